@@ -1,0 +1,47 @@
+#include "AppPaths.h"
+
+#include "Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace kwr {
+
+QString programFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2);
+}
+
+QString dataFolder()
+{
+    const QString s = Settings::instance().value("paths/data_folder");
+    if (!s.isEmpty())
+        return s;
+    const QString prog = programFolder();
+    if (QFileInfo(prog).isWritable())
+        return prog;
+    QString d = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (d.isEmpty())
+        d = QDir::homePath() + "/.local/share";
+    d += "/kwr-system";
+    QDir().mkpath(d);
+    return d;
+}
+
+void declarePlatformSettings()
+{
+    Settings::declare({"paths/data_folder", "",
+                       "Folder the console writes its export and backup folders into; empty: the "
+                       "program's folder when writable, else ~/.local/share/kwr-system"});
+    Settings::declare({"odbc/driver", "",
+                       "Path of psqlODBC's Unicode driver (psqlodbcw.so); empty: found in the usual "
+                       "places"});
+    Settings::declare({"ui/messages", "box",
+                       "Where messages to the user go: box (message boxes) or stderr (headless runs)"});
+}
+
+}  // namespace kwr

@@ -1,0 +1,85 @@
+#include "Application.h"
+
+#include "Error.h"
+
+#include <QMessageBox>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kwr {
+
+namespace {
+
+int g_signalFds[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(g_signalFds[0], &c, 1);
+}
+
+}  // namespace
+
+QString exceptionText(const std::exception& e)
+{
+    if (auto* k = dynamic_cast<const Error*>(&e))
+        return k->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        showError(exceptionText(e));
+    } catch (...) {
+        showError(QStringLiteral("Eroare necunoscuta."));
+    }
+    return false;
+}
+
+void Application::onTerminationRequest(std::function<void()> action)
+{
+    onTerminate_ = std::move(action);
+    if (g_signalFds[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0)
+        return;
+    auto* n = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
+    connect(n, &QSocketNotifier::activated, this, [this] {
+        char c;
+        [[maybe_unused]] auto r = ::read(g_signalFds[1], &c, 1);
+        if (onTerminate_)
+            onTerminate_();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+void MessageBoxSink::show(Kind kind, const QString& text)
+{
+    QMessageBox box(kind == Kind::Error     ? QMessageBox::Critical
+                    : kind == Kind::Warning ? QMessageBox::Warning
+                                            : QMessageBox::Information,
+                    QStringLiteral("KWR System"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+bool MessageBoxSink::ask(const QString& text)
+{
+    return QMessageBox::question(nullptr, QStringLiteral("KWR System"), text,
+                                 QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+}  // namespace kwr

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Messages.h"
+
+#include <QApplication>
+#include <functional>
+
+namespace kwr {
+
+// The program's application object: an exception that escapes an event
+// handler is shown to the user (with the error's own text) instead of ending
+// the process, the way a desktop program reports an unhandled error.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // SIGTERM / SIGINT run the given action on the event loop (a clean close).
+    void onTerminationRequest(std::function<void()> action);
+
+private:
+    std::function<void()> onTerminate_;
+};
+
+// Message boxes.
+class MessageBoxSink : public MessageSink {
+public:
+    void show(Kind kind, const QString& text) override;
+    bool ask(const QString& text) override;
+};
+
+// The text shown for an exception: our errors' own text, else what() .
+QString exceptionText(const std::exception& e);
+
+}  // namespace kwr

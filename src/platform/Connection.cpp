@@ -1,0 +1,226 @@
+#include "Connection.h"
+
+#include "Odbc.h"
+#include "SqlText.h"
+
+#include <QAtomicInteger>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace kwr {
+
+namespace {
+
+QAtomicInteger<int> g_counter;
+
+QVariant lookupParam(const QVariantMap& params, const QString& name, bool* found)
+{
+    auto it = params.constFind(name);
+    if (it != params.constEnd()) {
+        *found = true;
+        return it.value();
+    }
+    for (auto i = params.constBegin(); i != params.constEnd(); ++i)
+        if (i.key().compare(name, Qt::CaseInsensitive) == 0) {
+            *found = true;
+            return i.value();
+        }
+    *found = false;
+    return {};
+}
+
+}  // namespace
+
+QString sqlErrorText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+
+Connection::Connection(Kind kind, const QString& label, QObject* parent)
+    : QObject(parent), kind_(kind), label_(label)
+{
+    qtName_ = QStringLiteral("kwr-%1-%2").arg(label).arg(g_counter.fetchAndAddRelaxed(1));
+}
+
+Connection::~Connection()
+{
+    if (QSqlDatabase::contains(qtName_)) {
+        {
+            QSqlDatabase d = QSqlDatabase::database(qtName_, false);
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(qtName_);
+    }
+}
+
+bool Connection::isConnected() const
+{
+    if (!QSqlDatabase::contains(qtName_))
+        return false;
+    return QSqlDatabase::database(qtName_, false).isOpen();
+}
+
+QString Connection::mask(const QString& text) const
+{
+    QString t = text;
+    if (password_.size() >= 3)
+        t.replace(password_, "***");
+    return t;
+}
+
+DbError Connection::error(const QSqlError& e, const QString& context) const
+{
+    QString text = mask(sqlErrorText(e));
+    if (!context.isEmpty())
+        text = context + "\n" + text;
+    return DbError(text, e.nativeErrorCode());
+}
+
+void Connection::connect()
+{
+    if (isConnected())
+        return;
+    QSqlDatabase d;
+    if (QSqlDatabase::contains(qtName_)) {
+        d = QSqlDatabase::database(qtName_, false);
+    } else {
+        if (kind_ == Kind::Odbc)
+            ensureOdbcConfig();
+        d = QSqlDatabase::addDatabase(kind_ == Kind::Postgres ? "QPSQL" : "QODBC", qtName_);
+    }
+    if (!d.isValid())
+        throw DbError(QStringLiteral("Driverul de baza de date pentru %1 lipseste.").arg(label_));
+    d.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (kind_ == Kind::Postgres) {
+        d.setHostName(host_);
+        d.setPort(port_);
+        d.setDatabaseName(database_);
+        d.setUserName(user_);
+        d.setPassword(password_);
+        QStringList opts;
+        if (!sslMode_.isEmpty())
+            opts << "sslmode=" + sslMode_;
+        if (connectTimeout_ > 0)
+            opts << "connect_timeout=" + QString::number(connectTimeout_);
+        opts << "application_name='KWR System'";
+        d.setConnectOptions(opts.join(';'));
+    } else {
+        d.setDatabaseName(odbcString_);
+        d.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                                .arg(connectTimeout_));
+    }
+    if (!d.open()) {
+        const QString where = kind_ == Kind::Postgres
+            ? QStringLiteral("Conectarea la %1:%2/%3 a esuat:").arg(host_).arg(port_).arg(database_)
+            : QStringLiteral("Conectarea ODBC (%1) a esuat:").arg(label_);
+        throw error(d.lastError(), where);
+    }
+    inTransaction_ = false;
+    if (afterConnect)
+        afterConnect();
+    emit connected();
+}
+
+void Connection::close()
+{
+    if (QSqlDatabase::contains(qtName_))
+        QSqlDatabase::database(qtName_, false).close();
+    inTransaction_ = false;
+}
+
+QSqlDatabase Connection::db()
+{
+    connect();
+    return QSqlDatabase::database(qtName_, false);
+}
+
+bool Connection::prepare(QSqlQuery& q, const QString& sql, const QVariantMap& params)
+{
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const ParsedSql p = parseNamedParameters(
+        sql, kind_ == Kind::Postgres ? Placeholder::Dollar : Placeholder::Question);
+    if (p.names.isEmpty()) {
+        // nothing to bind: the statement runs as it is (DDL, scripts)
+        return false;
+    }
+    if (!q.prepare(p.text))
+        throw error(q.lastError());
+    for (const QString& name : p.names) {
+        bool found = false;
+        QVariant v = lookupParam(params, name, &found);
+        if (!found)
+            throw DbError(QStringLiteral("Parametrul :%1 nu are valoare.").arg(name));
+        q.addBindValue(v);
+    }
+    return true;
+}
+
+QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params)
+{
+    QSqlQuery q(db());
+    const bool ok = prepare(q, sql, params) ? q.exec() : q.exec(sql);
+    if (!ok)
+        throw error(q.lastError());
+    return q;
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantMap& params)
+{
+    QSqlQuery q = exec(sql, params);
+    if (q.next())
+        return q.value(0);
+    return {};
+}
+
+int Connection::execAffected(const QString& sql, const QVariantMap& params)
+{
+    return exec(sql, params).numRowsAffected();
+}
+
+void Connection::begin()
+{
+    QSqlDatabase d = db();
+    if (!d.transaction())
+        throw error(d.lastError(), QStringLiteral("Tranzactia nu a putut incepe:"));
+    inTransaction_ = true;
+}
+
+void Connection::commit()
+{
+    QSqlDatabase d = db();
+    inTransaction_ = false;
+    if (!d.commit())
+        throw error(d.lastError(), QStringLiteral("Tranzactia nu a putut fi confirmata:"));
+}
+
+void Connection::rollback()
+{
+    if (!QSqlDatabase::contains(qtName_))
+        return;
+    QSqlDatabase d = QSqlDatabase::database(qtName_, false);
+    inTransaction_ = false;
+    if (d.isOpen() && !d.rollback())
+        throw error(d.lastError());
+}
+
+std::unique_ptr<Connection> Connection::clone(const QString& label) const
+{
+    auto c = std::make_unique<Connection>(kind_, label);
+    c->host_ = host_;
+    c->port_ = port_;
+    c->database_ = database_;
+    c->user_ = user_;
+    c->password_ = password_;
+    c->sslMode_ = sslMode_;
+    c->odbcString_ = odbcString_;
+    c->connectTimeout_ = connectTimeout_;
+    return c;
+}
+
+}  // namespace kwr

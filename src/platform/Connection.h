@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Error.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class QSqlError;
+
+namespace kwr {
+
+// One database session: PostgreSQL through QPSQL or an ODBC data source
+// through QODBC. It connects on first use and reports failures as DbError.
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Postgres, Odbc };
+
+    Connection(Kind kind, const QString& label, QObject* parent = nullptr);
+    ~Connection() override;
+
+    Kind kind() const { return kind_; }
+    QString label() const { return label_; }
+
+    // PostgreSQL settings.
+    void setHost(const QString& host) { host_ = host; }
+    void setPort(int port) { port_ = port; }
+    void setDatabase(const QString& database) { database_ = database; }
+    void setUser(const QString& user) { user_ = user; }
+    void setPassword(const QString& password) { password_ = password; }
+    void setSslMode(const QString& mode) { sslMode_ = mode; }
+    void setConnectTimeout(int seconds) { connectTimeout_ = seconds; }
+    QString host() const { return host_; }
+    int port() const { return port_; }
+    QString database() const { return database_; }
+    QString user() const { return user_; }
+    QString password() const { return password_; }
+    QString sslMode() const { return sslMode_; }
+
+    // ODBC: the driver's connection string (DRIVER=...;DATABASE=...;...).
+    void setOdbcString(const QString& s) { odbcString_ = s; }
+    QString odbcString() const { return odbcString_; }
+
+    bool isConnected() const;
+    void connect();      // throws DbError
+    void close();
+    QSqlDatabase db();   // connects on first use
+
+    // Runs a statement with :name parameters bound from params. Throws DbError.
+    QSqlQuery exec(const QString& sql, const QVariantMap& params = {});
+    QVariant scalar(const QString& sql, const QVariantMap& params = {});
+    int execAffected(const QString& sql, const QVariantMap& params = {});
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return inTransaction_; }
+
+    // Same settings, another session (a window of its own, a worker thread:
+    // the copy connects in the thread that first uses it).
+    std::unique_ptr<Connection> clone(const QString& label) const;
+
+    // Called each time the connection is made.
+    std::function<void()> afterConnect;
+
+    // Hides this connection's password inside a text meant for people.
+    QString mask(const QString& text) const;
+
+    // Prepares and binds a query on this connection; false when the statement
+    // has no parameters and must be run with exec(sql) as it is.
+    bool prepare(QSqlQuery& query, const QString& sql, const QVariantMap& params);
+    DbError error(const QSqlError& e, const QString& context = {}) const;
+
+signals:
+    void connected();
+
+private:
+    Kind kind_;
+    QString label_;
+    QString qtName_;
+    QString host_, database_, user_, password_, sslMode_ = "prefer", odbcString_;
+    int port_ = 5432;
+    int connectTimeout_ = 30;
+    bool inTransaction_ = false;
+};
+
+// Begins a transaction; rolls it back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : c_(c) { c_.begin(); }
+    ~Transaction()
+    {
+        if (!done_) {
+            try {
+                c_.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        c_.commit();
+        done_ = true;
+    }
+
+private:
+    Connection& c_;
+    bool done_ = false;
+};
+
+// The text of a driver error: the server's message when there is one.
+QString sqlErrorText(const QSqlError& e);
+
+}  // namespace kwr

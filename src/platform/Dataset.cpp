@@ -1,0 +1,537 @@
+#include "Dataset.h"
+
+#include "SqlText.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+
+namespace kwr {
+
+namespace {
+
+constexpr int kOdbcBit = -7;  // SQL_BIT: psqlODBC's boolean
+
+QString bareName(const QString& table)
+{
+    const int dot = table.lastIndexOf('.');
+    return dot < 0 ? table : table.mid(dot + 1);
+}
+
+}  // namespace
+
+Dataset::Dataset(Connection* connection, const QString& sql, QObject* parent)
+    : QObject(parent), conn_(connection), sql_(sql)
+{
+}
+
+void Dataset::setSql(const QString& sql)
+{
+    if (isOpen())
+        close();
+    sql_ = sql;
+}
+
+void Dataset::load()
+{
+    if (!conn_)
+        throw Error(QStringLiteral("Setul de date %1 nu are conexiune.").arg(objectName()));
+    // Not forward-only: QPSQL looks up each column's table on the same
+    // session, which a single-row fetch would keep busy.
+    QSqlQuery q(conn_->db());
+    const bool ok = conn_->prepare(q, sql_, params_) ? q.exec() : q.exec(sql_);
+    if (!ok)
+        throw conn_->error(q.lastError());
+
+    fields_ = q.record();
+    const int n = fields_.count();
+    QVector<bool> odbcBool(n, false);
+    if (conn_->kind() == Connection::Kind::Odbc) {
+        for (int i = 0; i < n; ++i) {
+            QSqlField f = fields_.field(i);
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+            if (f.typeID() == kOdbcBit) {
+QT_WARNING_POP
+                odbcBool[i] = true;
+                f.setMetaType(QMetaType::fromType<bool>());
+                fields_.replace(i, f);
+            }
+        }
+    }
+    rows_.clear();
+    while (q.next()) {
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i) {
+            QVariant v = q.value(i);
+            if (odbcBool[i])
+                v = v.isNull() ? QVariant(QMetaType::fromType<bool>()) : QVariant(v.toInt() != 0);
+            row[i] = std::move(v);
+        }
+        rows_.append(std::move(row));
+    }
+
+    // Which fields belong to the table that posting writes to.
+    if (table_.isEmpty()) {
+        QString only;
+        bool single = true;
+        for (int i = 0; i < n; ++i) {
+            const QString t = fields_.field(i).tableName();
+            if (t.isEmpty())
+                continue;
+            if (only.isEmpty())
+                only = t;
+            else if (only != t)
+                single = false;
+        }
+        if (single)
+            table_ = only;
+    }
+    bool anyNamed = false;
+    for (int i = 0; i < n; ++i)
+        anyNamed = anyNamed || !fields_.field(i).tableName().isEmpty();
+    tableColumn_ = QVector<bool>(n, true);
+    if (anyNamed)
+        for (int i = 0; i < n; ++i)
+            tableColumn_[i] = fields_.field(i).tableName() == bareName(table_);
+}
+
+void Dataset::open()
+{
+    if (isOpen())
+        return;
+    load();
+    setState(State::Browse);
+    emit rowsReset();
+    cur_ = rows_.isEmpty() ? -1 : 0;
+    eof_ = bof_ = rows_.isEmpty();
+    emit opened();
+    if (afterOpen)
+        afterOpen(*this);
+    emit currentChanged(cur_);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void Dataset::close()
+{
+    if (!isOpen())
+        return;
+    rows_.clear();
+    buffer_.clear();
+    assigned_.clear();
+    cur_ = -1;
+    eof_ = bof_ = true;
+    setState(State::Inactive);
+    emit rowsReset();
+    emit closed();
+}
+
+void Dataset::refresh()
+{
+    if (!isOpen()) {
+        open();
+        return;
+    }
+    if (state_ == State::Edit || state_ == State::Insert)
+        cancel();
+    // Remember the current row by key (or position when there is no key).
+    QVariantList keyValues;
+    QStringList keys = keys_;
+    if (keys.isEmpty() && !table_.isEmpty() && conn_ && conn_->kind() == Connection::Kind::Postgres) {
+        try {
+            resolveKeys();
+            keys = keys_;
+        } catch (const Error&) {
+        }
+    }
+    const int oldRow = cur_;
+    if (cur_ >= 0)
+        for (const QString& k : keys)
+            keyValues << value(k);
+    load();
+    int row = rows_.isEmpty() ? -1 : qBound(0, oldRow, int(rows_.size()) - 1);
+    if (!keyValues.isEmpty()) {
+        for (int r = 0; r < rows_.size(); ++r) {
+            bool same = true;
+            for (int k = 0; k < keys.size() && same; ++k)
+                same = rows_[r][fieldIndex(keys[k])] == keyValues[k];
+            if (same) {
+                row = r;
+                break;
+            }
+        }
+    }
+    emit rowsReset();
+    cur_ = row;
+    eof_ = bof_ = rows_.isEmpty();
+    emit currentChanged(cur_);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void Dataset::requery()
+{
+    if (isOpen())
+        refresh();
+    else
+        open();
+}
+
+void Dataset::setState(State s)
+{
+    if (state_ == s)
+        return;
+    state_ = s;
+    emit stateChanged(s);
+}
+
+void Dataset::moveTo(int row)
+{
+    if (state_ == State::Edit || state_ == State::Insert)
+        post();
+    if (row == cur_)
+        return;
+    cur_ = row;
+    emit currentChanged(cur_);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void Dataset::setRecNo(int row)
+{
+    if (rows_.isEmpty())
+        return;
+    eof_ = bof_ = false;
+    moveTo(qBound(0, row, int(rows_.size()) - 1));
+}
+
+void Dataset::first()
+{
+    eof_ = rows_.isEmpty();
+    bof_ = true;
+    if (!rows_.isEmpty())
+        moveTo(0);
+}
+
+void Dataset::last()
+{
+    eof_ = true;
+    bof_ = rows_.isEmpty();
+    if (!rows_.isEmpty())
+        moveTo(int(rows_.size()) - 1);
+}
+
+void Dataset::next()
+{
+    bof_ = false;
+    if (cur_ + 1 < rows_.size())
+        moveTo(cur_ + 1);
+    else
+        eof_ = true;
+}
+
+void Dataset::prior()
+{
+    eof_ = false;
+    if (cur_ > 0)
+        moveTo(cur_ - 1);
+    else
+        bof_ = true;
+}
+
+bool Dataset::locate(const QString& field, const QVariant& v)
+{
+    const int c = fieldIndex(field);
+    checkField(c, field);
+    for (int r = 0; r < rows_.size(); ++r)
+        if (rows_[r][c] == v) {
+            eof_ = bof_ = false;
+            moveTo(r);
+            return true;
+        }
+    return false;
+}
+
+int Dataset::fieldIndex(const QString& name) const
+{
+    int i = fields_.indexOf(name);
+    if (i >= 0)
+        return i;
+    for (int k = 0; k < fields_.count(); ++k)
+        if (fields_.fieldName(k).compare(name, Qt::CaseInsensitive) == 0)
+            return k;
+    return -1;
+}
+
+QStringList Dataset::fieldNames() const
+{
+    QStringList names;
+    for (int i = 0; i < fields_.count(); ++i)
+        names << fields_.fieldName(i);
+    return names;
+}
+
+void Dataset::checkField(int i, const QString& name) const
+{
+    if (i < 0)
+        throw Error(QStringLiteral("Campul '%1' nu exista in %2.").arg(name, objectName()));
+}
+
+QVariant Dataset::value(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    checkField(i, name);
+    if (state_ == State::Edit || state_ == State::Insert)
+        return buffer_[i];
+    if (cur_ < 0)
+        return QVariant(fields_.field(i).metaType());
+    return rows_[cur_][i];
+}
+
+QVariant Dataset::value(int row, int column) const
+{
+    if (row == cur_ && (state_ == State::Edit || state_ == State::Insert))
+        return buffer_.value(column);
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= fields_.count())
+        return {};
+    return rows_[row][column];
+}
+
+QVariant Dataset::oldValue(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    checkField(i, name);
+    if (state_ == State::Insert || cur_ < 0)
+        return QVariant(fields_.field(i).metaType());
+    return rows_[cur_][i];
+}
+
+void Dataset::setValue(const QString& name, const QVariant& v)
+{
+    const int i = fieldIndex(name);
+    checkField(i, name);
+    if (state_ != State::Edit && state_ != State::Insert)
+        throw Error(QStringLiteral("Setul de date %1 nu este in editare.").arg(objectName()));
+    buffer_[i] = v.isNull() && !v.isValid() ? QVariant(fields_.field(i).metaType()) : v;
+    assigned_[i] = true;
+    emit rowChanged(cur_);
+}
+
+QSqlRecord Dataset::record() const
+{
+    QSqlRecord r = fields_;
+    for (int i = 0; i < r.count(); ++i)
+        r.setValue(i, value(fields_.fieldName(i)));
+    return r;
+}
+
+void Dataset::edit()
+{
+    if (state_ == State::Edit || state_ == State::Insert)
+        return;
+    if (!isOpen())
+        throw Error(QStringLiteral("Setul de date %1 nu este deschis.").arg(objectName()));
+    if (readOnly_)
+        throw Error(QStringLiteral("Setul de date %1 nu poate fi modificat.").arg(objectName()));
+    if (cur_ < 0) {
+        append();
+        return;
+    }
+    if (beforeEdit)
+        beforeEdit(*this);
+    buffer_ = rows_[cur_];
+    assigned_ = QVector<bool>(fields_.count(), false);
+    setState(State::Edit);
+}
+
+void Dataset::append()
+{
+    if (!isOpen())
+        throw Error(QStringLiteral("Setul de date %1 nu este deschis.").arg(objectName()));
+    if (readOnly_)
+        throw Error(QStringLiteral("Setul de date %1 nu poate fi modificat.").arg(objectName()));
+    if (state_ == State::Edit || state_ == State::Insert)
+        post();
+    buffer_.resize(fields_.count());
+    for (int i = 0; i < fields_.count(); ++i)
+        buffer_[i] = QVariant(fields_.field(i).metaType());
+    assigned_ = QVector<bool>(fields_.count(), false);
+    setState(State::Insert);
+    if (onNewRecord)
+        onNewRecord(*this);
+}
+
+void Dataset::requireTable()
+{
+    if (table_.isEmpty())
+        throw Error(QStringLiteral("Setul de date %1 nu are un tabel de actualizat.").arg(objectName()));
+}
+
+void Dataset::resolveKeys()
+{
+    if (!keys_.isEmpty())
+        return;
+    requireTable();
+    QSqlQuery q = conn_->exec(R"(select a.attname
+from pg_index i
+join pg_attribute a on a.attrelid = i.indrelid and a.attnum = any(i.indkey)
+where i.indrelid = to_regclass(:t) and i.indisprimary
+order by array_position(i.indkey::int2[], a.attnum))",
+                              {{"t", quoteQualifiedName(table_)}});
+    while (q.next())
+        keys_ << q.value(0).toString();
+    if (keys_.isEmpty())
+        throw Error(QStringLiteral("Tabelul %1 nu are cheie primara.").arg(table_));
+}
+
+QVector<QVariant> Dataset::rowFrom(const QSqlRecord& rec, const QVector<QVariant>& base) const
+{
+    QVector<QVariant> row = base;
+    for (int i = 0; i < rec.count(); ++i) {
+        const int c = fieldIndex(rec.fieldName(i));
+        if (c >= 0 && tableColumn_[c])
+            row[c] = rec.value(i);
+    }
+    return row;
+}
+
+void Dataset::post()
+{
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    if (beforePost)
+        beforePost(*this);
+    requireTable();
+    const QString table = quoteQualifiedName(table_);
+    QVariantMap params;
+    QSqlQuery q(conn_->db());
+    bool changed = false;
+
+    if (state_ == State::Insert) {
+        QStringList cols, vals;
+        for (int i = 0; i < fields_.count(); ++i) {
+            if (!assigned_[i] || !tableColumn_[i])
+                continue;
+            const QString p = QStringLiteral("p%1").arg(i);
+            cols << quoteIdentifier(fields_.fieldName(i));
+            vals << ':' + p;
+            params[p] = buffer_[i];
+        }
+        const QString sql = cols.isEmpty()
+            ? QStringLiteral("insert into %1 default values returning *").arg(table)
+            : QStringLiteral("insert into %1 (%2) values (%3) returning *")
+                  .arg(table, cols.join(", "), vals.join(", "));
+        const bool ok = conn_->prepare(q, sql, params) ? q.exec() : q.exec(sql);
+        if (!ok)
+            throw conn_->error(q.lastError());
+        changed = true;
+    } else {
+        resolveKeys();
+        QStringList sets, where;
+        for (int i = 0; i < fields_.count(); ++i) {
+            if (!tableColumn_[i] || !assigned_[i])
+                continue;
+            const QVariant& before = rows_[cur_][i];
+            if (before == buffer_[i] && before.isNull() == buffer_[i].isNull())
+                continue;
+            const QString p = QStringLiteral("p%1").arg(i);
+            sets << quoteIdentifier(fields_.fieldName(i)) + " = :" + p;
+            params[p] = buffer_[i];
+        }
+        if (!sets.isEmpty()) {
+            for (int k = 0; k < keys_.size(); ++k) {
+                const int c = fieldIndex(keys_[k]);
+                checkField(c, keys_[k]);
+                const QString p = QStringLiteral("k%1").arg(k);
+                where << quoteIdentifier(fields_.fieldName(c)) + " = :" + p;
+                params[p] = rows_[cur_][c];
+            }
+            const QString sql = QStringLiteral("update %1 set %2 where %3 returning *")
+                                    .arg(table, sets.join(", "), where.join(" and "));
+            conn_->prepare(q, sql, params);
+            if (!q.exec())
+                throw conn_->error(q.lastError());
+            changed = true;
+        }
+    }
+
+    if (changed && !q.next()) {
+        throw DbError(QStringLiteral("Randul nu a fost gasit in %1: a fost modificat sau sters "
+                                     "de alt utilizator.").arg(table_));
+    }
+    if (state_ == State::Insert) {
+        rows_.append(changed ? rowFrom(q.record(), buffer_) : buffer_);
+        cur_ = int(rows_.size()) - 1;
+        emit rowInserted(cur_);
+    } else {
+        rows_[cur_] = changed ? rowFrom(q.record(), buffer_) : rows_[cur_];
+        emit rowChanged(cur_);
+    }
+    buffer_.clear();
+    assigned_.clear();
+    eof_ = bof_ = false;
+    setState(State::Browse);
+    emit currentChanged(cur_);
+    if (afterPost)
+        afterPost(*this);
+}
+
+void Dataset::cancel()
+{
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    buffer_.clear();
+    assigned_.clear();
+    setState(State::Browse);
+    emit rowChanged(cur_);
+}
+
+void Dataset::remove()
+{
+    if (!isOpen() || readOnly_)
+        throw Error(QStringLiteral("Setul de date %1 nu poate fi modificat.").arg(objectName()));
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == State::Edit)
+        cancel();
+    if (cur_ < 0)
+        return;
+    if (beforeDelete)
+        beforeDelete(*this);
+    resolveKeys();
+    QStringList where;
+    QVariantMap params;
+    for (int k = 0; k < keys_.size(); ++k) {
+        const int c = fieldIndex(keys_[k]);
+        checkField(c, keys_[k]);
+        const QString p = QStringLiteral("k%1").arg(k);
+        where << quoteIdentifier(fields_.fieldName(c)) + " = :" + p;
+        params[p] = rows_[cur_][c];
+    }
+    const int n = conn_->execAffected(QStringLiteral("delete from %1 where %2")
+                                          .arg(quoteQualifiedName(table_), where.join(" and ")),
+                                      params);
+    if (n == 0)
+        throw DbError(QStringLiteral("Randul nu a fost gasit in %1: a fost modificat sau sters "
+                                     "de alt utilizator.").arg(table_));
+    const int removed = cur_;
+    rows_.removeAt(removed);
+    emit rowRemoved(removed);
+    cur_ = rows_.isEmpty() ? -1 : qMin(removed, int(rows_.size()) - 1);
+    eof_ = bof_ = rows_.isEmpty();
+    emit currentChanged(cur_);
+    if (afterDelete)
+        afterDelete(*this);
+}
+
+int SqlCommand::execute()
+{
+    if (!conn_)
+        throw Error(QStringLiteral("Comanda nu are conexiune."));
+    return conn_->execAffected(sql_, params_);
+}
+
+}  // namespace kwr

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "Connection.h"
+
+#include <QObject>
+#include <QSqlRecord>
+#include <QVariantMap>
+#include <QVector>
+#include <functional>
+
+namespace kwr {
+
+// A query result held in memory with a current row and an edit buffer: the
+// dataset the windows bind to. Statements take :name parameters; posting
+// writes the row back to its table by key and re-reads it (RETURNING *).
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Hook = std::function<void(Dataset&)>;
+
+    explicit Dataset(Connection* connection = nullptr, const QString& sql = {},
+                     QObject* parent = nullptr);
+
+    void setConnection(Connection* c) { conn_ = c; }
+    Connection* connection() const { return conn_; }
+    void setSql(const QString& sql);
+    QString sql() const { return sql_; }
+
+    void setParam(const QString& name, const QVariant& value) { params_[name] = value; }
+    QVariant param(const QString& name) const { return params_.value(name); }
+    const QVariantMap& params() const { return params_; }
+
+    void open();
+    void close();
+    // Re-runs the statement and keeps the current row (by key) when it is still there.
+    void refresh();
+    // Refresh when open, else open.
+    void requery();
+    bool isOpen() const { return state_ != State::Inactive; }
+
+    // Navigation; eof() turns true when next() is called on the last row.
+    int recordCount() const { return int(rows_.size()); }
+    bool isEmpty() const { return rows_.isEmpty(); }
+    int recNo() const { return cur_; }
+    void setRecNo(int row);
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    // Moves to the first row whose field equals value; false when none.
+    bool locate(const QString& field, const QVariant& value);
+
+    // Fields.
+    const QSqlRecord& fieldDefs() const { return fields_; }
+    int fieldCount() const { return fields_.count(); }
+    int fieldIndex(const QString& name) const;
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    QStringList fieldNames() const;
+    QVariant value(const QString& name) const;
+    QVariant value(int row, int column) const;
+    QString text(const QString& name) const { return value(name).toString(); }
+    bool isNull(const QString& name) const { return value(name).isNull(); }
+    // The value before the current edit began (the row's value in browse state).
+    QVariant oldValue(const QString& name) const;
+    void setValue(const QString& name, const QVariant& value);
+    QSqlRecord record() const;
+
+    // Editing.
+    State state() const { return state_; }
+    void edit();
+    void append();
+    void post();
+    void cancel();
+    void remove();
+
+    void setUpdateTable(const QString& table) { table_ = table; }
+    QString updateTable() const { return table_; }
+    void setKeyFields(const QStringList& keys) { keys_ = keys; }
+    QStringList keyFields() const { return keys_; }
+    void setReadOnly(bool ro) { readOnly_ = ro; }
+    bool isReadOnly() const { return readOnly_; }
+
+    Hook onNewRecord, beforeEdit, beforePost, afterPost, beforeDelete, afterDelete, afterOpen,
+        afterScroll;
+
+signals:
+    void opened();
+    void closed();
+    void rowsReset();
+    void rowChanged(int row);
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void currentChanged(int row);
+    void stateChanged(kwr::Dataset::State state);
+
+private:
+    void load();
+    void setState(State s);
+    void moveTo(int row);
+    void requireTable();
+    void resolveKeys();
+    QVector<QVariant> rowFrom(const QSqlRecord& rec, const QVector<QVariant>& base) const;
+    void checkField(int i, const QString& name) const;
+
+    Connection* conn_ = nullptr;
+    QString sql_;
+    QVariantMap params_;
+    QSqlRecord fields_;
+    QVector<QVector<QVariant>> rows_;
+    QVector<bool> tableColumn_;
+    QVector<QVariant> buffer_;
+    QVector<bool> assigned_;
+    int cur_ = -1;
+    bool eof_ = true, bof_ = true;
+    State state_ = State::Inactive;
+    QString table_;
+    QStringList keys_;
+    bool readOnly_ = false;
+};
+
+// A statement that is executed, not browsed (inserts, updates, function calls).
+class SqlCommand {
+public:
+    SqlCommand(Connection* connection = nullptr, const QString& sql = {})
+        : conn_(connection), sql_(sql) {}
+    void setConnection(Connection* c) { conn_ = c; }
+    Connection* connection() const { return conn_; }
+    void setSql(const QString& sql) { sql_ = sql; }
+    QString sql() const { return sql_; }
+    void setParam(const QString& name, const QVariant& value) { params_[name] = value; }
+    QVariant param(const QString& name) const { return params_.value(name); }
+    void clearParams() { params_.clear(); }
+    // Runs the statement; returns the rows affected. Throws DbError.
+    int execute();
+
+private:
+    Connection* conn_;
+    QString sql_;
+    QVariantMap params_;
+};
+
+}  // namespace kwr

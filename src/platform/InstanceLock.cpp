@@ -1,0 +1,59 @@
+#include "InstanceLock.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace kwr {
+
+namespace {
+
+QString runtimeDir()
+{
+    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty() || !QDir(dir).exists()) {
+        dir = QDir::tempPath() + "/kwr-runtime-" + QString::number(getuid());
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return dir;
+}
+
+}  // namespace
+
+InstanceLock::InstanceLock(const QString& name)
+    : path_(runtimeDir() + "/" + name + ".lock")
+{
+}
+
+InstanceLock::~InstanceLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool InstanceLock::tryAcquire()
+{
+    if (fd_ >= 0)
+        return true;
+    const QByteArray p = QFile::encodeName(path_);
+    const int fd = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // Note who holds it, for someone looking at the folder.
+    if (::ftruncate(fd, 0) == 0) {
+        const QByteArray pid = QByteArray::number(qint64(getpid())) + "\n";
+        [[maybe_unused]] auto n = ::write(fd, pid.constData(), size_t(pid.size()));
+    }
+    fd_ = fd;
+    return true;
+}
+
+}  // namespace kwr

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace kwr {
+
+// Points unixODBC at a private odbcinst.ini (before the first ODBC use) that
+// registers "PostgreSQL Unicode" with the driver file of the setting
+// odbc/driver and CommLog=0, so no per-process log lands in /tmp.
+void ensureOdbcConfig();
+QString odbcDriverPath();
+
+}  // namespace kwr

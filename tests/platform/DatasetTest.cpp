@@ -1,0 +1,205 @@
+#include "platform/Dataset.h"
+#include "support/TestDb.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace kwr;
+
+namespace {
+
+class DatasetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { db_ = new test::ScopedDatabase("dataset"); }
+    static void TearDownTestSuite()
+    {
+        delete db_;
+        db_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        conn = test::connect(db_->name());
+        conn->exec("drop table if exists ds_t");
+        conn->exec(R"(create table ds_t (
+            id serial primary key,
+            cod varchar(20) not null,
+            den varchar(100),
+            activ boolean default true,
+            suma numeric(18,4),
+            data date,
+            creat timestamp default clock_timestamp()))");
+        conn->exec(R"(insert into ds_t(cod, den, suma, data) values
+            ('A', 'Alfa', 1.5, '2024-01-01'), ('B', 'Beta', null, null), ('C', 'Gama', 3, '2024-03-03'))");
+        other = test::connect(db_->name());
+    }
+
+    QVariant dbValue(const QString& sql) { return other->scalar(sql); }
+
+    static test::ScopedDatabase* db_;
+    std::unique_ptr<Connection> conn;
+    std::unique_ptr<Connection> other;
+};
+
+test::ScopedDatabase* DatasetTest::db_ = nullptr;
+
+}  // namespace
+
+TEST_F(DatasetTest, OpensWithParametersAndWalksRowsWithTypedValues)
+{
+    Dataset ds(conn.get(), "select * from ds_t where cod <> :skip -- not :this\norder by cod");
+    ds.setParam("skip", "B");
+    ds.open();
+    ASSERT_EQ(ds.recordCount(), 2);
+    QStringList codes;
+    for (ds.first(); !ds.eof(); ds.next())
+        codes << ds.text("cod");
+    EXPECT_EQ(codes, QStringList({"A", "C"}));
+    ds.first();
+    EXPECT_EQ(ds.value("suma").toString(), "1.5000");  // never through a double
+    EXPECT_EQ(ds.value("data").toDate(), QDate(2024, 1, 1));
+    EXPECT_EQ(ds.value("activ").metaType().id(), QMetaType::Bool);
+    EXPECT_TRUE(ds.locate("cod", "C"));
+    EXPECT_EQ(ds.text("den"), "Gama");
+    EXPECT_FALSE(ds.locate("cod", "Z"));
+    EXPECT_EQ(ds.updateTable(), "ds_t");
+}
+
+TEST_F(DatasetTest, AppendPostsAndRereadsServerDefaults)
+{
+    Dataset ds(conn.get(), "select * from ds_t order by id");
+    QStringList calls;
+    ds.onNewRecord = [&](Dataset& d) {
+        calls << "new";
+        d.setValue("den", "implicit");
+    };
+    ds.beforePost = [&](Dataset&) { calls << "beforePost"; };
+    ds.afterPost = [&](Dataset& d) { calls << "afterPost:" + d.text("cod"); };
+    ds.open();
+    ds.append();
+    EXPECT_EQ(ds.state(), Dataset::State::Insert);
+    ds.setValue("cod", "D");
+    ds.post();
+    EXPECT_EQ(calls, QStringList({"new", "beforePost", "afterPost:D"}));
+    EXPECT_EQ(ds.state(), Dataset::State::Browse);
+    EXPECT_EQ(ds.recordCount(), 4);
+    EXPECT_EQ(ds.recNo(), 3);
+    EXPECT_EQ(ds.value("id").toInt(), 4);            // serial from the server
+    EXPECT_TRUE(ds.value("activ").toBool());         // column default
+    EXPECT_FALSE(ds.isNull("creat"));
+    EXPECT_EQ(dbValue("select den from ds_t where cod = 'D'").toString(), "implicit");
+}
+
+TEST_F(DatasetTest, EditWritesOnlyChangedColumnsByKey)
+{
+    Dataset ds(conn.get(), "select * from ds_t order by cod");
+    ds.open();
+    ASSERT_TRUE(ds.locate("cod", "A"));
+    ds.edit();
+    // another session changes a column this edit does not touch
+    other->exec("update ds_t set den = 'Alfa 2' where cod = 'A'");
+    ds.setValue("suma", "7.25");
+    EXPECT_EQ(ds.oldValue("suma").toString(), "1.5000");
+    ds.post();
+    EXPECT_EQ(dbValue("select den from ds_t where cod = 'A'").toString(), "Alfa 2");
+    EXPECT_EQ(dbValue("select suma::text from ds_t where cod = 'A'").toString(), "7.2500");
+    EXPECT_EQ(ds.text("den"), "Alfa 2");  // the posted row is read back
+    EXPECT_EQ(ds.text("suma"), "7.2500");
+
+    // an edit that changes nothing sends nothing
+    ds.edit();
+    ds.setValue("den", "Alfa 2");
+    ds.post();
+    EXPECT_EQ(ds.state(), Dataset::State::Browse);
+}
+
+TEST_F(DatasetTest, RefusedPostKeepsTheEditAndTheServerText)
+{
+    Dataset ds(conn.get(), "select * from ds_t order by cod");
+    ds.open();
+    ds.edit();
+    ds.setValue("cod", QVariant());
+    try {
+        ds.post();
+        FAIL() << "the post should fail";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("null value")) << qPrintable(e.message());
+        EXPECT_EQ(e.sqlState(), "23502");
+    }
+    EXPECT_EQ(ds.state(), Dataset::State::Edit);
+    ds.cancel();
+    EXPECT_EQ(ds.text("cod"), "A");
+    EXPECT_EQ(dbValue("select count(*) from ds_t where cod is null").toInt(), 0);
+}
+
+TEST_F(DatasetTest, RemoveDeletesByKeyAndReportsAVanishedRow)
+{
+    Dataset ds(conn.get(), "select * from ds_t order by cod");
+    QStringList calls;
+    ds.beforeDelete = [&](Dataset& d) { calls << "before:" + d.text("cod"); };
+    ds.afterDelete = [&](Dataset&) { calls << "after"; };
+    ds.open();
+    ds.setRecNo(1);
+    ds.remove();
+    EXPECT_EQ(calls, QStringList({"before:B", "after"}));
+    EXPECT_EQ(ds.recordCount(), 2);
+    EXPECT_EQ(ds.text("cod"), "C");
+    EXPECT_EQ(dbValue("select count(*) from ds_t").toInt(), 2);
+
+    other->exec("delete from ds_t where cod = 'C'");
+    EXPECT_THROW(ds.remove(), DbError);
+    EXPECT_EQ(ds.recordCount(), 2);
+}
+
+TEST_F(DatasetTest, RefreshKeepsTheCurrentRowByKey)
+{
+    Dataset ds(conn.get(), "select * from ds_t order by cod");
+    ds.open();
+    ASSERT_TRUE(ds.locate("cod", "B"));
+    other->exec("insert into ds_t(cod) values ('AA')");
+    ds.refresh();
+    EXPECT_EQ(ds.recordCount(), 4);
+    EXPECT_EQ(ds.text("cod"), "B");
+    EXPECT_EQ(ds.recNo(), 2);
+}
+
+TEST_F(DatasetTest, ErrorsCarryTheirOwnText)
+{
+    Dataset missingParam(conn.get(), "select * from ds_t where cod = :cod");
+    EXPECT_THROW(missingParam.open(), DbError);
+
+    Dataset badTable(conn.get(), "select * from no_such_table where x = :x");
+    badTable.setParam("x", 1);
+    try {
+        badTable.open();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("no_such_table")) << qPrintable(e.message());
+    }
+
+    Dataset ro(conn.get(), "select * from ds_t");
+    ro.setReadOnly(true);
+    ro.open();
+    EXPECT_THROW(ro.edit(), Error);
+    EXPECT_THROW(ro.setValue("cod", "x"), Error);
+}
+
+TEST_F(DatasetTest, OdbcSessionReadsBooleansAndBindsParameters)
+{
+    Connection odbc(Connection::Kind::Odbc, "odbc-test");
+    odbc.setPassword(test::password());
+    odbc.setOdbcString(QStringLiteral("DRIVER=PostgreSQL Unicode;DATABASE=%1;SERVER=%2;PORT=%3;"
+                                      "UID=kwr;password=%4;SSLmode=disable;BoolsAsChar=0;")
+                           .arg(db_->name(), test::host())
+                           .arg(test::port())
+                           .arg(test::password()));
+    Dataset ds(&odbc, "select cod, activ, suma, data from ds_t where cod = :cod");
+    ds.setParam("cod", QString::fromUtf8("A"));
+    ds.open();
+    ASSERT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.value("activ").metaType().id(), QMetaType::Bool);
+    EXPECT_TRUE(ds.value("activ").toBool());
+    EXPECT_EQ(ds.text("suma"), "1.5000");
+    EXPECT_EQ(ds.value("data").toDate(), QDate(2024, 1, 1));
+}
