@@ -10,12 +10,16 @@
 #   pg-cluster.sh psql ...  psql as the cluster's superuser
 #
 # Settings (environment): KWR_PG_DIR (cluster folder, default
-# ~/.local/share/kwr-system/pg), KWR_PG_PORT (default 54321),
+# ~/.local/share/kwr-system/pg; /var/lib/kwr-system/pg for root), KWR_PG_PORT (default 54321),
 # KWR_DATABASE_PASSWORD (password of role kwr, default pelqir),
 # KWR_PG_FAST=1 (no fsync: for throw-away test clusters).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-PG_DIR="${KWR_PG_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/kwr-system/pg}"
+if [ "$(id -u)" -eq 0 ]; then
+  PG_DIR="${KWR_PG_DIR:-/var/lib/kwr-system/pg}"
+else
+  PG_DIR="${KWR_PG_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/kwr-system/pg}"
+fi
 PG_PORT="${KWR_PG_PORT:-54321}"
 KWR_PASS="${KWR_DATABASE_PASSWORD:-pelqir}"
 OS_USER="$(pg_os_user)"
@@ -34,7 +38,10 @@ cmd_init() {
   chmod 700 "$DATA" "$SOCK"
   # the folder chain must be traversable by the cluster's user
   local d="$PG_DIR"
-  while [ "$d" != "/" ]; do d="$(dirname "$d")"; [ -x "$d" ] || chmod o+x "$d"; done
+  while [ "$d" != "/" ]; do
+    d="$(dirname "$d")"
+    as_user "$OS_USER" test -x "$d" || chmod o+x "$d"
+  done
   as_user "$OS_USER" "$PG_BIN/initdb" -D "$DATA" -U postgres -E UTF8 --locale=C.UTF-8 \
       --auth-local=trust --auth-host=scram-sha-256 >"$PG_DIR/initdb.log" 2>&1 \
     || { cat "$PG_DIR/initdb.log" >&2; die "initdb failed"; }

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds and runs a benchmark against the demo database.
+#   scripts/bench.sh startup [runs]
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+which="${1:-startup}"; shift || true
+bash "$KWR_ROOT/scripts/install-deps.sh"
+BUILD="${KWR_BUILD_DIR:-$KWR_ROOT/build}"
+cmake -S "$KWR_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" -j "$(nproc)"
+bash "$KWR_ROOT/scripts/pg-cluster.sh" databases
+export KWR_PG_PORT="${KWR_PG_PORT:-54321}"
+case "$which" in
+  startup) "$BUILD/bin/kwr-bench-startup" "$@" ;;
+  *) die "unknown benchmark: $which" ;;
+esac
