@@ -1,3 +1,4 @@
+#include "admin/AdminWindows.h"
 #include "core/CoreSettings.h"
 #include "core/RunTime.h"
 #include "core/Startup.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     kwr::Application app(argc, argv);
     app.setApplicationName("kwr-system");
     kwr::core::declareSettings();
+    kwr::admin::registerWindows();
 
     kwr::MessageBoxSink boxes;
     kwr::StderrSink console;

@@ -1,0 +1,44 @@
+#include "WindowRegistry.h"
+
+namespace kwr {
+
+WindowRegistry& WindowRegistry::instance()
+{
+    static WindowRegistry r;
+    return r;
+}
+
+void WindowRegistry::add(const QString& code, Factory factory)
+{
+    factories_.insert(code, std::move(factory));
+}
+
+QWidget* WindowRegistry::show(const QString& code)
+{
+    auto f = factories_.constFind(code);
+    if (f == factories_.constEnd())
+        return nullptr;
+    QPointer<QWidget>& w = instances_[code];
+    if (!w)
+        w = (*f)();
+    if (!w)
+        return nullptr;
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+QWidget* WindowRegistry::existing(const QString& code) const
+{
+    return instances_.value(code);
+}
+
+void WindowRegistry::clearInstances()
+{
+    for (auto& w : instances_)
+        delete w.data();
+    instances_.clear();
+}
+
+}  // namespace kwr

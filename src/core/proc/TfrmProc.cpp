@@ -1,0 +1,86 @@
+#include "TfrmProc.h"
+
+#include "core/RunTime.h"
+#include "core/TdmKWR.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace kwr {
+
+namespace {
+
+const char* kActiuniSql = "select * \nfrom actiuni_baza_date\nwhere false\n;";
+
+void fill(Dataset& ds, const ActiuneBD& row)
+{
+    ds.setValue("actiune", row.actiune);
+    ds.setValue("emitent", row.emitent);
+    ds.setValue("eu_punct_lucru", row.euPunctLucru);
+    if (!row.obs.isEmpty())
+        ds.setValue("obs", row.obs);
+    // nothing sets the client address: the column stays empty
+    ds.setValue("emitent_ip", vEmitentIp.isEmpty() ? QVariant() : QVariant(vEmitentIp));
+    if (!TfrmProc::isZeroDate(row.dataDoc))
+        ds.setValue("data_doc", row.dataDoc);
+    if (!row.tipDoc.isEmpty())
+        ds.setValue("tip_doc", row.tipDoc);
+    if (!row.nrDoc.isEmpty())
+        ds.setValue("nr_doc", row.nrDoc);
+    if (row.dataActiune.isValid())
+        ds.setValue("data_actiune", row.dataActiune);
+}
+
+}  // namespace
+
+TfrmProc::TfrmProc(QObject* parent) : QObject(parent)
+{
+    setObjectName("frmProc");
+    dsActiuniBazaDate = new Dataset(dmKWR ? dmKWR->pgConn : nullptr, kActiuniSql, this);
+    dsActiuniBazaDate->setObjectName("dsActiuniBazaDate");
+    dsActiuniBazaDate->setUpdateTable("actiuni_baza_date");
+}
+
+bool TfrmProc::isZeroDate(const QDate& d)
+{
+    return !d.isValid() || d == QDate(1899, 12, 30);
+}
+
+void TfrmProc::InsertActiuneBD(const QString& actiune, const QString& emitent,
+                               const QString& eu_punct_lucru, const QString& obs, const QDate& data_doc,
+                               const QString& tip_doc, const QString& nr_doc)
+{
+    if (dmKWR)
+        dsActiuniBazaDate->setConnection(dmKWR->pgConn);
+    dsActiuniBazaDate->open();
+    try {
+        dsActiuniBazaDate->append();
+        fill(*dsActiuniBazaDate, {actiune, emitent, eu_punct_lucru, obs, data_doc, tip_doc, nr_doc, {}});
+        dsActiuniBazaDate->post();
+    } catch (...) {
+        dsActiuniBazaDate->cancel();
+        dsActiuniBazaDate->close();
+        throw;
+    }
+    dsActiuniBazaDate->close();
+}
+
+void TfrmProc::insertActiuneBD(Connection& connection, const ActiuneBD& row)
+{
+    Dataset ds(&connection, kActiuniSql);
+    ds.setUpdateTable("actiuni_baza_date");
+    ds.open();
+    ds.append();
+    fill(ds, row);
+    ds.post();
+}
+
+TfrmProc* frmProc()
+{
+    static QPointer<TfrmProc> instance;
+    if (!instance)
+        instance = new TfrmProc(QCoreApplication::instance());
+    return instance;
+}
+
+}  // namespace kwr

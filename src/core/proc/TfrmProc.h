@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Dataset.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+
+namespace kwr {
+
+// One row of the database-action log.
+struct ActiuneBD {
+    QString actiune;
+    QString emitent;
+    QString euPunctLucru;
+    QString obs;
+    QDate dataDoc;          // invalid or the zero date: not set
+    QString tipDoc;
+    QString nrDoc;
+    QDateTime dataActiune;  // invalid: the server's default
+};
+
+// The procedure library: general routines and the operations of the
+// integrations, created on demand through frmProc() and never shown.
+class TfrmProc : public QObject {
+    Q_OBJECT
+public:
+    explicit TfrmProc(QObject* parent = nullptr);
+
+    // Appends one row to actiuni_baza_date on pgConn. Empty obs, tip_doc and
+    // nr_doc and the zero date are left NULL; actiune, emitent and
+    // eu_punct_lucru are always set.
+    void InsertActiuneBD(const QString& actiune, const QString& emitent, const QString& eu_punct_lucru,
+                         const QString& obs, const QDate& data_doc, const QString& tip_doc,
+                         const QString& nr_doc);
+
+    // The same on a given connection (inside the caller's transaction), with
+    // an optional explicit time.
+    static void insertActiuneBD(Connection& connection, const ActiuneBD& row);
+
+    static bool isZeroDate(const QDate& d);
+
+    Dataset* dsActiuniBazaDate;
+};
+
+// The shared instance, created on first use.
+TfrmProc* frmProc();
+
+}  // namespace kwr
