@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 namespace kwr {
 
@@ -38,5 +39,18 @@ public:
 };
 
 CellKind cellKindFor(QMetaType type);
+
+}  // namespace kwr
+
+namespace kwr {
+
+// What the grid export dialog exports: a grid gives a fresh source for each
+// export (expandGroups: write group headings and every row of each group).
+class ExportProvider {
+public:
+    virtual ~ExportProvider() = default;
+    virtual std::unique_ptr<ExportSource> exportSource(bool expandGroups) = 0;
+    virtual bool isGrouped() const { return false; }
+};
 
 }  // namespace kwr
