@@ -4,6 +4,7 @@
 #include "SqlText.h"
 
 #include <QAtomicInteger>
+#include <libpq-fe.h>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -163,11 +164,36 @@ bool Connection::prepare(QSqlQuery& q, const QString& sql, const QVariantMap& pa
 
 QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params)
 {
+    // QPSQL reports success for a script whose later statement failed (and
+    // was rolled back): scripts go through libpq, which stops at the error.
+    if (kind_ == Kind::Postgres && params.isEmpty() && statementCount(sql) > 1) {
+        execScript(sql);
+        return QSqlQuery(db());
+    }
     QSqlQuery q(db());
     const bool ok = prepare(q, sql, params) ? q.exec() : q.exec(sql);
     if (!ok)
         throw error(q.lastError());
     return q;
+}
+
+void Connection::execScript(const QString& sql)
+{
+    QSqlDatabase d = db();
+    const QVariant h = d.driver()->handle();
+    if (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0)
+        throw DbError(QStringLiteral("Conexiunea %1 nu poate rula un script.").arg(label_));
+    PGconn* conn = *static_cast<PGconn* const*>(h.data());
+    PGresult* r = PQexec(conn, sql.toUtf8().constData());
+    const ExecStatusType st = PQresultStatus(r);
+    if (st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR) {
+        const QString text = mask(QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        const QString code = state ? QString::fromLatin1(state) : QString();
+        PQclear(r);
+        throw DbError(text, code);
+    }
+    PQclear(r);
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantMap& params)

@@ -52,6 +52,8 @@ public:
 
     // Runs a statement with :name parameters bound from params. Throws DbError.
     QSqlQuery exec(const QString& sql, const QVariantMap& params = {});
+    // Several statements in one text (no parameters), stopping at the first error.
+    void execScript(const QString& sql);
     QVariant scalar(const QString& sql, const QVariantMap& params = {});
     int execAffected(const QString& sql, const QVariantMap& params = {});
 

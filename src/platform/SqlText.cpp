@@ -71,6 +71,60 @@ ParsedSql parseNamedParameters(const QString& sql, Placeholder style)
     return out;
 }
 
+int statementCount(const QString& sql)
+{
+    const int n = int(sql.size());
+    int count = 0;
+    bool pending = false;  // text seen since the last semicolon
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == '\'' || c == '"') {
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            pending = true;
+            i = j + 1;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            const int j = sql.indexOf('\n', i);
+            i = j < 0 ? n : j;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const int j = sql.indexOf("*/", i + 2);
+            i = j < 0 ? n : j + 2;
+        } else if (c == '$') {
+            int j = i + 1;
+            while (j < n && isIdentChar(sql[j]) && !(j == i + 1 && sql[j].isDigit()))
+                ++j;
+            if (j < n && sql[j] == '$') {
+                const QString tag = sql.mid(i, j - i + 1);
+                const int end = sql.indexOf(tag, j + 1);
+                i = end < 0 ? n : end + int(tag.size());
+            } else {
+                ++i;
+            }
+            pending = true;
+        } else if (c == ';') {
+            if (pending)
+                ++count;
+            pending = false;
+            ++i;
+        } else {
+            if (!c.isSpace())
+                pending = true;
+            ++i;
+        }
+    }
+    return count + (pending ? 1 : 0);
+}
+
 QStringList parameterNames(const QString& sql)
 {
     QStringList names;

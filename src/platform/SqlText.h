@@ -17,6 +17,10 @@ enum class Placeholder { Dollar, Question };
 // dollar-quoted bodies; "::" casts are left alone.
 ParsedSql parseNamedParameters(const QString& sql, Placeholder style);
 
+// How many statements the text holds (semicolons outside quotes and comments
+// that have more than white space after them count).
+int statementCount(const QString& sql);
+
 // Distinct parameter names in order of first appearance.
 QStringList parameterNames(const QString& sql);
 

@@ -84,13 +84,16 @@ TEST_F(ProgramTest, ASecondCopyIsRefusedWhileTheFirstRuns)
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().constData();
     EXPECT_EQ(rows("out"), outs + 1);
 
-    // the lock went with the first process
+    // the lock went with the first process; a whole run writes one "in" and one "out"
+    const int ins3 = rows("in"), outs3 = rows("out");
     QProcess third;
     env.insert("KWR_QUIT_WHEN_READY", "1");
     start(third);
     ASSERT_TRUE(third.waitForFinished(30000));
     EXPECT_EQ(third.exitCode(), 0) << third.readAllStandardError().constData();
     EXPECT_TRUE(third.readAllStandardOutput().contains("ready"));
+    EXPECT_EQ(rows("in"), ins3 + 1);
+    EXPECT_EQ(rows("out"), outs3 + 1);
 }
 
 TEST_F(ProgramTest, AFailedStartShowsTheReasonAndEndsNonZero)

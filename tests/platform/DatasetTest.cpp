@@ -203,3 +203,13 @@ TEST_F(DatasetTest, OdbcSessionReadsBooleansAndBindsParameters)
     EXPECT_EQ(ds.text("suma"), "1.5000");
     EXPECT_EQ(ds.value("data").toDate(), QDate(2024, 1, 1));
 }
+
+TEST_F(DatasetTest, AScriptThatFailsHalfWayIsAnError)
+{
+    // the driver alone would call this a success and silently roll it back
+    EXPECT_THROW(conn->exec("insert into ds_t(cod) values ('S1'); insert into ds_t(id, cod) values (1, 'dup')"),
+                 DbError);
+    EXPECT_EQ(dbValue("select count(*) from ds_t where cod = 'S1'").toInt(), 0);
+    conn->exec("insert into ds_t(cod) values ('S2'); insert into ds_t(cod) values ('S3');");
+    EXPECT_EQ(dbValue("select count(*) from ds_t where cod in ('S2', 'S3')").toInt(), 2);
+}

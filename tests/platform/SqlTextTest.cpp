@@ -46,3 +46,21 @@ TEST(SqlText, IdentifiersAreQuoted)
     EXPECT_EQ(quoteIdentifier("a\"; drop table x; --"), "\"a\"\"; drop table x; --\"");
     EXPECT_EQ(quoteQualifiedName("public.Articol"), "\"public\".\"Articol\"");
 }
+
+TEST(SqlText, StatementsAreCountedOutsideQuotesAndComments)
+{
+    const struct {
+        const char* sql;
+        int count;
+    } cases[] = {
+        {"select 1", 1},
+        {"select 1;", 1},
+        {"select 1; select 2", 2},
+        {"select ';'; -- ; here\n", 1},
+        {"create function f() returns int as $$ select 1; $$ language sql; select f()", 2},
+        {"/* ; */ select \"a;b\" from t ;  ", 1},
+        {"  ", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(statementCount(c.sql), c.count) << c.sql;
+}

@@ -1,30 +1,70 @@
 #pragma once
 
+#include "platform/Dataset.h"
+
 #include <QWidget>
 
 class QTreeWidget;
+class QTreeWidgetItem;
 class QLabel;
 
 namespace kwr {
 
-// The main window: a narrow tool window at the top-left of the screen.
-// Closing it writes the log-out and closes the shared connections.
+// The node data: the untranslated menu code that selects the window.
+struct TIDMenu {
+    QString ID;
+};
+
+// One row of the menu statement: up to four (caption, code) levels.
+struct MenuPath {
+    QString caption[4];
+    QString code[4];
+};
+
+// The main window: a narrow tool window at the top-left of the screen with
+// the user's menu tree. A leaf opens its window; closing writes the log-out.
 class TfrmMenuSystem : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmMenuSystem(QWidget* parent = nullptr);
+    ~TfrmMenuSystem() override;
 
     QTreeWidget* TreeView1;
     QLabel* Label1;
+    Dataset* dsMeniu;
+
+    // The menu codes of the two dispatch lists, in order.
+    static const QStringList& firstDispatchCodes();
+    static const QStringList& secondDispatchCodes();
 
     // The fixed build caption: product, module, build date and time.
     static QString buildCaption();
 
+    // Adds the rows to a tree: each level is found by its code under the
+    // current parent (else created), so equal captions never merge branches.
+    static void buildTree(QTreeWidget* tree, const QList<MenuPath>& rows);
+    static TIDMenu nodeData(const QTreeWidgetItem* item);
+
+    // Dispatch of a clicked node (leaves only).
+    void TreeView1Click(QTreeWidgetItem* item);
+
+    // Puts the database name in front of a window's caption, once.
+    static void ScreenOnActiveFormChange(QWidget* window);
+
+    // True once the menu statement returned rows and the caption prefix is on.
+    bool prefixInstalled() const { return prefixInstalled_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FormCreate();
+    void buildMenu();
+    QList<MenuPath> readMenu();
+
     bool closed_ = false;
+    bool prefixInstalled_ = false;
 };
 
 }  // namespace kwr
