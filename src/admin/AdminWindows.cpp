@@ -1,13 +1,16 @@
 #include "AdminWindows.h"
 
 #include "core/menu/WindowRegistry.h"
+#include "rights/TfrmDrepturiDetaliate_nou.h"
+#include "users/TfrmUtilizatori.h"
 
 namespace kwr::admin {
 
 void registerWindows()
 {
-    [[maybe_unused]] WindowRegistry& r = WindowRegistry::instance();
-    // One line per window: r.add("Menu code", [] { return new TfrmSomething; });
+    WindowRegistry& r = WindowRegistry::instance();
+    r.add("Utilizatori", [] { return new TfrmUtilizatori; });
+    r.add("Drepturi Detaliate", [] { return new TfrmDrepturiDetaliate_nou; });
 }
 
 }  // namespace kwr::admin

@@ -396,12 +396,57 @@ QVector<QVariant> Dataset::rowFrom(const QSqlRecord& rec, const QVector<QVariant
     return row;
 }
 
+// Runs a write and its after-hook in one transaction when asked to: a
+// failure anywhere rolls both back and puts the rows as they were.
+void Dataset::inTransaction(const std::function<void()>& work)
+{
+    if (!postInTransaction_ || !conn_ || conn_->inTransaction()) {
+        work();
+        return;
+    }
+    const auto rows = rows_;
+    const auto buffer = buffer_;
+    const auto assigned = assigned_;
+    const int cur = cur_;
+    const State state = state_;
+    const bool eof = eof_, bof = bof_;
+    conn_->begin();
+    try {
+        work();
+        conn_->commit();
+    } catch (...) {
+        try {
+            conn_->rollback();
+        } catch (...) {
+        }
+        const bool reset = rows_.size() != rows.size();
+        rows_ = rows;
+        buffer_ = buffer;
+        assigned_ = assigned;
+        cur_ = cur;
+        eof_ = eof;
+        bof_ = bof;
+        setState(state);
+        if (reset)
+            emit rowsReset();
+        else if (cur_ >= 0)
+            emit rowChanged(cur_);
+        emit currentChanged(cur_);
+        throw;
+    }
+}
+
 void Dataset::post()
 {
     if (state_ != State::Edit && state_ != State::Insert)
         return;
     if (beforePost)
         beforePost(*this);
+    inTransaction([this] { postRow(); });
+}
+
+void Dataset::postRow()
+{
     requireTable();
     const QString table = quoteQualifiedName(table_);
     QVariantMap params;
@@ -488,6 +533,11 @@ void Dataset::cancel()
 }
 
 void Dataset::remove()
+{
+    inTransaction([this] { removeRow(); });
+}
+
+void Dataset::removeRow()
 {
     if (!isOpen() || readOnly_)
         throw Error(QStringLiteral("Setul de date %1 nu poate fi modificat.").arg(objectName()));

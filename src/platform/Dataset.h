@@ -81,6 +81,9 @@ public:
     void setKeyFields(const QStringList& keys) { keys_ = keys; }
     QStringList keyFields() const { return keys_; }
     void setReadOnly(bool ro) { readOnly_ = ro; }
+    // Post and delete run with their after-hooks (audit rows, say) in one
+    // transaction: all of it or nothing.
+    void setPostInTransaction(bool on) { postInTransaction_ = on; }
     bool isReadOnly() const { return readOnly_; }
 
     Hook onNewRecord, beforeEdit, beforePost, afterPost, beforeDelete, afterDelete, afterOpen,
@@ -104,6 +107,9 @@ private:
     void resolveKeys();
     QVector<QVariant> rowFrom(const QSqlRecord& rec, const QVector<QVariant>& base) const;
     void checkField(int i, const QString& name) const;
+    void inTransaction(const std::function<void()>& work);
+    void postRow();
+    void removeRow();
 
     Connection* conn_ = nullptr;
     QString sql_;
@@ -119,6 +125,7 @@ private:
     QString table_;
     QStringList keys_;
     bool readOnly_ = false;
+    bool postInTransaction_ = false;
 };
 
 // A statement that is executed, not browsed (inserts, updates, function calls).

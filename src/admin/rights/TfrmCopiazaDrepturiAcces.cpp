@@ -1,0 +1,65 @@
+#include "TfrmCopiazaDrepturiAcces.h"
+
+#include "AccessRights.h"
+#include "core/TdmKWR.h"
+#include "core/RunTime.h"
+#include "platform/Application.h"
+#include "platform/Messages.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QPushButton>
+
+namespace kwr {
+
+TfrmCopiazaDrepturiAcces::TfrmCopiazaDrepturiAcces(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("frmCopiazaDrepturiAcces");
+    setWindowTitle("Copiaza drepturi acces");
+    dsEmitent = new Dataset(dmKWR->pgConn, "select emitent from emitent where not discontinued order by emitent;", this);
+    dsEmitent->setObjectName("dsEmitent");
+    dsEmitent->setReadOnly(true);
+    auto* form = new QFormLayout(this);
+    cbDeLa = new QComboBox(this);
+    cbCatre = new QComboBox(this);
+    cxButton1 = new QPushButton("Copiaza", this);
+    form->addRow("De la :", cbDeLa);
+    form->addRow("Catre :", cbCatre);
+    form->addRow(cxButton1);
+    connect(cxButton1, &QPushButton::clicked, this, [this] {
+        try {
+            cxButton1Click();
+        } catch (const std::exception& e) {
+            showError(exceptionText(e));
+        }
+    });
+    resize(320, 130);
+}
+
+void TfrmCopiazaDrepturiAcces::showEvent(QShowEvent* e)
+{
+    dsEmitent->close();
+    dsEmitent->open();
+    for (QComboBox* cb : {cbDeLa, cbCatre}) {
+        const QString keep = cb->currentText();
+        cb->clear();
+        for (int r = 0; r < dsEmitent->recordCount(); ++r)
+            cb->addItem(dsEmitent->value(r, 0).toString());
+        cb->setCurrentIndex(cb->findText(keep));
+    }
+    QDialog::showEvent(e);
+}
+
+void TfrmCopiazaDrepturiAcces::closeEvent(QCloseEvent* e)
+{
+    dsEmitent->close();
+    QDialog::closeEvent(e);
+}
+
+void TfrmCopiazaDrepturiAcces::cxButton1Click()
+{
+    admin::copyAccessRights(*dmKWR->pgConn, cbDeLa->currentText(), cbCatre->currentText());
+    showMessage("Gata!");
+}
+
+}  // namespace kwr

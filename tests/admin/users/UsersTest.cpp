@@ -1,0 +1,321 @@
+#include "admin/rights/AccessRights.h"
+#include "admin/rights/TfrmDrepturiDetaliate_nou.h"
+#include "admin/users/TfrmUtilizatori.h"
+#include "core/RunTime.h"
+#include "core/Startup.h"
+#include "core/TdmKWR.h"
+#include "platform/Messages.h"
+#include "support/TestDb.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace kwr;
+
+namespace {
+
+class UsersTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        db_ = new test::ScopedDatabase("users");
+        runStartup({test::host(), db_->name(), "KWR", "kqz", QString::number(test::port())});
+    }
+    static void TearDownTestSuite()
+    {
+        delete dmKWR;
+        delete db_;
+        db_ = nullptr;
+    }
+    void SetUp() override
+    {
+        setMessageSink(&sink);
+        check = test::connect(db_->name());
+        check->exec("delete from vantor_log_apl where actiune <> 'in'");
+    }
+    void TearDown() override { setMessageSink(nullptr); }
+
+    // "action:edited user" of the audit rows after the log-in rows
+    QStringList audit()
+    {
+        QStringList out;
+        QSqlQuery q = check->exec("select actiune, utiliz_editat, utiliz from vantor_log_apl "
+                                  "where actiune <> 'in' order by cand");
+        while (q.next()) {
+            EXPECT_EQ(q.value(2).toString(), "KWR");
+            out << q.value(0).toString() + ":" + q.value(1).toString();
+        }
+        check->exec("delete from vantor_log_apl where actiune <> 'in'");
+        return out;
+    }
+    static void fillRequired(Dataset& d, const QString& code)
+    {
+        d.setValue("emitent", code);
+        d.setValue("da_nu_modif_data_livrare", false);
+        d.setValue("da_nu_stoc_scad_anul", false);
+    }
+    QStringList rights(const QString& user)
+    {
+        QStringList out;
+        QSqlQuery q = check->exec("select aplicatie || '=' || da_nu_scriere::text from drept_op where operator = :u "
+                                  "union all select 'menu:' || aplicatie || '/' || menukwr from emitent_menukwr "
+                                  "where emitent = :u order by 1",
+                                  {{"u", user}});
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    static test::ScopedDatabase* db_;
+    RecordingSink sink;
+    std::unique_ptr<Connection> check;
+};
+
+test::ScopedDatabase* UsersTest::db_ = nullptr;
+
+}  // namespace
+
+TEST_F(UsersTest, EveryChangeOfAUserIsAuditedInOrder)
+{
+    TfrmUtilizatori w;
+    w.FormShow();
+    Dataset& d = *w.dsemitent;
+
+    d.append();
+    EXPECT_TRUE(d.value("da_nu_adaugare_partener").toBool());
+    EXPECT_EQ(d.value("nr_zile_prezentare_doc").toInt(), 1);
+    EXPECT_EQ(d.value("data_ins").toDate(), QDate::currentDate());
+    fillRequired(d, QString::fromUtf8("Ștefan O'Brien"));
+    d.setValue("operator_parola", "x1");
+    d.post();
+    EXPECT_EQ(audit(), QStringList({QString::fromUtf8("adaugare utilizator:Ștefan O'Brien")}));
+
+    // rename and new password in one edit: two rows, old code then new code
+    ASSERT_TRUE(d.locate("emitent", QString::fromUtf8("Ștefan O'Brien")));
+    d.edit();
+    d.setValue("emitent", "STEFAN");
+    d.setValue("operator_parola", "x2");
+    d.post();
+    EXPECT_EQ(audit(), QStringList({QString::fromUtf8("schimbare nume utilizator:Ștefan O'Brien"),
+                                    "schimbare parola utilizator:STEFAN"}));
+
+    // ticking and unticking, or saving nothing new: no row
+    d.edit();
+    d.setValue("discontinued", true);
+    d.setValue("discontinued", false);
+    d.post();
+    d.edit();
+    d.post();
+    EXPECT_EQ(audit(), QStringList());
+
+    // empty and null passwords are the same password
+    d.edit();
+    d.setValue("operator_parola", QVariant());
+    d.post();
+    d.edit();
+    d.setValue("operator_parola", "");
+    d.post();
+    EXPECT_EQ(audit(), QStringList({"schimbare parola utilizator:STEFAN"}));
+
+    d.edit();
+    d.setValue("discontinued", true);
+    d.post();
+    EXPECT_EQ(audit(), QStringList({"schimbare stare utilizator:STEFAN"}));
+
+    // a new user after an edit: only the insertion
+    d.append();
+    fillRequired(d, "NOU2");
+    d.post();
+    EXPECT_EQ(audit(), QStringList({"adaugare utilizator:NOU2"}));
+
+    ASSERT_TRUE(d.locate("emitent", "STEFAN"));
+    d.remove();
+    EXPECT_EQ(audit(), QStringList({"stergere utilizator:STEFAN"}));
+    EXPECT_EQ(check->scalar("select count(*) from emitent where emitent = 'STEFAN'").toInt(), 0);
+}
+
+TEST_F(UsersTest, AChangeWhoseAuditRowFailsIsNotSaved)
+{
+    check->exec(R"(create function refuse_log() returns trigger language plpgsql as $$
+begin
+  if new.utiliz_editat = 'REFUZAT' then raise exception 'log refused'; end if;
+  return new;
+end $$;
+create trigger refuse_log before insert on vantor_log_apl for each row execute function refuse_log();)");
+    TfrmUtilizatori w;
+    w.FormShow();
+    Dataset& d = *w.dsemitent;
+    const int before = d.recordCount();
+    d.append();
+    fillRequired(d, "REFUZAT");
+    EXPECT_THROW(d.post(), DbError);
+    EXPECT_EQ(d.state(), Dataset::State::Insert);  // the user can correct and save again
+    d.cancel();
+    EXPECT_EQ(d.recordCount(), before);
+    EXPECT_EQ(check->scalar("select count(*) from emitent where emitent = 'REFUZAT'").toInt(), 0);
+    check->exec("drop trigger refuse_log on vantor_log_apl; drop function refuse_log()");
+}
+
+TEST_F(UsersTest, RightsCopiesAreWholeOrNothing)
+{
+    check->exec(R"(insert into emitent (emitent, operator_parola, da_nu_modif_data_livrare, da_nu_stoc_scad_anul)
+values ('SURSA', 's', false, false), ('TINTA', 't', false, false);
+insert into drept_op values ('SURSA', 'System', false), ('SURSA', 'Vanzari', true), ('TINTA', 'Gestiune', false);
+insert into emitent_menukwr values ('SURSA', 'System', 'Backup'), ('TINTA', 'System', 'Vantor');)");
+
+    // the users window's copy grants write access; the copy window keeps the flags
+    admin::copyRightsWithWriteAccess(*dmKWR->pgConn, "TINTA", "SURSA");
+    EXPECT_EQ(rights("TINTA"), QStringList({"System=true", "Vanzari=true", "menu:System/Backup"}));
+    admin::copyAccessRights(*dmKWR->pgConn, "SURSA", "TINTA");
+    EXPECT_EQ(rights("TINTA"), QStringList({"System=false", "Vanzari=true", "menu:System/Backup"}));
+
+    // onto itself or without a side: refused, nothing changes
+    for (auto [from, to] : {std::pair{"SURSA", "SURSA"}, std::pair{"", "TINTA"}, std::pair{"SURSA", ""}}) {
+        EXPECT_THROW(admin::copyAccessRights(*dmKWR->pgConn, from, to), Error);
+        EXPECT_THROW(admin::copyRightsWithWriteAccess(*dmKWR->pgConn, to, from), Error);
+    }
+    EXPECT_EQ(rights("SURSA"), QStringList({"System=false", "Vanzari=true", "menu:System/Backup"}));
+
+    // a statement failing half-way leaves the target as it was
+    check->exec(R"(create function refuse_menu() returns trigger language plpgsql as $$
+begin raise exception 'menu refused'; end $$;
+create trigger refuse_menu before insert on emitent_menukwr for each row execute function refuse_menu();)");
+    check->exec("update drept_op set da_nu_scriere = true where operator = 'SURSA'");
+    EXPECT_THROW(admin::copyAccessRights(*dmKWR->pgConn, "SURSA", "TINTA"), DbError);
+    EXPECT_THROW(admin::copyRightsWithWriteAccess(*dmKWR->pgConn, "TINTA", "SURSA"), DbError);
+    EXPECT_EQ(rights("TINTA"), QStringList({"System=false", "Vanzari=true", "menu:System/Backup"}));
+    check->exec("drop trigger refuse_menu on emitent_menukwr; drop function refuse_menu()");
+
+    // a source without rights empties the target
+    check->exec("insert into emitent (emitent, da_nu_modif_data_livrare, da_nu_stoc_scad_anul) values ('GOL', false, false)");
+    admin::copyAccessRights(*dmKWR->pgConn, "GOL", "TINTA");
+    EXPECT_EQ(rights("TINTA"), QStringList());
+}
+
+TEST_F(UsersTest, TheSecurityColumnsFollowTheConfiguration)
+{
+    check->exec("update config_kwr set da_nu_vantor = true");
+    {
+        TfrmUtilizatori w;
+        w.show();
+        EXPECT_TRUE(w.passwordColumnHidden());
+        EXPECT_TRUE(w.gridParole->isVisibleTo(&w));
+        EXPECT_TRUE(w.dsVantorEsuat->isOpen());
+        // the failed log-ins come through a session of their own
+        EXPECT_NE(w.pgConSpecial->scalar("select pg_backend_pid()").toInt(),
+                  dmKWR->pgConn->scalar("select pg_backend_pid()").toInt());
+        w.close();
+    }
+    check->exec("update config_kwr set da_nu_vantor = false");
+    TfrmUtilizatori w;
+    w.show();
+    EXPECT_FALSE(w.passwordColumnHidden());
+    EXPECT_FALSE(w.gridParole->isVisibleTo(&w));
+    EXPECT_FALSE(w.dsVantorSchimbareParola->isOpen());
+    w.close();
+}
+
+namespace {
+
+QStringList treeLines(QTreeWidget* t)
+{
+    QStringList out;
+    for (QTreeWidgetItemIterator it(t); *it; ++it) {
+        QString path = (*it)->text(0);
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            path = p->text(0) + "/" + path;
+        out << path;
+    }
+    return out;
+}
+
+QTreeWidgetItem* pick(QTreeWidget* t, const QString& path)
+{
+    for (QTreeWidgetItemIterator it(t); *it; ++it) {
+        QString p = (*it)->text(0);
+        for (QTreeWidgetItem* x = (*it)->parent(); x; x = x->parent())
+            p = x->text(0) + "/" + p;
+        if (p == path) {
+            t->setCurrentItem(*it);
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(UsersTest, MenuRightsAreMovedAndSavedAtOnce)
+{
+    check->exec(R"(insert into emitent (emitent, operator_parola, da_nu_modif_data_livrare, da_nu_stoc_scad_anul)
+values ('MENIU', 'm', false, false);
+insert into menukwr values ('Test', 'R1', null, null, 1), ('Test', 'R2', null, null, 1),
+  ('Test', 'X', 'Test', 'R1', 1), ('Test', 'Y', 'Test', 'R2', 1), ('Test', 'Z', 'Test', 'R1', 2),
+  ('Test', 'Adanc', 'Test', 'X', 1);
+insert into emitent_menukwr values ('MENIU', 'Test', 'R1'), ('MENIU', 'Test', 'R2'),
+  ('MENIU', 'Test', 'X'), ('MENIU', 'Test', 'Y'), ('MENIU', 'Test', 'Z');)");
+    TfrmDrepturiDetaliate_nou w;
+    w.show();
+    w.lcbEmitent->setCurrentText("MENIU");
+    // equal positions (scv) in two branches never mix their entries
+    EXPECT_EQ(treeLines(w.tvEmitent), QStringList({"Test", "Test/R1", "Test/R1/X", "Test/R1/Z", "Test/R2", "Test/R2/Y"}));
+
+    // a whole application, then a branch of another
+    ASSERT_TRUE(treeLines(w.tvMeniu).contains("Gestiune")) << qPrintable(treeLines(w.tvMeniu).join(","));
+    pick(w.tvMeniu, "Gestiune");
+    w.tvMeniuClick();
+    EXPECT_TRUE(w.btnMutaAplicatia->isEnabled());
+    w.btnMutaAplicatia->click();
+    EXPECT_FALSE(w.btnMutaAplicatia->isEnabled());
+    w.btnMutaAplicatia->click();
+    EXPECT_EQ(sink.texts.size(), 0) << "a disabled move does nothing";
+    pick(w.tvMeniu, "Gestiune");
+    w.btnMutaAplicatiaClick();
+    EXPECT_EQ(sink.texts.value(0), "Aplicatia a fost selectata.");
+    pick(w.tvMeniu, "Vanzari/Rapoarte");
+    w.tvMeniuClick();
+    EXPECT_TRUE(w.btnMutaRamura->isEnabled());
+    w.btnMutaRamuraClick();
+    pick(w.tvMeniu, "Vanzari/Rapoarte");
+    w.btnMutaRamuraClick();
+    EXPECT_EQ(sink.texts.value(1), "Optiunea \"Rapoarte\" exista deja.");
+    pick(w.tvMeniu, "Vanzari/Facturi/Facturi client");
+    w.btnMutaRamuraClick();
+    EXPECT_EQ(sink.texts.value(2), "Acest nod nu se poate selecta.");
+    // a branch deleted before saving
+    pick(w.tvEmitent, "Test/R2");
+    w.btnSterge_maClick();
+
+    w.btnSaveMenuClick();
+    QStringList stored;
+    QSqlQuery q = check->exec("select aplicatie || '/' || menukwr from emitent_menukwr where emitent = 'MENIU' order by 1");
+    while (q.next())
+        stored << q.value(0).toString();
+    EXPECT_EQ(stored, QStringList({"Gestiune/Bon de transfer", "Gestiune/Documente", "Gestiune/Fisa magazie",
+                                   "Gestiune/NIR", "Gestiune/Rapoarte", "Gestiune/Stocuri", "Test/R1", "Test/X",
+                                   "Test/Z", "Vanzari/Rapoarte", "Vanzari/Vanzari pe articol",
+                                   "Vanzari/Vanzari pe client"}));
+
+    // a save that fails half-way keeps the stored menu
+    check->exec(R"(create function refuse_z() returns trigger language plpgsql as $$
+begin if new.menukwr = 'Z' then raise exception 'no Z'; end if; return new; end $$;
+create trigger refuse_z before insert on emitent_menukwr for each row execute function refuse_z();)");
+    pick(w.tvEmitent, "Gestiune");
+    w.btnSterge_maClick();
+    EXPECT_THROW(w.btnSaveMenuClick(), DbError);
+    EXPECT_FALSE(w.lblAsteptati->isVisible());
+    EXPECT_EQ(check->scalar("select count(*) from emitent_menukwr where emitent = 'MENIU'").toInt(), stored.size());
+    check->exec("drop trigger refuse_z on emitent_menukwr; drop function refuse_z()");
+
+    // the user's tree is read again at the next showing
+    w.hide();
+    check->exec("delete from emitent_menukwr where emitent = 'MENIU'");
+    w.show();
+    EXPECT_EQ(w.lcbEmitent->currentText(), "MENIU");
+    EXPECT_EQ(w.tvEmitent->topLevelItemCount(), 0);
+}
