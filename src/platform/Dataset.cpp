@@ -436,6 +436,20 @@ void Dataset::inTransaction(const std::function<void()>& work)
     }
 }
 
+// "k1 = :k0 and ..." over the current row's stored key values.
+QString Dataset::keyCondition(QVariantMap& params) const
+{
+    QStringList where;
+    for (int k = 0; k < keys_.size(); ++k) {
+        const int c = fieldIndex(keys_[k]);
+        checkField(c, keys_[k]);
+        const QString p = QStringLiteral("k%1").arg(k);
+        where << quoteIdentifier(fields_.fieldName(c)) + " = :" + p;
+        params[p] = rows_[cur_][c];
+    }
+    return where.join(" and ");
+}
+
 void Dataset::post()
 {
     if (state_ != State::Edit && state_ != State::Insert)
@@ -473,7 +487,7 @@ void Dataset::postRow()
         changed = true;
     } else {
         resolveKeys();
-        QStringList sets, where;
+        QStringList sets;
         for (int i = 0; i < fields_.count(); ++i) {
             if (!tableColumn_[i] || !assigned_[i])
                 continue;
@@ -485,15 +499,8 @@ void Dataset::postRow()
             params[p] = buffer_[i];
         }
         if (!sets.isEmpty()) {
-            for (int k = 0; k < keys_.size(); ++k) {
-                const int c = fieldIndex(keys_[k]);
-                checkField(c, keys_[k]);
-                const QString p = QStringLiteral("k%1").arg(k);
-                where << quoteIdentifier(fields_.fieldName(c)) + " = :" + p;
-                params[p] = rows_[cur_][c];
-            }
             const QString sql = QStringLiteral("update %1 set %2 where %3 returning *")
-                                    .arg(table, sets.join(", "), where.join(" and "));
+                                    .arg(table, sets.join(", "), keyCondition(params));
             conn_->prepare(q, sql, params);
             if (!q.exec())
                 throw conn_->error(q.lastError());
@@ -552,18 +559,10 @@ void Dataset::removeRow()
     if (beforeDelete)
         beforeDelete(*this);
     resolveKeys();
-    QStringList where;
     QVariantMap params;
-    for (int k = 0; k < keys_.size(); ++k) {
-        const int c = fieldIndex(keys_[k]);
-        checkField(c, keys_[k]);
-        const QString p = QStringLiteral("k%1").arg(k);
-        where << quoteIdentifier(fields_.fieldName(c)) + " = :" + p;
-        params[p] = rows_[cur_][c];
-    }
-    const int n = conn_->execAffected(QStringLiteral("delete from %1 where %2")
-                                          .arg(quoteQualifiedName(table_), where.join(" and ")),
-                                      params);
+    const QString where = keyCondition(params);
+    const int n = conn_->execAffected(
+        QStringLiteral("delete from %1 where %2").arg(quoteQualifiedName(table_), where), params);
     if (n == 0)
         throw DbError(QStringLiteral("Randul nu a fost gasit in %1: a fost modificat sau sters "
                                      "de alt utilizator.").arg(table_));

@@ -109,6 +109,7 @@ private:
     void checkField(int i, const QString& name) const;
     void inTransaction(const std::function<void()>& work);
     void postRow();
+    QString keyCondition(QVariantMap& params) const;
     void removeRow();
 
     Connection* conn_ = nullptr;

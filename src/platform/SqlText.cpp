@@ -7,6 +7,48 @@ namespace {
 bool isIdentStart(QChar c) { return c.isLetter() || c == '_'; }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
 
+// When a quoted literal or identifier, a comment or a dollar-quoted body
+// starts at i, returns the index just past it; else returns i.
+int skipNonCode(const QString& sql, int i)
+{
+    const int n = int(sql.size());
+    const QChar c = sql[i];
+    if (c == '\'' || c == '"') {
+        int j = i + 1;
+        while (j < n) {
+            if (sql[j] == c) {
+                if (j + 1 < n && sql[j + 1] == c) {
+                    j += 2;
+                    continue;
+                }
+                break;
+            }
+            ++j;
+        }
+        return qMin(j + 1, n);
+    }
+    if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+        const int j = sql.indexOf('\n', i);
+        return j < 0 ? n : j;
+    }
+    if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+        const int j = sql.indexOf("*/", i + 2);
+        return j < 0 ? n : j + 2;
+    }
+    if (c == '$') {
+        // $tag$ ... $tag$ (a positional $1 is code)
+        int j = i + 1;
+        while (j < n && isIdentChar(sql[j]) && !(j == i + 1 && sql[j].isDigit()))
+            ++j;
+        if (j < n && sql[j] == '$') {
+            const QString tag = sql.mid(i, j - i + 1);
+            const int end = sql.indexOf(tag, j + 1);
+            return end < 0 ? n : end + int(tag.size());
+        }
+    }
+    return i;
+}
+
 }  // namespace
 
 ParsedSql parseNamedParameters(const QString& sql, Placeholder style)
@@ -15,48 +57,18 @@ ParsedSql parseNamedParameters(const QString& sql, Placeholder style)
     out.text.reserve(sql.size());
     const int n = int(sql.size());
     int i = 0;
-    auto copyUntil = [&](int end) {
-        out.text += QStringView(sql).mid(i, end - i);
-        i = end;
-    };
     while (i < n) {
+        const int skipped = skipNonCode(sql, i);
+        if (skipped != i) {
+            out.text += QStringView(sql).mid(i, skipped - i);
+            i = skipped;
+            continue;
+        }
         const QChar c = sql[i];
-        if (c == '\'' || c == '"') {
-            // quoted literal or identifier; a doubled quote stays inside
-            int j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            copyUntil(qMin(j + 1, n));
-        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            int j = sql.indexOf('\n', i);
-            copyUntil(j < 0 ? n : j);
-        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            int j = sql.indexOf("*/", i + 2);
-            copyUntil(j < 0 ? n : j + 2);
-        } else if (c == '$') {
-            // $tag$ ... $tag$ (a positional $1 is copied as it is)
-            int j = i + 1;
-            while (j < n && isIdentChar(sql[j]) && !(j == i + 1 && sql[j].isDigit()))
-                ++j;
-            if (j < n && sql[j] == '$') {
-                const QString tag = sql.mid(i, j - i + 1);
-                int end = sql.indexOf(tag, j + 1);
-                copyUntil(end < 0 ? n : end + int(tag.size()));
-            } else {
-                copyUntil(i + 1);
-            }
-        } else if (c == ':' && i + 1 < n && sql[i + 1] == ':') {
-            copyUntil(i + 2);
-        } else if (c == ':' && i + 1 < n && isIdentStart(sql[i + 1])
-                   && (i == 0 || sql[i - 1] != ':')) {
+        if (c == ':' && i + 1 < n && sql[i + 1] == ':') {
+            out.text += QStringLiteral("::");
+            i += 2;
+        } else if (c == ':' && i + 1 < n && isIdentStart(sql[i + 1])) {
             int j = i + 1;
             while (j < n && isIdentChar(sql[j]))
                 ++j;
@@ -65,7 +77,8 @@ ParsedSql parseNamedParameters(const QString& sql, Placeholder style)
                                                      : QStringLiteral("?");
             i = j;
         } else {
-            copyUntil(i + 1);
+            out.text += c;
+            ++i;
         }
     }
     return out;
@@ -75,52 +88,25 @@ int statementCount(const QString& sql)
 {
     const int n = int(sql.size());
     int count = 0;
-    bool pending = false;  // text seen since the last semicolon
+    bool pending = false;  // code seen since the last semicolon
     int i = 0;
     while (i < n) {
-        const QChar c = sql[i];
-        if (c == '\'' || c == '"') {
-            int j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            pending = true;
-            i = j + 1;
-        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            const int j = sql.indexOf('\n', i);
-            i = j < 0 ? n : j;
-        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            const int j = sql.indexOf("*/", i + 2);
-            i = j < 0 ? n : j + 2;
-        } else if (c == '$') {
-            int j = i + 1;
-            while (j < n && isIdentChar(sql[j]) && !(j == i + 1 && sql[j].isDigit()))
-                ++j;
-            if (j < n && sql[j] == '$') {
-                const QString tag = sql.mid(i, j - i + 1);
-                const int end = sql.indexOf(tag, j + 1);
-                i = end < 0 ? n : end + int(tag.size());
-            } else {
-                ++i;
-            }
-            pending = true;
-        } else if (c == ';') {
+        const int skipped = skipNonCode(sql, i);
+        if (skipped != i) {
+            // a comment alone does not make a statement
+            if (sql[i] != '-' && sql[i] != '/')
+                pending = true;
+            i = skipped;
+            continue;
+        }
+        if (sql[i] == ';') {
             if (pending)
                 ++count;
             pending = false;
-            ++i;
-        } else {
-            if (!c.isSpace())
-                pending = true;
-            ++i;
+        } else if (!sql[i].isSpace()) {
+            pending = true;
         }
+        ++i;
     }
     return count + (pending ? 1 : 0);
 }
