@@ -145,6 +145,10 @@ void Dataset::refresh()
         } catch (const Error&) {
         }
     }
+    // a key the statement does not select cannot find the row again
+    for (const QString& k : keys)
+        if (fieldIndex(k) < 0)
+            keys.clear();
     const int oldRow = cur_;
     if (cur_ >= 0)
         for (const QString& k : keys)
@@ -155,7 +159,7 @@ void Dataset::refresh()
         for (int r = 0; r < rows_.size(); ++r) {
             bool same = true;
             for (int k = 0; k < keys.size() && same; ++k)
-                same = rows_[r][fieldIndex(keys[k])] == keyValues[k];
+                same = fieldIndex(keys[k]) >= 0 && rows_[r][fieldIndex(keys[k])] == keyValues[k];
             if (same) {
                 row = r;
                 break;

@@ -162,6 +162,13 @@ TEST_F(DatasetTest, RefreshKeepsTheCurrentRowByKey)
     EXPECT_EQ(ds.recordCount(), 4);
     EXPECT_EQ(ds.text("cod"), "B");
     EXPECT_EQ(ds.recNo(), 2);
+
+    // without the key among the columns the position is kept
+    Dataset noKey(conn.get(), "select cod, den from ds_t order by cod");
+    noKey.open();
+    noKey.setRecNo(1);
+    noKey.refresh();
+    EXPECT_EQ(noKey.recNo(), 1);
 }
 
 TEST_F(DatasetTest, ErrorsCarryTheirOwnText)
