@@ -22,6 +22,8 @@ BackupRestore::BackupRestore(Connection* pgConn, QObject* parent)
 {
     dsSlv->setObjectName("dsSlv");
     dsSlv->setUpdateTable("slv");
+    // the table's own key is not among the four columns shown
+    dsSlv->setKeyFields({"data_slv", "unde"});
     connect(run, &PgDumpRun::outputLine, this, &BackupRestore::outputLine);
     connect(run, &PgDumpRun::finished, this, &BackupRestore::onFinished);
 }
