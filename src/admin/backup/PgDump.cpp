@@ -146,7 +146,11 @@ bool PgDumpRun::start(const DumpTarget& target, const QString& file, DumpForm fo
         // a password file cannot hold a line break
         env.insert("PGPASSWORD", target.password);
     } else {
-        secretDir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/kwr-pgpass-XXXXXX");
+        // the user's runtime folder (memory only, private) when there is one
+        QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (base.isEmpty() || !QFileInfo(base).isDir() || !QFileInfo(base).isWritable())
+            base = QDir::tempPath();
+        secretDir_ = std::make_unique<QTemporaryDir>(base + "/kwr-pgpass-XXXXXX");
         QFile pass(secretDir_->filePath("pgpass"));
         bool ok = secretDir_->isValid() && pass.open(QIODevice::WriteOnly | QIODevice::NewOnly);
         ok = ok && pass.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
@@ -154,7 +158,7 @@ bool PgDumpRun::start(const DumpTarget& target, const QString& file, DumpForm fo
         pass.close();
         if (!ok) {
             fail.reason = QStringLiteral("Nu se poate scrie fisierul de parola temporar in %1.")
-                              .arg(QDir::tempPath());
+                              .arg(QDir::toNativeSeparators(base));
             end(fail);
             return false;
         }

@@ -4,6 +4,7 @@
 #include "platform/Seams.h"
 
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -46,7 +47,10 @@ TTstBkp::TTstBkp(QWidget* parent) : QWidget(parent), folder(BackupCheck::folder(
     cxShellListView1->setSortingEnabled(true);
     cxShellListView1->sortByColumn(0, Qt::AscendingOrder);
     cxShellListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxShellListView1->setRootIndex(shellModel->setRootPath(folder));
+    if (QFileInfo(folder).isDir())
+        cxShellListView1->setRootIndex(shellModel->setRootPath(folder));
+    else
+        cxShellListView1->setModel(nullptr);  // not the file system's root
     auto* l2 = new QVBoxLayout(GroupBox2);
     l2->addWidget(cxShellListView1);
 

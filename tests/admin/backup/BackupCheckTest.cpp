@@ -4,6 +4,9 @@
 
 #include <QDateEdit>
 #include <QDir>
+#include <QFileSystemModel>
+#include <QTest>
+#include <QTreeView>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -62,6 +65,16 @@ TEST_F(BackupCheckTest, WindowListsTheDayAndSaysWhatItFound)
     EXPECT_EQ(w.folder, dir.path());
     EXPECT_EQ(w.DateTimePicker1->date(), QDate(2026, 3, 4));
     EXPECT_TRUE(w.Label2->text().isEmpty());
+
+    // the lower list: every file of the folder, folders left out
+    const QModelIndex root = w.cxShellListView1->rootIndex();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.shellModel->rowCount(root) == 11; }, 10000))
+        << w.shellModel->rowCount(root);
+    QStringList all;
+    for (int r = 0; r < w.shellModel->rowCount(root); ++r)
+        all << w.shellModel->fileName(w.shellModel->index(r, 0, root));
+    EXPECT_TRUE(all.contains("kwr1.backup"));
+    EXPECT_FALSE(all.contains("20260303_old.backup"));
 
     w.DateTimePicker1->setDate(QDate(2026, 3, 3));
     w.Button1->click();

@@ -77,6 +77,12 @@ QStringList filesIn(const QString& dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden);
 }
 
+// Password files of dump runs left in the runtime folder.
+QStringList passwordFiles()
+{
+    return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).entryList({"kwr-pgpass-*"}, QDir::AllEntries | QDir::Hidden);
+}
+
 // A port nothing listens on.
 QString deadPort()
 {
@@ -157,6 +163,7 @@ TEST_F(BackupTest, WritesARestorableTarArchiveAndRecordsIt)
     EXPECT_TRUE(toc.contains("TABLE DATA public emitent")) << qPrintable(toc);
     EXPECT_TRUE(toc.contains("TABLE DATA public filler"));
     EXPECT_EQ(filesIn(dir.path()), QStringList{"20260303153012_kwr1.backup"});
+    EXPECT_TRUE(passwordFiles().isEmpty());
 
     // pg_dump's progress (--verbose) reached the window line by line
     EXPECT_TRUE(lines.contains("pg_dump: reading schemas")) << qPrintable(lines.join('\n'));
@@ -358,6 +365,7 @@ TEST_F(BackupTest, CancelKillsTheDumpAndKeepsNothing)
     }));
 
     QFile cmdline(QString("/proc/%1/cmdline").arg(pid)), environ(QString("/proc/%1/environ").arg(pid));
+    EXPECT_EQ(passwordFiles().size(), 1);
     ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
     ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
     const QByteArray args = cmdline.readAll(), env = environ.readAll();
@@ -375,6 +383,7 @@ TEST_F(BackupTest, CancelKillsTheDumpAndKeepsNothing)
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
     EXPECT_EQ(historyRows(), 0);
     EXPECT_TRUE(sink.texts.isEmpty()) << qPrintable(sink.texts.join('\n'));
+    EXPECT_TRUE(passwordFiles().isEmpty());
 }
 
 // The window: a cancelled dialog runs nothing; an answer without extension
