@@ -6,6 +6,7 @@
 #include "platform/Messages.h"
 #include "platform/Seams.h"
 #include "platform/grid/DatasetModel.h"
+#include "platform/SqlText.h"
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
@@ -182,6 +183,27 @@ TEST_F(BackupTest, WritesARestorableTarArchiveAndRecordsIt)
     // the history grid shows the new row
     EXPECT_EQ(ops.dsSlv->recordCount(), 1);
     EXPECT_EQ(ops.dsSlv->text("unde"), file);
+}
+
+// Names pg_dump would take for an option or a connection string still name
+// the database.
+TEST_F(BackupTest, OddDatabaseNamesAreDumpedAsNames)
+{
+    auto admin = test::connect("postgres");
+    for (const QString name : {"-kwr_dash", "kwr odd=1 host=nowhere"}) {
+        SCOPED_TRACE(qPrintable(name));
+        admin->exec("drop database if exists " + quoteIdentifier(name));
+        admin->exec("create database " + quoteIdentifier(name) + " template kwr_tmpl");
+        vDatabase = name;
+        BackupRestore ops(conn.get());
+        const QString file = dir.filePath("odd.backup");
+        ASSERT_TRUE(ops.backUp(file));
+        const DumpResult r = waitFor(ops);
+        admin->exec("drop database " + quoteIdentifier(name) + " with (force)");
+        ASSERT_TRUE(r.ok()) << qPrintable(r.lastLines.join('\n'));
+        EXPECT_TRUE(restoreList(file).contains("dbname: " + name)) << qPrintable(restoreList(file));
+        QFile::remove(file);
+    }
 }
 
 // Failures before or while writing: a clear message with pg_dump's own last
@@ -428,6 +450,14 @@ TEST_F(BackupWindowTest, DialogProposesTheNameAndFolderAndCancelRunsNothing)
         EXPECT_TRUE(w.cxButton1->isEnabled());
         EXPECT_EQ(w.gridModel->rowCount(), 1);
         EXPECT_EQ(historyRows(), 1);
+
+        // the hidden older form: a custom-format archive of the schema public
+        dialogs.answers << dir.filePath("old-form.backup");
+        w.Button1Click();
+        const DumpResult old = waitFor(*w.ops);
+        ASSERT_TRUE(old.ok()) << qPrintable(old.reason);
+        EXPECT_TRUE(restoreList(old.file).contains("Format: CUSTOM"));
+        EXPECT_EQ(historyRows(), 2);
     }
     setFileDialogs(nullptr);
     setClock(nullptr);
