@@ -4,13 +4,13 @@
 
 using kwr::admin::OutputSplitter;
 
-// Output arrives in pieces; every kind of line break ends a line, nothing is
+// Output arrives in chunks; every kind of line break ends a line, nothing is
 // lost or doubled at the seams, and the last unfinished line comes at the end.
 TEST(OutputSplitter, SplitsPiecesIntoLines)
 {
     const struct {
         const char* name;
-        QList<QByteArray> pieces;
+        QList<QByteArray> chunks;
         QStringList lines;
     } cases[] = {
         {"CR LF", {"pg_dump: a\r\npg_dump: b\r\n"}, {"pg_dump: a", "pg_dump: b"}},
@@ -30,7 +30,7 @@ TEST(OutputSplitter, SplitsPiecesIntoLines)
     for (const auto& c : cases) {
         OutputSplitter s;
         QStringList got;
-        for (const QByteArray& p : c.pieces)
+        for (const QByteArray& p : c.chunks)
             got += s.feed(p);
         got += s.finish();
         EXPECT_EQ(got, c.lines) << c.name;
