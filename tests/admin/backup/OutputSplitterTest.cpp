@@ -6,7 +6,7 @@ using kwr::admin::OutputSplitter;
 
 // Output arrives in chunks; every kind of line break ends a line, nothing is
 // lost or doubled at the seams, and the last unfinished line comes at the end.
-TEST(OutputSplitter, SplitsPiecesIntoLines)
+TEST(OutputSplitter, SplitsChunksIntoLines)
 {
     const struct {
         const char* name;
