@@ -1,8 +1,11 @@
 #include "AdminWindows.h"
 
+#include "admin/backup/BackupSettings.h"
+#include "admin/backup/TTstBkp.h"
+#include "admin/backup/TfrmBackupRestore.h"
+#include "admin/rights/TfrmDrepturiDetaliate_nou.h"
+#include "admin/users/TfrmUtilizatori.h"
 #include "core/menu/WindowRegistry.h"
-#include "rights/TfrmDrepturiDetaliate_nou.h"
-#include "users/TfrmUtilizatori.h"
 
 namespace kwr::admin {
 
@@ -11,6 +14,13 @@ void registerWindows()
     WindowRegistry& r = WindowRegistry::instance();
     r.add("Utilizatori", [] { return new TfrmUtilizatori; });
     r.add("Drepturi Detaliate", [] { return new TfrmDrepturiDetaliate_nou; });
+    r.add("Backup", [] { return new TfrmBackupRestore; });
+    r.add("TestareBackup", [] { return new TTstBkp; });
+}
+
+void declareSettings()
+{
+    backup::declareSettings();
 }
 
 }  // namespace kwr::admin

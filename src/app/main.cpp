@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     kwr::Application app(argc, argv);
     app.setApplicationName("kwr-system");
     kwr::core::declareSettings();
+    kwr::admin::declareSettings();
     kwr::admin::registerWindows();
 
     kwr::MessageBoxSink boxes;

@@ -1,5 +1,6 @@
 #include "TestDb.h"
 
+#include "admin/AdminWindows.h"
 #include "core/CoreSettings.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     kwr::core::declareSettings();
+    kwr::admin::declareSettings();
     kwr::test::setUpEnvironment();
     return RUN_ALL_TESTS();
 }

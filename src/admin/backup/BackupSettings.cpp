@@ -1,0 +1,16 @@
+#include "BackupSettings.h"
+
+#include "platform/Settings.h"
+
+namespace kwr::admin::backup {
+
+void declareSettings()
+{
+    Settings::declare({"backup/pg_dump", "",
+                       "pg_dump used for backups; empty: pg_dump_programe/pg_dump beside the program, "
+                       "else pg_dump on PATH, else /usr/lib/postgresql/15/bin/pg_dump"});
+    Settings::declare({"backup/check_folder", "",
+                       "Folder the backup check lists; empty: the folder backup under paths/data_folder"});
+}
+
+}  // namespace kwr::admin::backup

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "BackupRestore.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+
+namespace kwr {
+class DatasetModel;
+}
+
+namespace kwr::admin {
+
+// The backup window: runs pg_dump into a file the user chooses, shows its
+// output as it comes and lists the backup history.
+class TfrmBackupRestore : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmBackupRestore(QWidget* parent = nullptr);
+    ~TfrmBackupRestore() override;
+
+    BackupRestore* ops;
+
+    QLabel* Label1;
+    QPlainTextEdit* Memo1;
+    QPushButton* cxButton1;   // "BackUp"
+    QPushButton* Button1;     // "Backup Vechi": never shown
+    QPushButton* btnStop;     // stops the running backup
+    QTableView* cxGrid1;
+    DatasetModel* gridModel;
+
+    void cxButton1Click();
+    void Button1Click();
+    void btnStopClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void backUp(DumpForm form);
+    void onFinished(const DumpResult& r);
+};
+
+}  // namespace kwr::admin
