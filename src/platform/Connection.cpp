@@ -8,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QTimeZone>
 
 namespace kwr {
 
@@ -29,6 +30,18 @@ QVariant lookupParam(const QVariantMap& params, const QString& name, bool* found
         }
     *found = false;
     return {};
+}
+
+// The driver would send a date-time as UTC, which a column without time zone
+// stores shifted: send the local wall time (the session runs in the local zone).
+QVariant wireValue(const QVariant& v)
+{
+    if (v.metaType().id() == QMetaType::QDateTime && !v.isNull()) {
+        const QDateTime dt = v.toDateTime();
+        if (dt.isValid())
+            return dt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
+    return v;
 }
 
 }  // namespace
@@ -123,6 +136,14 @@ void Connection::connect()
         throw error(d.lastError(), where);
     }
     inTransaction_ = false;
+    if (kind_ == Kind::Postgres) {
+        // timestamptz values are read and written in the local zone
+        const QByteArray zone = QTimeZone::systemTimeZoneId();
+        if (!zone.isEmpty()) {
+            QSqlQuery tz(d);
+            tz.exec(QStringLiteral("set time zone '%1'").arg(QString::fromLatin1(zone).remove('\'')));
+        }
+    }
     if (afterConnect)
         afterConnect();
     emit connected();
@@ -157,7 +178,7 @@ bool Connection::prepare(QSqlQuery& q, const QString& sql, const QVariantMap& pa
         QVariant v = lookupParam(params, name, &found);
         if (!found)
             throw DbError(QStringLiteral("Parametrul :%1 nu are valoare.").arg(name));
-        q.addBindValue(v);
+        q.addBindValue(kind_ == Kind::Postgres ? wireValue(v) : v);
     }
     return true;
 }

@@ -114,6 +114,24 @@ TEST_F(DatasetTest, EditWritesOnlyChangedColumnsByKey)
     EXPECT_EQ(ds.state(), Dataset::State::Browse);
 }
 
+TEST_F(DatasetTest, DateTimesKeepTheirWallTime)
+{
+    conn->exec("create temp table ds_time (id serial primary key, a timestamp, b timestamptz)");
+    Dataset ds(conn.get(), "select * from ds_time");
+    ds.setUpdateTable("ds_time");
+    ds.open();
+    ds.append();
+    const QDateTime t(QDate(2024, 6, 1), QTime(10, 0, 0, 250));
+    ds.setValue("a", t);
+    ds.setValue("b", t);
+    ds.post();
+    EXPECT_EQ(conn->scalar("select a::text from ds_time").toString(), "2024-06-01 10:00:00.25");
+    EXPECT_EQ(conn->scalar("select b = :t from ds_time", {{"t", t}}).toBool(), true);
+    ds.refresh();
+    EXPECT_EQ(ds.value("a").toDateTime(), t);
+    EXPECT_EQ(ds.value("b").toDateTime(), t);
+}
+
 TEST_F(DatasetTest, RefusedPostKeepsTheEditAndTheServerText)
 {
     Dataset ds(conn.get(), "select * from ds_t order by cod");

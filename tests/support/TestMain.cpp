@@ -4,11 +4,15 @@
 #include "core/CoreSettings.h"
 
 #include <QApplication>
+#include <ctime>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // a zone away from UTC, so a date-time shifted on its way shows up
+    qputenv("TZ", "Europe/Bucharest");
+    tzset();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     kwr::core::declareSettings();
