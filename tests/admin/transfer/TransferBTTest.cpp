@@ -19,6 +19,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 using namespace kwr;
 using namespace kwr::admin;
 
@@ -34,9 +39,9 @@ insert into eu_punct_lucru (eu_punct_lucru, den_eu_punct_lucru, discontinued) va
   ('PL2', 'Punct 2', false), ('PL3', 'Punct 3', false), ('PLX', 'Inchis', true);
 insert into magazie (magazie, den_magazie, eu_punct_lucru) values
   ('M1', 'Central', 'SEDIU'), ('M2', 'Magazin 2', 'PL2'), ('M3', 'Magazin 3', 'PL3');
-insert into um (um, den_um) values ('BUC', 'bucata'), ('KG', 'kilogram');
+insert into um (um, den_um) values ('PCS', 'bucata'), ('KGM', 'kilogram');
 insert into articol (articol, den_articol, um, proc_tva, da_nu_stocabil) values
-  ('A1', 'Surub <M6> & "piulita"', 'BUC', 19, true), ('A2', 'Faina', 'KG', 9, true);
+  ('A1', 'Surub <M6> & "piulita"', 'PCS', 19, true), ('A2', 'Faina', 'KGM', 9, true);
 insert into doc (data_doc, tip_doc, nr_doc, magazie_dest, conts_doc, conta_doc, val_mon, data_stoc) values
   ('2026-01-10', 'NIR', '1', 'M1', '371', '401', 1000, '2026-01-10 10:00'),
   ('2026-02-05', 'BT', '1', 'M2', '371', '371.M2', 49.25, '2026-02-05 12:00'),
@@ -46,18 +51,18 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_dest, conts_doc, conta_doc, 
   ('2026-02-07', 'BT', '5', 'M3', '371', '371.M3', 10, '2026-02-07 12:00'),
   ('2026-02-08', 'BT', '6', 'M2', '371', '371.M2', 10, null);
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, conts, conta, um, pret, cant) values
-  ('2026-01-10', 'NIR', '1', 1, 'A1', '371', '371.1', 'BUC', 10, 100),
-  ('2026-01-10', 'NIR', '1', 2, 'A2', '371', '371.2', 'KG', 5.5, 50),
-  ('2026-01-10', 'NIR', '1', 3, 'A3', '371', '371.3', 'BUC', 2.125, 10),
-  ('2026-01-10', 'NIR', '1', 4, 'A1', '371', '371.1', 'BUC', 12, 100),
-  ('2026-02-05', 'BT', '1', 1, 'A1', '371', '371.M2', 'BUC', 10, 3),
-  ('2026-02-05', 'BT', '1', 2, 'A2', '371', '371.M2', 'KG', 5.5, 1.5),
-  ('2026-02-05', 'BT', '1', 3, 'A3', '371', '371.M2', 'BUC', 2.125, 2),
-  ('2026-02-06', 'BT', '2', 1, 'A1', '371', '371.M2', 'BUC', 11, 4),
-  ('2026-01-02', 'BT', '3', 1, 'A1', '371', '371.M2', 'BUC', 10, 1),
-  ('2026-03-15', 'BT', '4', 1, 'A1', '371', '371.M2', 'BUC', 10, 1),
-  ('2026-02-07', 'BT', '5', 1, 'A1', '371', '371.M3', 'BUC', 10, 1),
-  ('2026-02-08', 'BT', '6', 1, 'A1', '371', '371.M2', 'BUC', 10, 1);
+  ('2026-01-10', 'NIR', '1', 1, 'A1', '371', '371.1', 'PCS', 10, 100),
+  ('2026-01-10', 'NIR', '1', 2, 'A2', '371', '371.2', 'KGM', 5.5, 50),
+  ('2026-01-10', 'NIR', '1', 3, 'A3', '371', '371.3', 'PCS', 2.125, 10),
+  ('2026-01-10', 'NIR', '1', 4, 'A1', '371', '371.1', 'PCS', 12, 100),
+  ('2026-02-05', 'BT', '1', 1, 'A1', '371', '371.M2', 'PCS', 10, 3),
+  ('2026-02-05', 'BT', '1', 2, 'A2', '371', '371.M2', 'KGM', 5.5, 1.5),
+  ('2026-02-05', 'BT', '1', 3, 'A3', '371', '371.M2', 'PCS', 2.125, 2),
+  ('2026-02-06', 'BT', '2', 1, 'A1', '371', '371.M2', 'PCS', 11, 4),
+  ('2026-01-02', 'BT', '3', 1, 'A1', '371', '371.M2', 'PCS', 10, 1),
+  ('2026-03-15', 'BT', '4', 1, 'A1', '371', '371.M2', 'PCS', 10, 1),
+  ('2026-02-07', 'BT', '5', 1, 'A1', '371', '371.M3', 'PCS', 10, 1),
+  ('2026-02-08', 'BT', '6', 1, 'A1', '371', '371.M2', 'PCS', 10, 1);
 insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant) values
   ('2026-02-05', 'BT', '1', 1, '2026-01-10', 'NIR', '1', 1, 3),
   ('2026-02-05', 'BT', '1', 2, '2026-01-10', 'NIR', '1', 2, 1.5),
@@ -163,7 +168,7 @@ TEST_F(TransferBT, ExportWritesTheGoldenFilesTheLogRowAndTheStamps)
     }
 
     EXPECT_EQ(docKeys(*srcConn_, "select nr_doc || ' ' || coalesce(to_char(data_export, 'YYYY-MM-DD HH24:MI:SS.MS'), '-') "
-                                 "from doc where tip_doc = 'BT' order by nr_doc"),
+                                 "from doc where tip_doc = 'BT' and data_doc >= '2026-01-01' order by nr_doc"),
               QStringList({"1 2026-02-20 15:30:12.000", "2 -", "3 -", "4 -", "5 -", "6 -"}));
     EXPECT_EQ(srcConn_->scalar("select count(*) from doc_poz where data_export = '2026-02-20 15:30:12'").toInt(), 3);
     QSqlQuery log = srcConn_->exec("select emitent, eu_punct_lucru, obs, data_doc, tip_doc, nr_doc from actiuni_baza_date "
@@ -173,7 +178,8 @@ TEST_F(TransferBT, ExportWritesTheGoldenFilesTheLogRowAndTheStamps)
     EXPECT_EQ(log.value(1).toString(), "SEDIU");
     EXPECT_TRUE(log.value(3).isNull() && log.value(4).isNull() && log.value(5).isNull());
     EXPECT_FALSE(log.next());
-    srcConn_->exec("update doc set data_export = null; update doc_poz set data_export = null; "
+    srcConn_->exec("update doc set data_export = null where data_doc >= '2026-01-01'; "
+                   "update doc_poz set data_export = null where data_doc >= '2026-01-01'; "
                    "delete from actiuni_baza_date where obs = 'PL2'");
 }
 
@@ -181,6 +187,7 @@ TEST_F(TransferBT, AFailedExportLeavesNoFolderNoLogRowAndNoStamp)
 {
     QTemporaryDir base;
     const int logs = srcConn_->scalar("select count(*) from actiuni_baza_date").toInt();
+    const int stamped = srcConn_->scalar("select count(*) from doc where data_export is not null").toInt();
     // a stamp the table refuses half-way: the files were already written
     srcConn_->exec("create function refuz() returns trigger language plpgsql as $$ begin "
                    "raise exception 'linie blocata'; end $$");
@@ -189,7 +196,7 @@ TEST_F(TransferBT, AFailedExportLeavesNoFolderNoLogRowAndNoStamp)
     srcConn_->exec("drop trigger refuz on doc_poz");
     EXPECT_TRUE(QDir(base.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(srcConn_->scalar("select count(*) from actiuni_baza_date").toInt(), logs);
-    EXPECT_EQ(srcConn_->scalar("select count(*) from doc where data_export is not null").toInt(), 0);
+    EXPECT_EQ(srcConn_->scalar("select count(*) from doc where data_export is not null").toInt(), stamped);
 
     // a work point that is not in the list
     ExportBT e(srcConn_);
@@ -204,14 +211,15 @@ TEST_F(TransferBT, RoundTripThroughTheServerFunctionTwiceInOneRun)
 {
     QTemporaryDir base;
     const QString first = exportTo(base.path(), {"2"}).folder;
-    srcConn_->exec("update doc set data_export = null; update doc_poz set data_export = null");
+    srcConn_->exec("update doc set data_export = null where data_doc >= '2026-01-01'; "
+                   "update doc_poz set data_export = null where data_doc >= '2026-01-01'");
     const QString second = exportTo(base.path(), {"1"}, kMoment.addSecs(60)).folder;
 
     test::ScopedDatabase dst("btdst");
     auto check = test::connect(dst.name());
-    // the receiving site knows A1 already (under another name) and the unit BUC
-    check->exec("insert into um (um, den_um) values ('BUC', 'buc.')");
-    check->exec("insert into articol (articol, den_articol, um) values ('A1', 'Surub local', 'BUC')");
+    // the receiving site knows A1 already (under another name) and the unit PCS
+    check->exec("insert into um (um, den_um) values ('PCS', 'buc.')");
+    check->exec("insert into articol (articol, den_articol, um) values ('A1', 'Surub local', 'PCS')");
 
     auto own = test::connect(dst.name());
     ImportBT imp(own.get());
@@ -228,22 +236,23 @@ TEST_F(TransferBT, RoundTripThroughTheServerFunctionTwiceInOneRun)
 
     EXPECT_EQ(docKeys(*check, "select articol || '|' || coalesce(den_articol, '-') || '|' || coalesce(um, '-') "
                               "from articol where articol like 'A%' order by 1"),
-              QStringList({"A1|Surub local|BUC", "A2|Faina|KG", "A3|-|-"}));
-    EXPECT_EQ(docKeys(*check, "select um || '|' || den_um from um where um in ('BUC', 'KG') order by 1"),
-              QStringList({"BUC|buc.", "KG|kilogram"}));
+              QStringList({"A1|Surub local|PCS", "A2|Faina|KGM", "A3|-|-"}));
+    EXPECT_EQ(docKeys(*check, "select um || '|' || den_um from um where um in ('PCS', 'KGM') order by 1"),
+              QStringList({"KGM|kilogram", "PCS|buc."}));
     EXPECT_EQ(docKeys(*check, "select nr_doc || '|' || magazie_dest || '|' || conta_doc || '|' || emitent || '|' || "
-                              "eu_punct_lucru from doc where tip_doc = 'BT' order by nr_doc"),
+                              "eu_punct_lucru from doc where tip_doc = 'BT' and data_doc >= '2026-01-01' order by nr_doc"),
               QStringList({"1|M2|371.M2|KWR|SEDIU", "2|M2|371.M2|KWR|SEDIU"}));
     // lines carry the supplying entry's article, accounts, unit and price; BT 2's
     // line was supplied by two entries at two prices
     EXPECT_EQ(docKeys(*check, "select nr_doc || '|' || scv || '|' || articol || '|' || conta || '|' || um || '|' || "
-                              "pret::float8 || '|' || cant::float8 from doc_poz where tip_doc = 'BT' order by nr_doc, scv"),
-              QStringList({"1|1|A1|371.1|BUC|10|3", "1|2|A2|371.2|KG|5.5|1.5", "1|3|A3|371.3|BUC|2.125|2",
-                           "2|1|A1|371.1|BUC|10|2", "2|2|A1|371.1|BUC|12|2"}));
+                              "pret::float8 || '|' || cant::float8 from doc_poz where tip_doc = 'BT' and data_doc >= '2026-01-01' order by nr_doc, scv"),
+              QStringList({"1|1|A1|371.1|PCS|10|3", "1|2|A2|371.2|KGM|5.5|1.5", "1|3|A3|371.3|PCS|2.125|2",
+                           "2|1|A1|371.1|PCS|10|2", "2|2|A1|371.1|PCS|12|2"}));
     EXPECT_EQ(check->scalar("select count(*) from actiuni_baza_date where actiune = 'Import BT' and emitent = 'KWR' "
                             "and eu_punct_lucru = 'SEDIU' and obs is null").toInt(), 2);
     EXPECT_TRUE(own->scalar("select to_regclass('pg_temp.master_bt_temp')").isNull());
-    srcConn_->exec("update doc set data_export = null; update doc_poz set data_export = null; "
+    srcConn_->exec("update doc set data_export = null where data_doc >= '2026-01-01'; "
+                   "update doc_poz set data_export = null where data_doc >= '2026-01-01'; "
                    "delete from actiuni_baza_date where obs = 'PL2'");
 }
 
@@ -251,7 +260,8 @@ TEST_F(TransferBT, BadImportsAreReportedAndWriteNothing)
 {
     QTemporaryDir base;
     const QString good = exportTo(base.path(), {"2"}).folder;
-    srcConn_->exec("update doc set data_export = null; update doc_poz set data_export = null; "
+    srcConn_->exec("update doc set data_export = null where data_doc >= '2026-01-01'; "
+                   "update doc_poz set data_export = null where data_doc >= '2026-01-01'; "
                    "delete from actiuni_baza_date where obs = 'PL2'");
     auto variant = [&](const QString& name, const std::function<void(const QString&)>& change) {
         const QString dir = base.filePath(name);
@@ -295,7 +305,7 @@ TEST_F(TransferBT, BadImportsAreReportedAndWriteNothing)
              f.write("<DATAPACKET Version=\"2.0\"/>");
          }), QVariant("SEDIU"), "master_bt.xml nu este un rowset"},
         {"a unit too long for bt_temp", variant("um_lung", [&](const QString& d) {
-             rewrite(QDir(d).filePath("bt.xml"), "um=\"KG\"", "um=\"KILOGRAM\"");
+             rewrite(QDir(d).filePath("bt.xml"), "um=\"KGM\"", "um=\"KILOGRAM\"");
          }), QVariant("SEDIU"), "bt.xml, randul 2"},
         {"a document the function refuses", variant("refuzat", [&](const QString& d) {
              check->exec("insert into doc (data_doc, tip_doc, nr_doc) values ('2026-02-05', 'BT', '1')");
@@ -314,8 +324,8 @@ TEST_F(TransferBT, BadImportsAreReportedAndWriteNothing)
         EXPECT_EQ(state(), was) << qPrintable(c.what);
     }
     // after all that the good folder still imports on the same session
-    check->exec("delete from doc");
+    check->exec("delete from doc where data_doc >= '2026-01-01'");
     imp.importFolder(good, "KWR", QVariant("SEDIU"));
-    EXPECT_EQ(check->scalar("select count(*) from doc where tip_doc = 'BT'").toInt(), 1);
+    EXPECT_EQ(check->scalar("select count(*) from doc where tip_doc = 'BT' and data_doc >= '2026-01-01'").toInt(), 1);
     EXPECT_EQ(check->scalar("select den_articol from articol where articol = 'A1'").toString(), "Surub local");
 }
