@@ -99,15 +99,24 @@ void TfrmExportBT::FormShow()
 
 void TfrmExportBT::Button1Click()
 {
+    if (cbpl->currentText().isEmpty()) {
+        showError(QStringLiteral("Alegeti punctul de lucru din lista."));
+        return;
+    }
     WaitCursor wait;
     try {
         if (!frmExportBT_Alege)
             frmExportBT_Alege = new TfrmExportBT_Alege(exporter_.get(), this);
         frmExportBT_Alege->setChoice(DateTimePicker1->date(), DateTimePicker2->date(), cbpl->currentText());
         frmExportBT_Alege->FormShow();
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-        const int r = runChooser(*frmExportBT_Alege);
-        QApplication::restoreOverrideCursor();
+        int r;
+        {
+            struct Arrow {
+                Arrow() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+                ~Arrow() { QApplication::restoreOverrideCursor(); }
+            } arrow;  // the user works in the chooser
+            r = runChooser(*frmExportBT_Alege);
+        }
         if (r == QDialog::Accepted) {
             QCoreApplication::processEvents();
             if (ExportBTFiles())

@@ -147,6 +147,26 @@ TEST_F(TransferBT, ChoiceTakesThePeriodTheWorkPointAndStockPostedTransfersOnly)
     EXPECT_EQ(docKeys(*srcConn_, "select nr_doc from tempbtalege"), QStringList({"5"}));
     e.dropChoice();
     EXPECT_TRUE(srcConn_->scalar("select to_regclass('tempbtalege')").isNull());
+
+    // a period without transfers: four files without rows, the log row, no stamp
+    QTemporaryDir base;
+    e.fillChoice(QDate(2024, 1, 1), QDate(2024, 1, 31), "PL2");
+    const int stamped = srcConn_->scalar("select count(*) from doc where data_export is not null").toInt();
+    const ExportBT::Result r = e.exportFiles(base.path(), "PL2", kMoment, "KWR", QVariant("SEDIU"));
+    e.dropChoice();
+    EXPECT_EQ(r.documents, 0);
+    for (const char* name : ExportBT::kFiles) {
+        QFile f(QDir(r.folder).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        RowsetReader reader(&f, name);
+        reader.open();
+        EXPECT_FALSE(reader.columns().isEmpty()) << name;
+        QVariantList v;
+        EXPECT_FALSE(reader.next(v)) << name;
+    }
+    EXPECT_EQ(srcConn_->scalar("select count(*) from doc where data_export is not null").toInt(), stamped);
+    EXPECT_EQ(srcConn_->scalar("select count(*) from actiuni_baza_date where actiune = 'Export BT' and obs = 'PL2'").toInt(), 1);
+    srcConn_->exec("delete from actiuni_baza_date where obs = 'PL2'");
 }
 
 TEST_F(TransferBT, ExportWritesTheGoldenFilesTheLogRowAndTheStamps)
@@ -171,12 +191,19 @@ TEST_F(TransferBT, ExportWritesTheGoldenFilesTheLogRowAndTheStamps)
                                  "from doc where tip_doc = 'BT' and data_doc >= '2026-01-01' order by nr_doc"),
               QStringList({"1 2026-02-20 15:30:12.000", "2 -", "3 -", "4 -", "5 -", "6 -"}));
     EXPECT_EQ(srcConn_->scalar("select count(*) from doc_poz where data_export = '2026-02-20 15:30:12'").toInt(), 3);
+    // offered again and, left ticked, written and stamped again with the new moment
+    QTemporaryDir again;
+    const ExportBT::Result r2 = exportTo(again.path(), {"2"}, kMoment.addSecs(3600));
+    EXPECT_EQ(readAll(QDir(r2.folder).filePath("bt.xml")), readAll(QDir(r.folder).filePath("bt.xml")));
+    EXPECT_EQ(srcConn_->scalar("select count(*) from doc_poz where data_export = '2026-02-20 16:30:12'").toInt(), 3);
     QSqlQuery log = srcConn_->exec("select emitent, eu_punct_lucru, obs, data_doc, tip_doc, nr_doc from actiuni_baza_date "
                                    "where actiune = 'Export BT' and obs = 'PL2'");
-    ASSERT_TRUE(log.next());
-    EXPECT_EQ(log.value(0).toString(), "KWR");
-    EXPECT_EQ(log.value(1).toString(), "SEDIU");
-    EXPECT_TRUE(log.value(3).isNull() && log.value(4).isNull() && log.value(5).isNull());
+    for (int i = 0; i < 2; ++i) {  // one row per export
+        ASSERT_TRUE(log.next());
+        EXPECT_EQ(log.value(0).toString(), "KWR");
+        EXPECT_EQ(log.value(1).toString(), "SEDIU");
+        EXPECT_TRUE(log.value(3).isNull() && log.value(4).isNull() && log.value(5).isNull());
+    }
     EXPECT_FALSE(log.next());
     srcConn_->exec("update doc set data_export = null where data_doc >= '2026-01-01'; "
                    "update doc_poz set data_export = null where data_doc >= '2026-01-01'; "
