@@ -230,8 +230,11 @@ TEST(Rowset, AttributeNamesForColumnsThatCannotBeXmlNames)
     };
     for (const auto& c : cases) {
         QVector<RowsetColumn> cols;
-        for (const QString& n : c.names)
-            cols.append(RowsetColumn{n});
+        for (const QString& n : c.names) {
+            RowsetColumn col;
+            col.name = n;
+            cols.append(col);
+        }
         assignRowsetAttributeNames(cols);
         QStringList got;
         for (const auto& col : cols)
