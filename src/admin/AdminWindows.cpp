@@ -4,6 +4,8 @@
 #include "admin/backup/TTstBkp.h"
 #include "admin/backup/TfrmBackupRestore.h"
 #include "admin/rights/TfrmDrepturiDetaliate_nou.h"
+#include "admin/transfer/TfrmExportBT.h"
+#include "admin/transfer/TfrmImportBT.h"
 #include "admin/users/TfrmUtilizatori.h"
 #include "core/menu/WindowRegistry.h"
 
@@ -16,6 +18,8 @@ void registerWindows()
     r.add("Drepturi Detaliate", [] { return new TfrmDrepturiDetaliate_nou; });
     r.add("Backup", [] { return new TfrmBackupRestore; });
     r.add("TestareBackup", [] { return new TTstBkp; });
+    r.add("Export BT", [] { return new TfrmExportBT; });
+    r.add("Import BT", [] { return new TfrmImportBT; });
 }
 
 void declareSettings()

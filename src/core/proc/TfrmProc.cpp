@@ -4,6 +4,7 @@
 #include "core/TdmKWR.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
 
 namespace kwr {
@@ -73,6 +74,52 @@ void TfrmProc::insertActiuneBD(Connection& connection, const ActiuneBD& row)
     ds.append();
     fill(ds, row);
     ds.post();
+}
+
+QString TfrmProc::fncKWRsirCSV(const QString& pSir)
+{
+    QString s = pSir;
+    s.replace('"', QLatin1String("\"\""));
+    return '"' + s + '"';
+}
+
+QString TfrmProc::ExtrageNumarDinSir(const QString& unSir)
+{
+    QString r;
+    for (QChar c : unSir)
+        if (c >= '0' && c <= '9')
+            r += c;
+    return r;
+}
+
+QString TfrmProc::fncGetTempDirectory()
+{
+    return tempDirectoryWithSeparator();
+}
+
+QString tempDirectoryWithSeparator()
+{
+    QString p = QDir::toNativeSeparators(QDir::tempPath());
+    if (!p.endsWith(QDir::separator()))
+        p += QDir::separator();
+    return p;
+}
+
+void DuplicateCurrentRecord(Dataset* q, const QStringList& readOnlyFields)
+{
+    const QStringList names = q->fieldNames();
+    QVariantList copy;
+    for (const QString& n : names)
+        copy << q->value(n);
+    q->append();
+    for (int i = 0; i < names.size(); ++i)
+        if (!readOnlyFields.contains(names[i], Qt::CaseInsensitive))
+            q->setValue(names[i], copy[i]);
+    try {
+        q->setValue("scv", q->recordCount() + 1);
+    } catch (const std::exception&) {
+        // a dataset without scv: the other fields are enough
+    }
 }
 
 TfrmProc* frmProc()

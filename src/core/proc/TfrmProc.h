@@ -40,10 +40,26 @@ public:
 
     static bool isZeroDate(const QDate& d);
 
+    // pSir as one CSV field: enclosed in double quotes, inner quotes doubled.
+    static QString fncKWRsirCSV(const QString& pSir);
+    // The ASCII digits of unSir, in order.
+    static QString ExtrageNumarDinSir(const QString& unSir);
+    // The user's temporary folder, ending with a separator.
+    static QString fncGetTempDirectory();
+
     Dataset* dsActiuniBazaDate;
 };
 
 // The shared instance, created on first use.
 TfrmProc* frmProc();
+
+// A new record in the dataset with the current record's values (fields in
+// readOnlyFields are left as the new-record handler set them) and "scv" set
+// to the record count plus one when the dataset has such a field. The new
+// record stays in insert state for the caller to post.
+void DuplicateCurrentRecord(Dataset* q, const QStringList& readOnlyFields = {});
+
+// The temporary folder as both procedure forms give it.
+QString tempDirectoryWithSeparator();
 
 }  // namespace kwr

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Dataset.h"
+
+#include <QDate>
+#include <QDialog>
+
+class QPushButton;
+class QTableView;
+
+namespace kwr {
+class DatasetModel;
+}
+
+namespace kwr::admin {
+
+class ExportBT;
+
+// The chooser of the transfers to export: the work table with a tick per
+// document; "Accepta" closes it with OK.
+class TfrmExportBT_Alege : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmExportBT_Alege(ExportBT* exporter, QWidget* parent = nullptr);
+
+    // The period and receiving work point the list is made for.
+    void setChoice(const QDate& start, const QDate& end, const QString& workPoint);
+
+    // Creates and fills the work table and opens dstempBt on it.
+    void FormShow();
+    void Button1Click();
+
+    Dataset* dstempBt;
+    DatasetModel* model;
+    QTableView* cxGrid1;
+    QPushButton* Button1;
+
+protected:
+    void done(int result) override;
+
+private:
+    ExportBT* exporter_;
+    QDate start_, end_;
+    QString workPoint_;
+};
+
+}  // namespace kwr::admin

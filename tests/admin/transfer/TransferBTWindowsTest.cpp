@@ -1,0 +1,169 @@
+#include "admin/AdminWindows.h"
+#include "admin/transfer/TfrmExportBT.h"
+#include "admin/transfer/TfrmExportBT_Alege.h"
+#include "admin/transfer/TfrmImportBT.h"
+#include "core/RunTime.h"
+#include "core/Startup.h"
+#include "core/TdmKWR.h"
+#include "core/menu/WindowRegistry.h"
+#include "platform/Messages.h"
+#include "platform/Seams.h"
+#include "platform/grid/DatasetModel.h"
+#include "support/TestDb.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+using namespace kwr;
+using namespace kwr::admin;
+
+namespace {
+
+const char* kFixture = R"(
+insert into eu_punct_lucru (eu_punct_lucru, discontinued) values ('PL2', false);
+insert into magazie (magazie, eu_punct_lucru) values ('W1', 'SEDIU'), ('W2', 'PL2');
+insert into um (um) values ('PCS');
+insert into articol (articol, den_articol, um) values ('Z1', 'Cui', 'PCS');
+insert into doc (data_doc, tip_doc, nr_doc, magazie_dest, conts_doc, conta_doc, data_stoc) values
+  ('2026-04-01', 'NIR', '9', 'W1', '371', '401', now()),
+  ('2026-04-02', 'BT', '91', 'W2', '371', '371', now()),
+  ('2026-04-03', 'BT', '92', 'W2', '371', '371', now());
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, conts, conta, um, pret, cant) values
+  ('2026-04-01', 'NIR', '9', 1, 'Z1', '371', '371', 'PCS', 1, 10),
+  ('2026-04-02', 'BT', '91', 1, 'Z1', '371', '371', 'PCS', 1, 2),
+  ('2026-04-03', 'BT', '92', 1, 'Z1', '371', '371', 'PCS', 1, 3);
+insert into doc_poz_stoc values
+  ('2026-04-02', 'BT', '91', 1, '2026-04-01', 'NIR', '9', 1, 2),
+  ('2026-04-03', 'BT', '92', 1, '2026-04-01', 'NIR', '9', 1, 3);
+)";
+
+}  // namespace
+
+class TransferBTWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setMessageSink(&sink_);
+        qputenv("KWR_PATHS_DATA_FOLDER", QFile::encodeName(out_.path()));
+    }
+    void TearDown() override
+    {
+        setMessageSink(nullptr);
+        qunsetenv("KWR_PATHS_DATA_FOLDER");
+    }
+    static void startOn(const QString& db)
+    {
+        runStartup({test::host(), db, "KWR", "kqz", QString::number(test::port())});
+    }
+    QStringList folders() const { return QDir(out_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+
+    RecordingSink sink_;
+    QTemporaryDir out_;
+};
+
+TEST_F(TransferBTWindows, ExportWindowChooserAndMessages)
+{
+    test::ScopedDatabase db("btwin");
+    auto check = test::connect(db.name());
+    check->exec(kFixture);
+    startOn(db.name());
+
+    admin::registerWindows();
+    ASSERT_TRUE(WindowRegistry::instance().has("Export BT"));
+    ASSERT_TRUE(WindowRegistry::instance().has("Import BT"));
+
+    TfrmExportBT w;
+    w.show();
+    w.hide();
+    w.show();  // shown twice: every work point once
+    QStringList items;
+    for (int i = 0; i < w.cbpl->count(); ++i)
+        items << w.cbpl->itemText(i);
+    EXPECT_EQ(items, QStringList({"SEDIU", "DEPOZIT1", "PL2"}));
+    w.cbpl->setCurrentText("PL2");
+    w.DateTimePicker1->setDate(QDate(2026, 4, 1));
+    w.DateTimePicker2->setDate(QDate(2026, 4, 30));
+
+    // cancelled: nothing written, the list dropped
+    int offered = -1;
+    w.runChooser = [&](TfrmExportBT_Alege& c) {
+        offered = c.dstempBt->recordCount();
+        return int(QDialog::Rejected);
+    };
+    w.Button1Click();
+    EXPECT_EQ(offered, 2);
+    EXPECT_TRUE(folders().isEmpty());
+    EXPECT_TRUE(sink_.texts.isEmpty());
+    EXPECT_TRUE(dmKWR->pgConn->scalar("select to_regclass('pg_temp.tempbtalege')").isNull());
+
+    // BT 92 unticked in the grid, then "Accepta"
+    w.runChooser = [&](TfrmExportBT_Alege& c) {
+        const int col = c.dstempBt->fieldIndex("exporta");
+        for (int r = 0; r < c.model->rowCount(); ++r)
+            if (c.dstempBt->value(r, c.dstempBt->fieldIndex("nr_doc")).toString() == "92")
+                c.model->setData(c.model->index(r, col), Qt::Unchecked, Qt::CheckStateRole);
+        c.Button1Click();
+        return c.result();
+    };
+    w.Button1Click();
+    EXPECT_EQ(sink_.texts, QStringList({"Export terminat!"}));
+    ASSERT_EQ(folders().size(), 1);
+    EXPECT_TRUE(folders().first().endsWith("_ExportBT_catre_PL2"));
+    EXPECT_EQ(QDir(w.lastFolder).entryList(QDir::Files),
+              QStringList({"articol.xml", "bt.xml", "master_bt.xml", "um.xml"}));
+    EXPECT_EQ(check->scalar("select string_agg(nr_doc, ',' order by nr_doc) from doc where data_export is not null "
+                            "and data_doc >= '2026-01-01'").toString(),
+              "91");
+    EXPECT_EQ(check->scalar("select count(*) from actiuni_baza_date where actiune = 'Export BT' and obs = 'PL2' "
+                            "and emitent = 'KWR' and eu_punct_lucru = 'SEDIU'").toInt(), 1);
+    const QString exported = w.lastFolder;
+
+    // a failure is reported and not followed by "Export terminat!"
+    sink_.texts.clear();
+    qputenv("KWR_PATHS_DATA_FOLDER", QFile::encodeName(out_.filePath("fisier")));
+    QFile blocker(out_.filePath("fisier"));
+    blocker.open(QIODevice::WriteOnly);
+    blocker.close();
+    w.runChooser = [](TfrmExportBT_Alege& c) {
+        c.Button1Click();
+        return c.result();
+    };
+    w.Button1Click();
+    ASSERT_EQ(sink_.texts.size(), 1);
+    EXPECT_NE(sink_.texts.first(), "Export terminat!");
+    EXPECT_EQ(check->scalar("select count(*) from actiuni_baza_date where actiune = 'Export BT' and obs = 'PL2'").toInt(), 1);
+
+    // the import window on another database, run twice, then by a user without a work point
+    test::ScopedDatabase dst("btwin2");
+    startOn(dst.name());
+    TfrmImportBT imp;
+    imp.DirectoryListBox1Change(exported);
+    EXPECT_EQ(imp.importFolder(), exported);
+    sink_.texts.clear();
+    imp.Button1Click();
+    EXPECT_EQ(sink_.texts, QStringList({"Import terminat!"}));
+    sink_.texts.clear();
+    imp.Button1Click();  // the same transfer again: the server function refuses it
+    ASSERT_EQ(sink_.texts.size(), 1);
+    EXPECT_TRUE(sink_.texts.first().contains("deja preluat")) << qPrintable(sink_.texts.first());
+    vEuPunctLucru = QVariant();
+    sink_.texts.clear();
+    imp.Button1Click();
+    ASSERT_EQ(sink_.texts.size(), 1);
+    EXPECT_TRUE(sink_.texts.first().contains("nu are punct de lucru"));
+    auto dcheck = test::connect(dst.name());
+    EXPECT_EQ(dcheck->scalar("select count(*) from actiuni_baza_date where actiune = 'Import BT'").toInt(), 1);
+    EXPECT_EQ(dcheck->scalar("select count(*) from doc_poz where tip_doc = 'BT' and data_doc >= '2026-01-01'").toInt(), 1);
+    imp.close();
+    dmKWR->closeConnections();
+}
