@@ -2,8 +2,8 @@ INSERT INTO functie (functie, den_functie) VALUES
     ('ADMIN', 'Administrator'), ('GESTIONAR', 'Gestionar'), ('CONTABIL', 'Contabil');
 
 INSERT INTO magazie (magazie, den_magazie, eu_punct_lucru, da_nu_magazie_rezervare) VALUES
-    ('M1', 'Magazie centrala', 'SEDIU', false),
-    ('M2', 'Depozit 1', 'DEPOZIT1', false)
+    ('MC', 'Magazie centrala', 'SEDIU', false),
+    ('MD1', 'Depozit 1', 'DEPOZIT1', false)
 ON CONFLICT (magazie) DO NOTHING;
 
 INSERT INTO rol_win (rol_win, rol_win_den) VALUES
