@@ -15,9 +15,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextTable>
 
 namespace kwr::audit {
 
@@ -62,26 +60,26 @@ double mmToDevice(double mm, const QPrinter& printer)
 
 void buildTable(QTextDocument& doc, const QAbstractItemModel& model)
 {
+    // one HTML text: far faster to lay out than cell-by-cell cursor inserts
     const int cols = model.columnCount();
     const int rows = model.rowCount();
-    QTextCursor cur(&doc);
-    QTextTableFormat fmt;
-    fmt.setBorder(0.5);
-    fmt.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    fmt.setCellPadding(2);
-    fmt.setCellSpacing(0);
-    fmt.setHeaderRowCount(1);
-    fmt.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    QTextTable* table = cur.insertTable(rows + 1, qMax(cols, 1), fmt);
-    QTextCharFormat head;
-    head.setFontWeight(QFont::Bold);
+    QString html;
+    html.reserve(64 * (rows + 1) * qMax(cols, 1));
+    html += QStringLiteral("<table border=\"0.5\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">"
+                           "<thead><tr>");
     for (int c = 0; c < cols; ++c)
-        table->cellAt(0, c).firstCursorPosition().insertText(
-            model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), head);
-    for (int r = 0; r < rows; ++r)
+        html += QStringLiteral("<th>") + model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toHtmlEscaped()
+            + QStringLiteral("</th>");
+    html += QStringLiteral("</tr></thead>");
+    for (int r = 0; r < rows; ++r) {
+        html += QStringLiteral("<tr>");
         for (int c = 0; c < cols; ++c)
-            table->cellAt(r + 1, c).firstCursorPosition().insertText(
-                model.data(model.index(r, c), Qt::DisplayRole).toString());
+            html += QStringLiteral("<td>") + model.data(model.index(r, c), Qt::DisplayRole).toString().toHtmlEscaped()
+                + QStringLiteral("</td>");
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table>");
+    doc.setHtml(html);
 }
 
 }  // namespace

@@ -50,9 +50,10 @@ QString TfrmUserStat::statSql()
         "emitent,doc_contare.data_doc,doc_contare.tip_doc,doc_contare.nr_doc,procedura_import order by "
         "emitent,tip_doc) as p group by emitent,data_doc,tip_doc, procedura_import order by emitent,tip_doc ) as d",
 
-        "select operator as emitent,data_slv as data,cast('Salvare Date' as varchar(20)) as "
+        // data_slv is the moment of each save: counted per day, one row per user and day
+        "select operator as emitent,cast(data_slv as date) as data,cast('Salvare Date' as varchar(20)) as "
         "actiune,cast(count(*)as integer) as nr_poz,cast(count(*) as integer) as nr,null as procedura_import "
-        "from slv group by emitent,data_slv",
+        "from slv group by operator,cast(data_slv as date)",
 
         "select emitent,data_timp_crt as data, cast('Adaugare Produs' as varchar(20)) as actiune,cast(count(*) "
         "as integer) as nr_poz,cast(count(*) as integer) as nr ,null as procedura_import from produs group by "
@@ -182,7 +183,7 @@ QList<TfrmUserStat::GroupSum> TfrmUserStat::groupSums() const
 
 QString TfrmUserStat::formatSum(qint64 v)
 {
-    return QLocale(QLocale::C).toString(v);   // group separators, no decimals for whole numbers
+    return QLocale().toString(v);   // the user's group separators; sums of counts have no decimals
 }
 
 void TfrmUserStat::updateSums()
