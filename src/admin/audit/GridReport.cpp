@@ -113,7 +113,7 @@ void renderGrid(QPrinter& printer, const QAbstractItemModel& model, const QStrin
 
     QFont bandFont = font;
     bandFont.setPointSizeF(8);
-    const QString printed = QDateTime::currentDateTime().toString("dd.MM.yyyy HH:mm");
+    const QString printed = kwr::clock().now().toString("dd.MM.yyyy HH:mm");
     for (int p = 0; p < pages; ++p) {
         if (p > 0)
             printer.newPage();
@@ -153,7 +153,13 @@ void previewGrid(QWidget* parent, const QAbstractItemModel& model, const QString
     QPrintPreviewDialog dlg(&printer, parent);
     dlg.setWindowTitle(title);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
-                     [&](QPrinter* p) { renderGrid(*p, model, title); });
+                     [&](QPrinter* p) {
+                         try {
+                             renderGrid(*p, model, title);
+                         } catch (const Error& e) {
+                             showError(e.message());
+                         }
+                     });
     dlg.exec();
 }
 

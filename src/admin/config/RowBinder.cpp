@@ -98,7 +98,7 @@ void RowBinder::beginEdit()
 void RowBinder::load()
 {
     loading_ = true;
-    const bool has = ds_->isOpen() && !ds_->isEmpty() || ds_->state() == Dataset::State::Insert;
+    const bool has = (ds_->isOpen() && !ds_->isEmpty()) || ds_->state() == Dataset::State::Insert;
     for (const Binding& b : bindings_) {
         const QVariant v = has ? ds_->value(b.field) : QVariant();
         switch (b.kind) {
