@@ -8,6 +8,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPainter>
@@ -58,22 +59,32 @@ double mmToDevice(double mm, const QPrinter& printer)
     return mm / 25.4 * printer.resolution();
 }
 
-void buildTable(QTextDocument& doc, const QAbstractItemModel& model)
+QList<int> allColumns(const QAbstractItemModel& model, const QList<int>& columns)
+{
+    if (!columns.isEmpty())
+        return columns;
+    QList<int> out;
+    for (int c = 0; c < model.columnCount(); ++c)
+        out << c;
+    return out;
+}
+
+void buildTable(QTextDocument& doc, const QAbstractItemModel& model, const QList<int>& columns)
 {
     // one HTML text: far faster to lay out than cell-by-cell cursor inserts
-    const int cols = model.columnCount();
+    const int cols = columns.size();
     const int rows = model.rowCount();
     QString html;
     html.reserve(64 * (rows + 1) * qMax(cols, 1));
     html += QStringLiteral("<table border=\"0.5\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">"
                            "<thead><tr>");
-    for (int c = 0; c < cols; ++c)
+    for (int c : columns)
         html += QStringLiteral("<th>") + model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toHtmlEscaped()
             + QStringLiteral("</th>");
     html += QStringLiteral("</tr></thead>");
     for (int r = 0; r < rows; ++r) {
         html += QStringLiteral("<tr>");
-        for (int c = 0; c < cols; ++c)
+        for (int c : columns)
             html += QStringLiteral("<td>") + model.data(model.index(r, c), Qt::DisplayRole).toString().toHtmlEscaped()
                 + QStringLiteral("</td>");
         html += QStringLiteral("</tr>");
@@ -84,14 +95,28 @@ void buildTable(QTextDocument& doc, const QAbstractItemModel& model)
 
 }  // namespace
 
-void setUpReportPage(QPrinter& printer)
+void setUpReportPage(QPrinter& printer, int columnCount)
 {
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+    const auto orientation = columnCount > 8 ? QPageLayout::Landscape : QPageLayout::Portrait;
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation,
                                       QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
                                       QPageLayout::Millimeter));
 }
 
-void renderGrid(QPrinter& printer, const QAbstractItemModel& model, const QString& title)
+QList<int> shownColumns(const QTableView& grid)
+{
+    QList<int> out;
+    const QHeaderView* h = grid.horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical))
+            out << logical;
+    }
+    return out;
+}
+
+void renderGrid(QPrinter& printer, const QAbstractItemModel& model, const QString& title,
+                const QList<int>& columns)
 {
     QPainter painter;
     if (!painter.begin(&printer))
@@ -108,7 +133,7 @@ void renderGrid(QPrinter& printer, const QAbstractItemModel& model, const QStrin
     doc.documentLayout()->setPaintDevice(&printer);
     doc.setPageSize(body.size());
     doc.setDocumentMargin(0);
-    buildTable(doc, model);
+    buildTable(doc, model, allColumns(model, columns));
     const int pages = qMax(1, doc.pageCount());
 
     QFont bandFont = font;
@@ -134,28 +159,30 @@ void renderGrid(QPrinter& printer, const QAbstractItemModel& model, const QStrin
     painter.end();
 }
 
-void printGridToPdf(const QAbstractItemModel& model, const QString& title, const QString& path)
+void printGridToPdf(const QAbstractItemModel& model, const QString& title, const QString& path,
+                    const QList<int>& columns)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setDocName(title);
     printer.setCreator(QStringLiteral("KWR System"));
-    setUpReportPage(printer);
-    renderGrid(printer, model, title);
+    setUpReportPage(printer, allColumns(model, columns).size());
+    renderGrid(printer, model, title, columns);
 }
 
-void previewGrid(QWidget* parent, const QAbstractItemModel& model, const QString& title)
+void previewGrid(QWidget* parent, const QAbstractItemModel& model, const QString& title,
+                 const QList<int>& columns)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
-    setUpReportPage(printer);
+    setUpReportPage(printer, allColumns(model, columns).size());
     QPrintPreviewDialog dlg(&printer, parent);
     dlg.setWindowTitle(title);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
                      [&](QPrinter* p) {
                          try {
-                             renderGrid(*p, model, title);
+                             renderGrid(*p, model, title, columns);
                          } catch (const Error& e) {
                              showError(e.message());
                          }
@@ -204,7 +231,7 @@ void GridButtons::DeschideClick() { openExportedFile(lblLastFile->text(), texts_
 void GridButtons::PrintClick()
 {
     if (grid_ && grid_->model())
-        previewGrid(window(), *grid_->model(), title_);
+        previewGrid(window(), *grid_->model(), title_, shownColumns(*grid_));
 }
 
 }  // namespace kwr::audit

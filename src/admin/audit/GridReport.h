@@ -27,15 +27,21 @@ QString openResultMessage(int result, OpenTexts texts);
 // with the table's message for a failing result.
 void openExportedFile(const QString& path, OpenTexts texts);
 
-// The grid as the report prints it: A4, half-inch margins, the title in a
-// 0.2-inch header and the page number in a 0.2-inch footer.
-void setUpReportPage(QPrinter& printer);
-// Renders every row of the model, with its header captions, as a table.
-void renderGrid(QPrinter& printer, const QAbstractItemModel& model, const QString& title);
+// The grid as the report prints it: A4 (landscape for wide grids), half-inch
+// margins, the title in a 0.2-inch header and the page number in a 0.2-inch footer.
+void setUpReportPage(QPrinter& printer, int columnCount);
+// The model's columns in the order a grid shows them, hidden ones left out.
+QList<int> shownColumns(const QTableView& grid);
+// Renders every row of the model, with its header captions, as a table of
+// the given columns (all, in model order, when empty).
+void renderGrid(QPrinter& printer, const QAbstractItemModel& model, const QString& title,
+                const QList<int>& columns = {});
 // Prints to a PDF file (no dialog).
-void printGridToPdf(const QAbstractItemModel& model, const QString& title, const QString& path);
+void printGridToPdf(const QAbstractItemModel& model, const QString& title, const QString& path,
+                    const QList<int>& columns = {});
 // The print preview with its print dialog (a printer or a PDF file).
-void previewGrid(QWidget* parent, const QAbstractItemModel& model, const QString& title);
+void previewGrid(QWidget* parent, const QAbstractItemModel& model, const QString& title,
+                 const QList<int>& columns = {});
 
 // The day after the end date: a period's end includes that whole day when
 // the statement compares with "< end + 1 day".

@@ -24,6 +24,15 @@ using namespace kwr;
 
 namespace {
 
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 class AuditViewsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -136,6 +145,15 @@ TEST_F(AuditViewsTest, ModifiedLinesOfAPeriod)
     EXPECT_EQ(m->headerData(first, Qt::Horizontal).toString(), "data_modif");
     EXPECT_EQ(TfrmAnalizaModificari::gridName(), "AnalizaModificari");
 
+    // printed in the grid's column order
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("modif.pdf");
+    audit::printGridToPdf(*m, w.objectName(), pdf, audit::shownColumns(*w.cxGrid1));
+    const QString text = pdfText(pdf);
+    ASSERT_TRUE(text.contains("data_modif")) << qPrintable(text);
+    EXPECT_LT(text.indexOf("data_modif"), text.indexOf("data_doc"));
+    EXPECT_TRUE(text.contains("Plata T"));
+
     // searching again re-runs the query with the new period
     w.DataSf->setDate({2031, 6, 30});
     w.Image1Click();
@@ -202,15 +220,6 @@ TEST_F(AuditViewsTest, OpenReportsTheOpenersResult)
         }
         EXPECT_EQ(got, c.message) << c.result;
     }
-}
-
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // The printed report holds every row (over several pages), the title and the page numbers.
