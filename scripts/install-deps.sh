@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev googletest
   libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev libssh-dev nlohmann-json3-dev libxml2-dev
   postgresql-15 postgresql-client-15
+  poppler-utils
 )
 
 missing=()

@@ -1,8 +1,16 @@
 #include "AdminWindows.h"
 
+#include "admin/audit/TfrmActiuni_doc.h"
+#include "admin/audit/TfrmAnalizaModificari.h"
+#include "admin/audit/TfrmLog_Actiuni.h"
 #include "admin/backup/BackupSettings.h"
 #include "admin/backup/TTstBkp.h"
 #include "admin/backup/TfrmBackupRestore.h"
+#include "admin/config/ConfigSettings.h"
+#include "admin/config/TfrmConfigKWR.h"
+#include "admin/config/TfrmSchema_Name.h"
+#include "admin/monitor/TfrmUserActivity.h"
+#include "admin/monitor/TfrmUserStat.h"
 #include "admin/rights/TfrmDrepturiDetaliate_nou.h"
 #include "admin/transfer/TfrmExportBT.h"
 #include "admin/transfer/TfrmImportBT.h"
@@ -20,11 +28,19 @@ void registerWindows()
     r.add("TestareBackup", [] { return new TTstBkp; });
     r.add("Export BT", [] { return new TfrmExportBT; });
     r.add("Import BT", [] { return new TfrmImportBT; });
+    r.add("Configurare KWR", [] { return new TfrmConfigKWR; });
+    r.add("Schema Name", [] { return new TfrmSchema_Name; });
+    r.add("Vantor", [] { return new TfrmLog_Actiuni; });
+    r.add("Blocari/Deblocari Gestionari", [] { return new TfrmActiuni_doc; });
+    r.add("Analiza Modificari in Baza de Date", [] { return new TfrmAnalizaModificari; });
+    r.add("Statistici Useri", [] { return new TfrmUserStat; });
+    r.add("Activitate Useri", [] { return new TfrmUserActivity; });
 }
 
 void declareSettings()
 {
     backup::declareSettings();
+    declareConfigSettings();
 }
 
 }  // namespace kwr::admin

@@ -1,0 +1,161 @@
+#include "TfrmAnalizaModificari.h"
+
+#include "GridReport.h"
+#include "core/RunTime.h"
+#include "core/TdmKWR.h"
+#include "platform/Error.h"
+#include "platform/Messages.h"
+#include "platform/Seams.h"
+#include "platform/grid/DatasetModel.h"
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kwr {
+
+const char* const TfrmAnalizaModificari::kSql =
+    "select * from ( select doc_poz.data_doc,doc_poz.tip_doc,doc_poz.nr_doc,doc_poz.scv,cast(articol as "
+    "varchar(200)),cant,pret, conts,conta,conts_venit,conta_venit, "
+    "doc_poz.com_int,doc_poz.loc,lot,doc_poz.activitate,doc_poz.ultima_modif_data,doc_poz.ultima_modif_emitent, "
+    "doc.partener,doc.emitent,doc.data_crono from doc_poz left join doc on doc.data_doc = doc_poz.data_doc and "
+    "doc.tip_doc = doc_poz.tip_doc and doc.nr_doc = doc_poz.nr_doc union all select "
+    "data_doc,doc.tip_doc,doc.nr_doc,doc.scv,cast(reprezentind as varchar(200)) as articol,0 as cant,0 as pret, "
+    "conts_doc as conts,conta_doc as conta,cast(null as varchar(7)) as conts_venit,cast(null as varchar(25)) as "
+    "conta_venit, com_int,loc,cast(null as varchar(20)) as lot,activitate,ultima_modif_data,ultima_modif_emitent, "
+    "doc.partener,doc.emitent,doc.data_crono from doc left join tip_doc on doc.tip_doc=tip_doc.tip_doc where "
+    "tip_doc.incasare_b or tip_doc.incasare_c or tip_doc.plata_b or tip_doc.plata_c ) as a where data_doc "
+    "between :data_incep and :data_sf and ultima_modif_data is not null order by tip_doc,data_doc,nr_doc";
+
+namespace {
+
+const QStringList kColumns = {"ultima_modif_data", "ultima_modif_emitent", "data_doc", "tip_doc", "nr_doc",
+                              "scv", "articol", "pret", "conts", "conta", "conts_venit", "conta_venit",
+                              "com_int", "loc", "lot", "activitate", "partener", "emitent", "data_crono",
+                              "cant"};
+
+}  // namespace
+
+TfrmAnalizaModificari::TfrmAnalizaModificari(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("frmAnalizaModificari");
+    setWindowTitle(QStringLiteral("Analiza Modificari in Baza de Date"));
+    dsdoc_poz = new Dataset(dmKWR->pgConn, kSql, this);
+    dsdoc_poz->setObjectName("dsdoc_poz");
+    dsdoc_poz->setReadOnly(true);
+
+    auto* box = new QGroupBox(QStringLiteral(" Perioada"), this);
+    auto* row = new QHBoxLayout(box);
+    DataIncep = new QDateEdit(box);
+    DataSf = new QDateEdit(box);
+    for (QDateEdit* d : {DataIncep, DataSf}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat("dd.MM.yyyy");
+    }
+    auto* f = new QFormLayout;
+    f->addRow(QStringLiteral("Data de inceput"), DataIncep);
+    f->addRow(QStringLiteral("Data de sfirsit"), DataSf);
+    row->addLayout(f);
+    Image1 = new QLabel(box);
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
+    Image1->setToolTip(QStringLiteral("cauta"));
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->installEventFilter(this);
+    row->addWidget(Image1);
+    row->addStretch();
+
+    cxGrid1 = new QTableView(this);
+    model_ = new DatasetModel(dsdoc_poz, this);
+    model_->setCaption("ultima_modif_data", "data_modif");
+    model_->setCaption("ultima_modif_emitent", "emitent_modif");
+    cxGrid1->setModel(model_);
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // the grid's column order once the fields are known
+    connect(dsdoc_poz, &Dataset::opened, this, [this] {
+        QHeaderView* h = cxGrid1->horizontalHeader();
+        for (int i = 0; i < kColumns.size(); ++i) {
+            const int logical = dsdoc_poz->fieldIndex(kColumns[i]);
+            if (logical >= 0)
+                h->moveSection(h->visualIndex(logical), i);
+        }
+    });
+
+    btnGridStyle = new QPushButton(QStringLiteral("Salvare / Restaurare mod prezentare grid"), this);
+    connect(btnGridStyle, &QPushButton::clicked, this, [this] { GridStyleClick(); });
+    buttons = new audit::GridButtons(cxGrid1, objectName(), audit::OpenTexts::Audit, true,
+                                     QStringLiteral("Ultimul Fisier Exportat:"), this);
+
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(box);
+    lay->addWidget(cxGrid1, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(btnGridStyle);
+    bottom->addWidget(buttons, 1);
+    lay->addLayout(bottom);
+    resize(1100, 650);
+}
+
+bool TfrmAnalizaModificari::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == Image1 && e->type() == QEvent::MouseButtonRelease) {
+        try {
+            Image1Click();
+        } catch (const Error& ex) {
+            showError(ex.message());
+        }
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void TfrmAnalizaModificari::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void TfrmAnalizaModificari::closeEvent(QCloseEvent* e)
+{
+    FormClose();
+    QWidget::closeEvent(e);
+}
+
+void TfrmAnalizaModificari::FormShow()
+{
+    const QDate today = kwr::clock().now().date();
+    DataIncep->setDate(QDate(today.year(), 1, 1));
+    DataSf->setDate(today);
+}
+
+void TfrmAnalizaModificari::FormClose() { dsdoc_poz->close(); }
+
+void TfrmAnalizaModificari::Image1Click()
+{
+    // data_doc is a date: the end date's documents are inside the period
+    dsdoc_poz->setParam("data_incep", DataIncep->date());
+    dsdoc_poz->setParam("data_sf", DataSf->date());
+    if (dsdoc_poz->isOpen())
+        dsdoc_poz->refresh();
+    else
+        dsdoc_poz->open();
+}
+
+void TfrmAnalizaModificari::GridStyleClick()
+{
+    // the grid layout window is wired at integration
+    emit gridStyleRequested(cxGrid1, gridName());
+}
+
+}  // namespace kwr

@@ -1,0 +1,141 @@
+#include "TfrmConfigKWR.h"
+
+#include "ConfigSettings.h"
+#include "RowBinder.h"
+#include "TfrmConfigVantor.h"
+#include "core/RunTime.h"
+#include "core/TdmKWR.h"
+#include "platform/Error.h"
+#include "platform/Messages.h"
+#include "platform/Seams.h"
+#include "platform/Settings.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace kwr {
+
+TfrmConfigKWR::TfrmConfigKWR(QWidget* parent) : QWidget(parent)
+{
+    admin::declareConfigSettings();
+    setObjectName("frmConfigKWR");
+    setWindowTitle(QStringLiteral("Configurare KWR"));
+    dsConfigKwr = new Dataset(dmKWR->pgConn, "select * from config_kwr ;", this);
+    dsConfigKwr->setObjectName("dsConfigKwr");
+    dsConfigKwr->afterPost = [this](Dataset& ds) { dsConfigKwrAfterPost(ds); };
+
+    chkSSL = new QCheckBox(QStringLiteral("SSL"), this);
+    memoIpKwrGen = new QPlainTextEdit(this);
+    memoPortKwrGen = new QPlainTextEdit(this);
+    memoVersiuneKwr = new QPlainTextEdit(this);
+    chkVantor = new QCheckBox(QStringLiteral("Vantor Gate"), this);
+    for (QWidget* w : {static_cast<QWidget*>(chkSSL), static_cast<QWidget*>(memoIpKwrGen),
+                       static_cast<QWidget*>(memoPortKwrGen), static_cast<QWidget*>(memoVersiuneKwr)})
+        w->setEnabled(false);
+    for (QPlainTextEdit* m : {memoIpKwrGen, memoPortKwrGen, memoVersiuneKwr})
+        m->setMaximumHeight(48);
+
+    binder = new RowBinder(dsConfigKwr, this);
+    binder->bind(chkSSL, "da_nu_ssl");
+    binder->bindText(memoIpKwrGen, "ip_kwr_gen");
+    binder->bindText(memoPortKwrGen, "port_kwr_gen");
+    binder->bindText(memoVersiuneKwr, "versiune_kwr");
+    binder->bind(chkVantor, "da_nu_vantor");
+
+    ConfigurareVantor = new QPushButton(QStringLiteral("ConfigurareVantor"), this);
+    ConfigurareVantor->setVisible(false);
+    connect(ConfigurareVantor, &QPushButton::clicked, this, [this] { ConfigurareVantorClick(); });
+    lblHelp = new QLabel(QStringLiteral("<a href=\"#\">help</a>"), this);
+    connect(lblHelp, &QLabel::linkActivated, this, [this] { HelpClick(); });
+
+    auto* form = new QFormLayout;
+    form->addRow(chkSSL);
+    form->addRow(QStringLiteral("IP KWR gen"), memoIpKwrGen);
+    form->addRow(QStringLiteral("Port KWR gen"), memoPortKwrGen);
+    form->addRow(QStringLiteral("Versiune KWR"), memoVersiuneKwr);
+    form->addRow(chkVantor);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(binder->navigator(this));
+    lay->addLayout(form);
+    lay->addWidget(ConfigurareVantor);
+    lay->addWidget(lblHelp);
+    lay->addStretch();
+}
+
+QString TfrmConfigKWR::helpUrl()
+{
+    QString host = Settings::instance().value("help/host");
+    if (host.endsWith('/'))
+        host.chop(1);
+    return host + QStringLiteral("/help_kwr/frmTavoraConfigKWR.htm");
+}
+
+void TfrmConfigKWR::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (e->spontaneous())
+        return;
+    try {
+        FormShow();
+    } catch (const Error& ex) {
+        showError(ex.message());
+    }
+}
+
+void TfrmConfigKWR::closeEvent(QCloseEvent* e)
+{
+    FormClose();
+    QWidget::closeEvent(e);
+}
+
+void TfrmConfigKWR::FormShow()
+{
+    if (!dsConfigKwr->isOpen())
+        dsConfigKwr->open();
+    binder->load();
+    VerifDaNuVantor();
+}
+
+void TfrmConfigKWR::FormClose()
+{
+    // an unposted change is dropped with the dataset
+    dsConfigKwr->cancel();
+    dsConfigKwr->close();
+}
+
+void TfrmConfigKWR::dsConfigKwrAfterPost(Dataset&) { VerifDaNuVantor(); }
+
+void TfrmConfigKWR::VerifDaNuVantor()
+{
+    const bool on = dsConfigKwr->isOpen() && !dsConfigKwr->isEmpty()
+        && dsConfigKwr->state() == Dataset::State::Browse && dsConfigKwr->value("da_nu_vantor").toBool();
+    ConfigurareVantor->setVisible(on);
+}
+
+void TfrmConfigKWR::ConfigurareVantorClick()
+{
+    if (ConfigurareVantor->isHidden())
+        return;
+    if (!frmConfigVantor)
+        frmConfigVantor = new TfrmConfigVantor(this);
+    frmConfigVantor->show();
+    frmConfigVantor->raise();
+    frmConfigVantor->activateWindow();
+}
+
+void TfrmConfigKWR::HelpClick()
+{
+    if (Settings::instance().value("help/host").isEmpty()) {
+        showMessage(QStringLiteral("Adresa site-ului de ajutor nu este setata (help/host)."));
+        return;
+    }
+    opener().open(helpUrl());
+}
+
+}  // namespace kwr

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/Dataset.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kwr {
+
+class RowBinder;
+class TfrmConfigVantor;
+
+// The general configuration: only the "Vantor Gate" switch is editable here.
+class TfrmConfigKWR : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmConfigKWR(QWidget* parent = nullptr);
+
+    Dataset* dsConfigKwr;
+    QCheckBox* chkSSL;                 // "SSL", disabled
+    QPlainTextEdit* memoIpKwrGen;      // "IP KWR gen", disabled
+    QPlainTextEdit* memoPortKwrGen;    // "Port KWR gen", disabled
+    QPlainTextEdit* memoVersiuneKwr;   // "Versiune KWR", disabled
+    QCheckBox* chkVantor;              // "Vantor Gate"
+    QPushButton* ConfigurareVantor;
+    QLabel* lblHelp;
+    RowBinder* binder;
+    TfrmConfigVantor* frmConfigVantor = nullptr;
+
+    // The help page's address on the maker's help site.
+    static QString helpUrl();
+
+    void FormShow();
+    void FormClose();
+    void dsConfigKwrAfterPost(Dataset& ds);
+    // The policy button is shown exactly while the switch is on.
+    void VerifDaNuVantor();
+    void ConfigurareVantorClick();
+    void HelpClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+};
+
+}  // namespace kwr

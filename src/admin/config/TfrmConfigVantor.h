@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Dataset.h"
+
+#include <QWidget>
+
+class QLineEdit;
+
+namespace kwr {
+
+class RowBinder;
+
+// The password and log-in lockout policy of "Vantor Gate" (stored here,
+// applied by the suite's log-in).
+class TfrmConfigVantor : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmConfigVantor(QWidget* parent = nullptr);
+
+    Dataset* dsConfigVantor;
+    QLineEdit* edParolaLungimeMinima;
+    QLineEdit* edParolaNrZileValabilitate;
+    QLineEdit* edParolaNrMinimCaractereCiudate;
+    QLineEdit* edNrParoleDeMemorat;
+    QLineEdit* edNrMinutePentruLogin;
+    QLineEdit* edNrMaxLoginEsuat;
+    QLineEdit* edNrMinuteBlocareLoginEsuat;
+    RowBinder* binder;
+
+    void FormShow();
+    void FormClose();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+};
+
+}  // namespace kwr

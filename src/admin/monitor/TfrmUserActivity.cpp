@@ -1,0 +1,175 @@
+#include "TfrmUserActivity.h"
+
+#include "RefreshInterval.h"
+#include "core/RunTime.h"
+#include "core/TdmKWR.h"
+#include "platform/Error.h"
+#include "platform/Messages.h"
+#include "platform/grid/DatasetModel.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kwr {
+
+// pg_stat_activity is readable by every role (other roles' statements show
+// as "<insufficient privilege>"); the columns keep their old names.
+const char* const TfrmUserActivity::kSql =
+    "SELECT datid, datname, pid AS procpid, usesysid, usename, query AS current_query, query_start, "
+    "to_char(current_timestamp - query_start, 'dd HH24:MI:SS') AS idletime, backend_start, "
+    "host(client_addr) AS client_addr, client_port FROM pg_stat_activity WHERE datid IS NOT NULL "
+    "ORDER BY backend_start;";
+
+QString TfrmUserActivity::notFoundText()
+{
+    return QStringLiteral("Imposibil de aflat! Nu sunteti in aceiasi retea sau firewall activ pe statie!");
+}
+
+TfrmUserActivity::TfrmUserActivity(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("frmUserActivity");
+    setWindowTitle(QStringLiteral("Activitate Useri"));
+    dsUserActiv = new Dataset(dmKWR->pgConn, kSql, this);
+    dsUserActiv->setObjectName("dsUserActiv");
+    dsUserActiv->setReadOnly(true);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Refresh Interval (S):"), this));
+    edRefresh = new QLineEdit(QStringLiteral("10"), this);
+    edRefresh->setMaximumWidth(80);
+    top->addWidget(edRefresh);
+    lblStatie = new QLabel(QStringLiteral("DubIu Click pentru a afla numele statiei:"), this);
+    top->addWidget(lblStatie, 1);
+
+    cxGrid1 = new QTableView(this);
+    model_ = new DatasetModel(dsUserActiv, this);
+    cxGrid1->setModel(model_);
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    static const QStringList order = {"client_addr", "datname", "backend_start", "idletime", "current_query",
+                                      "query_start", "datid", "procpid", "usesysid", "client_port"};
+    connect(dsUserActiv, &Dataset::opened, this, [this] {
+        QHeaderView* h = cxGrid1->horizontalHeader();
+        for (int i = 0; i < order.size(); ++i) {
+            const int logical = dsUserActiv->fieldIndex(order[i]);
+            if (logical >= 0)
+                h->moveSection(h->visualIndex(logical), i);
+        }
+        const int user = dsUserActiv->fieldIndex("usename");
+        if (user >= 0)
+            h->moveSection(h->visualIndex(user), h->count() - 1);
+    });
+    connect(cxGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { resolveRow(i.row()); });
+
+    lblError = new QLabel(this);
+    lblError->setStyleSheet(QStringLiteral("color: #b00020"));
+    lblError->setWordWrap(true);
+    lblError->hide();
+    auto* count = new QLabel(this);
+    connect(dsUserActiv, &Dataset::rowsReset, count,
+            [this, count] { count->setText(QString::number(dsUserActiv->recordCount())); });
+
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addWidget(cxGrid1, 1);
+    lay->addWidget(lblError);
+    lay->addWidget(count);
+    resize(1100, 500);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(30000);
+    connect(Timer1, &QTimer::timeout, this, [this] { RefreshActivity(); });
+    Timer1->start();
+}
+
+TfrmUserActivity::~TfrmUserActivity()
+{
+    if (lookupId_ >= 0)
+        QHostInfo::abortHostLookup(lookupId_);
+}
+
+void TfrmUserActivity::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void TfrmUserActivity::FormShow() { RefreshActivity(); }
+
+void TfrmUserActivity::RefreshActivity()
+{
+    const bool visible = isVisible();
+    if (visible) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        repaint();
+    }
+    try {
+        dsUserActiv->close();
+        dsUserActiv->open();
+        lastError_.clear();
+        lblError->hide();
+    } catch (const Error& e) {
+        // shown in the window, and once in a box: the timer would repeat it
+        lblError->setText(e.message());
+        lblError->show();
+        if (e.message() != lastError_ && visible)
+            showError(e.message());
+        lastError_ = e.message();
+    }
+    // a text that is not a number keeps the interval, without a message
+    if (const auto r = monitor::refreshInterval(edRefresh->text())) {
+        if (edRefresh->text() != r->boxText)
+            edRefresh->setText(r->boxText);
+        Timer1->start(r->seconds * 1000);
+    }
+    if (visible)
+        QApplication::restoreOverrideCursor();
+}
+
+void TfrmUserActivity::ResolveHostName(const QString& address, std::function<void(const QString&)> done)
+{
+    if (lookupId_ >= 0) {
+        QHostInfo::abortHostLookup(lookupId_);
+        lookupId_ = -1;
+    }
+    QHostAddress addr;
+    if (address.trimmed().isEmpty() || !addr.setAddress(address.trimmed())) {
+        done(notFoundText());
+        return;
+    }
+    lookupId_ = QHostInfo::lookupHost(addr.toString(), this, [this, addr, done](const QHostInfo& info) {
+        lookupId_ = -1;
+        // without a name the lookup gives back the address itself
+        const QString name = info.hostName();
+        if (info.error() != QHostInfo::NoError || name.isEmpty() || QHostAddress(name) == addr)
+            done(notFoundText());
+        else
+            done(name);
+    });
+}
+
+void TfrmUserActivity::resolveRow(int row)
+{
+    if (!dsUserActiv->isOpen() || row < 0 || row >= dsUserActiv->recordCount())
+        return;
+    const QString address = dsUserActiv->value(row, dsUserActiv->fieldIndex("client_addr")).toString();
+    lblStatie->setText(QStringLiteral("Va rugam asteptati! Se rezolva numele clientului!"));
+    ResolveHostName(address, [this, address](const QString& result) {
+        const QString text = QStringLiteral("IP:") + address + QStringLiteral(" Name:") + result;
+        lblStatie->setText(text);
+        emit lookupFinished(text);
+    });
+}
+
+}  // namespace kwr

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/Dataset.h"
+
+#include <QWidget>
+#include <functional>
+
+class QHostInfo;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QTimer;
+
+namespace kwr {
+
+class DatasetModel;
+
+// The server's client sessions, refreshed on a timer that runs for the whole
+// program (also while the window is hidden).
+class TfrmUserActivity : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmUserActivity(QWidget* parent = nullptr);
+    ~TfrmUserActivity() override;
+
+    static const char* const kSql;
+    static QString notFoundText();
+
+    Dataset* dsUserActiv;
+    QTableView* cxGrid1;
+    QLineEdit* edRefresh;     // seconds, "Refresh Interval (S):"
+    QLabel* lblStatie;        // "DubIu Click pentru a afla numele statiei:" and the lookup's result
+    QLabel* lblError;         // the list's last error
+    QTimer* Timer1;
+
+    void FormShow();
+    // Re-reads the list and applies the seconds box to the timer.
+    void RefreshActivity();
+    // Looks the address up without blocking; done gets the station name or
+    // the "Imposibil de aflat!" text.
+    void ResolveHostName(const QString& address, std::function<void(const QString&)> done);
+    // Double-click on a row: resolves its client address into the label.
+    void resolveRow(int row);
+
+signals:
+    void lookupFinished(const QString& labelText);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    DatasetModel* model_;
+    int lookupId_ = -1;
+    QString lastError_;
+};
+
+}  // namespace kwr

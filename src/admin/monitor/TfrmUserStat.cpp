@@ -1,0 +1,199 @@
+#include "TfrmUserStat.h"
+
+#include "admin/audit/GridReport.h"
+#include "core/RunTime.h"
+#include "core/TdmKWR.h"
+#include "platform/Error.h"
+#include "platform/Messages.h"
+#include "platform/Seams.h"
+#include "platform/grid/DatasetModel.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kwr {
+
+QString TfrmUserStat::statSql()
+{
+    // The period is bound, not written into the shared data_list row that
+    // other users' reports read.
+    const QStringList branches = {
+        "select d.emitent,d.data_doc as data,cast(d.tip_doc as varchar(20)) as actiune,cast(d.nr_poz as "
+        "integer),cast(d.nr as integer),procedura_import from ( select emitent,data_doc,tip_doc,sum(nr_poz_doc) "
+        "as nr_poz, count(*) as nr,procedura_import from (select emitent,doc_poz.ultima_modif_data as "
+        "data_doc,doc_poz.tip_doc,doc_poz.nr_doc,count(*) as nr_poz_doc ,procedura_import from doc_poz join doc "
+        "on doc_poz.data_doc=doc.data_doc and doc_poz.tip_doc=doc.tip_doc and doc_poz.nr_doc=doc.nr_doc where "
+        "doc.data_doc >= :data_incep and doc.data_doc < :data_sf_next group by "
+        "emitent,doc_poz.ultima_modif_data,doc_poz.tip_doc,doc_poz.nr_doc ,procedura_import order by "
+        "emitent,tip_doc) as p group by emitent,data_doc,tip_doc,procedura_import order by emitent,tip_doc ) as d",
+
+        "select emitent,ultima_modif_data as data,cast(tip_doc as varchar(20)) as actiune,cast(0 as integer) as "
+        "nr_poz,cast(1 as integer) as nr,procedura_import from doc where tip_doc in (select tip_doc from tip_doc "
+        "where clasa='Financiar') and doc.data_doc >= :data_incep and doc.data_doc < :data_sf_next",
+
+        "select d.emitent,d.data_doc as data,cast(d.tip_doc as varchar(20)) as actiune,cast(d.nr_poz as "
+        "integer),cast(d.nr as integer),procedura_import from ( select emitent,data_doc,tip_doc,sum(nr_poz_doc) "
+        "as nr_poz, count(*) as nr,procedura_import from (select "
+        "emitent,doc_contare.data_doc,doc_contare.tip_doc,doc_contare.nr_doc,count(*) as nr_poz_doc , "
+        "procedura_import from doc_contare join doc on doc_contare.data_doc=doc.data_doc and "
+        "doc_contare.tip_doc=doc.tip_doc and doc_contare.nr_doc=doc.nr_doc where doc.data_doc >= :data_incep "
+        "and doc.data_doc < :data_sf_next group by "
+        "emitent,doc_contare.data_doc,doc_contare.tip_doc,doc_contare.nr_doc,procedura_import order by "
+        "emitent,tip_doc) as p group by emitent,data_doc,tip_doc, procedura_import order by emitent,tip_doc ) as d",
+
+        // data_slv is the moment of each save: counted per day, one row per user and day
+        "select operator as emitent,cast(data_slv as date) as data,cast('Salvare Date' as varchar(20)) as "
+        "actiune,cast(count(*)as integer) as nr_poz,cast(count(*) as integer) as nr,null as procedura_import "
+        "from slv group by operator,cast(data_slv as date)",
+
+        "select emitent,data_timp_crt as data, cast('Adaugare Produs' as varchar(20)) as actiune,cast(count(*) "
+        "as integer) as nr_poz,cast(count(*) as integer) as nr ,null as procedura_import from produs group by "
+        "emitent,data_timp_crt",
+
+        "select emitent,data_lansare as data,cast('Plan Lans-Prod' as varchar(20)) as actiune,cast(count(*) as "
+        "integer) as nr_poz,cast(count(*) as integer) as nr ,null as procedura_import from lans_prod group by "
+        "emitent,data_lansare",
+
+        "select emitent,data_lansare as data,cast('Plan Lansare' as varchar(20)) as actiune,cast(count(*) as "
+        "integer) as nr_poz,cast(count(*) as integer) as nr ,null as procedura_import from lans_prod group by "
+        "emitent, data_lansare",
+
+        "select emitent,data_ins as data,cast('Em Card Fid' as varchar(20)) as actiune,cast(count(*) as "
+        "integer) as nr_poz,cast(count(*) as integer) as nr ,null as procedura_import from card_fidelitate "
+        "group by emitent, data_ins",
+
+        "select emitent,data_actiune as data ,cast(actiune as varchar(20)) as actiune ,cast(count(*) as integer) "
+        "as nr_poz,cast(count(*) as integer) as nr ,null as procedura_import from actiuni_baza_date group by "
+        "emitent,actiune,data_actiune",
+    };
+    return "select a.* from( " + branches.join(" union all ")
+        + " ) as a where data >= :data_incep and data < :data_sf_next order by emitent,data,actiune ;";
+}
+
+TfrmUserStat::TfrmUserStat(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("frmUserStat");
+    setWindowTitle(QStringLiteral("Statistici Useri"));
+    dsUserStat = new Dataset(dmKWR->pgConn, statSql(), this);
+    dsUserStat->setObjectName("dsUserStat");
+    dsUserStat->setReadOnly(true);
+
+    auto* box = new QGroupBox(QStringLiteral(" Perioada"), this);
+    auto* row = new QHBoxLayout(box);
+    DataIncep = new QDateEdit(box);
+    DataSf = new QDateEdit(box);
+    for (QDateEdit* d : {DataIncep, DataSf}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat("dd.MM.yyyy");
+    }
+    const QDate today = kwr::clock().now().date();
+    DataIncep->setDate(today.addMonths(-1));
+    DataSf->setDate(today);
+    auto* f = new QFormLayout;
+    f->addRow(QStringLiteral("Data de inceput"), DataIncep);
+    f->addRow(QStringLiteral("Data de sfirsit"), DataSf);
+    row->addLayout(f);
+    Image1 = new QLabel(box);
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
+    Image1->setToolTip(QStringLiteral("cauta"));
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->installEventFilter(this);
+    row->addWidget(Image1);
+    row->addStretch();
+
+    // Placeholder for the grouping grid: rows come ordered by user, the user
+    // column leads and the sums per user are listed under the grid.
+    cxGrid1 = new QTableView(this);
+    model_ = new DatasetModel(dsUserStat, this);
+    cxGrid1->setModel(model_);
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    lblTotal = new QLabel(this);
+    lblTotal->setWordWrap(true);
+    connect(dsUserStat, &Dataset::rowsReset, this, [this] { updateSums(); });
+    connect(dsUserStat, &Dataset::closed, this, [this] { updateSums(); });
+
+    buttons = new audit::GridButtons(cxGrid1, objectName(), audit::OpenTexts::Statistics, false,
+                                     QStringLiteral("Ultimul fisier exportat:"), this);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(box);
+    lay->addWidget(cxGrid1, 1);
+    lay->addWidget(lblTotal);
+    lay->addWidget(buttons);
+    resize(900, 600);
+}
+
+bool TfrmUserStat::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == Image1 && e->type() == QEvent::MouseButtonRelease) {
+        Image1Click();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void TfrmUserStat::Image1Click()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    repaint();
+    try {
+        dsUserStat->close();
+        dsUserStat->setParam("data_incep", DataIncep->date());
+        dsUserStat->setParam("data_sf_next", audit::periodEndExclusive(DataSf->date()));
+        dsUserStat->open();
+    } catch (const Error& e) {
+        showError(e.message());
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+QList<TfrmUserStat::GroupSum> TfrmUserStat::groupSums() const
+{
+    QList<GroupSum> out;
+    GroupSum total;
+    if (dsUserStat->isOpen()) {
+        const int ce = dsUserStat->fieldIndex("emitent");
+        const int cn = dsUserStat->fieldIndex("nr");
+        const int cp = dsUserStat->fieldIndex("nr_poz");
+        for (int r = 0; r < dsUserStat->recordCount(); ++r) {
+            const QString who = dsUserStat->value(r, ce).toString();
+            if (out.isEmpty() || out.last().emitent != who)
+                out.append(GroupSum{who});
+            const qint64 n = dsUserStat->value(r, cn).toLongLong();
+            const qint64 p = dsUserStat->value(r, cp).toLongLong();
+            out.last().nr += n;
+            out.last().nr_poz += p;
+            total.nr += n;
+            total.nr_poz += p;
+        }
+    }
+    out.append(total);
+    return out;
+}
+
+QString TfrmUserStat::formatSum(qint64 v)
+{
+    return QLocale().toString(v);   // the user's group separators; sums of counts have no decimals
+}
+
+void TfrmUserStat::updateSums()
+{
+    QStringList parts;
+    for (const GroupSum& g : groupSums())
+        parts << QStringLiteral("%1: nr %2, nr_poz %3")
+                     .arg(g.emitent.isEmpty() ? QStringLiteral("Total") : g.emitent, formatSum(g.nr),
+                          formatSum(g.nr_poz));
+    lblTotal->setText(parts.join(QStringLiteral("   |   ")));
+}
+
+}  // namespace kwr

@@ -1,0 +1,174 @@
+#include "admin/config/RowBinder.h"
+#include "admin/config/TfrmConfigKWR.h"
+#include "admin/config/TfrmConfigVantor.h"
+#include "admin/config/TfrmSchema_Name.h"
+#include "core/RunTime.h"
+#include "core/Startup.h"
+#include "core/TdmKWR.h"
+#include "platform/Error.h"
+#include "platform/Messages.h"
+#include "platform/Seams.h"
+#include "support/TestDb.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kwr;
+
+namespace {
+
+class ConfigWindowsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        db_ = new test::ScopedDatabase("config");
+        runStartup({test::host(), db_->name(), "KWR", "kqz", QString::number(test::port())});
+    }
+    static void TearDownTestSuite()
+    {
+        delete dmKWR;
+        delete db_;
+        db_ = nullptr;
+    }
+    void SetUp() override
+    {
+        setMessageSink(&sink);
+        check = test::connect(db_->name());
+    }
+    void TearDown() override
+    {
+        setMessageSink(nullptr);
+        setOpener(nullptr);
+    }
+
+    static test::ScopedDatabase* db_;
+    RecordingSink sink;
+    std::unique_ptr<Connection> check;
+};
+
+test::ScopedDatabase* ConfigWindowsTest::db_ = nullptr;
+
+// The switch is saved, re-read, and shows the policy button only while on;
+// the other fields cannot be changed.
+TEST_F(ConfigWindowsTest, VantorSwitchSavedAndFollowedByThePolicyButton)
+{
+    check->exec("update config_kwr set da_nu_vantor = false, ip_kwr_gen = '10.1.1.1'");
+    TfrmConfigKWR w;
+    w.show();
+    EXPECT_EQ(w.memoIpKwrGen->toPlainText(), "10.1.1.1");
+    EXPECT_FALSE(w.chkVantor->isChecked());
+    EXPECT_TRUE(w.ConfigurareVantor->isHidden());
+    for (QWidget* ro : {static_cast<QWidget*>(w.chkSSL), static_cast<QWidget*>(w.memoIpKwrGen),
+                        static_cast<QWidget*>(w.memoPortKwrGen), static_cast<QWidget*>(w.memoVersiuneKwr)})
+        EXPECT_FALSE(ro->isEnabled());
+    // the switch off: the policy window cannot be reached
+    w.ConfigurareVantorClick();
+    EXPECT_EQ(w.frmConfigVantor, nullptr);
+
+    w.chkVantor->click();
+    EXPECT_EQ(w.dsConfigKwr->state(), Dataset::State::Edit);
+    EXPECT_TRUE(w.ConfigurareVantor->isHidden());   // not before it is posted
+    w.binder->btnPost->click();
+    EXPECT_FALSE(w.ConfigurareVantor->isHidden());
+    EXPECT_TRUE(check->scalar("select da_nu_vantor from config_kwr").toBool());
+
+    // re-read after closing
+    w.close();
+    EXPECT_FALSE(w.dsConfigKwr->isOpen());
+    TfrmConfigKWR again;
+    again.show();
+    EXPECT_TRUE(again.chkVantor->isChecked());
+    EXPECT_FALSE(again.ConfigurareVantor->isHidden());
+    again.ConfigurareVantorClick();
+    ASSERT_NE(again.frmConfigVantor, nullptr);
+    EXPECT_TRUE(again.frmConfigVantor->isVisible());
+
+    // an unposted change is lost on close
+    again.chkVantor->click();
+    again.close();
+    EXPECT_TRUE(check->scalar("select da_nu_vantor from config_kwr").toBool());
+
+    // switching off hides the button at once
+    again.show();
+    again.chkVantor->click();
+    again.binder->post();
+    EXPECT_TRUE(again.ConfigurareVantor->isHidden());
+    EXPECT_FALSE(check->scalar("select da_nu_vantor from config_kwr").toBool());
+}
+
+TEST_F(ConfigWindowsTest, HelpOpensTheHelpPage)
+{
+    RecordingOpener rec;
+    setOpener(&rec);
+    TfrmConfigKWR w;
+    w.HelpClick();
+    ASSERT_EQ(rec.opened.size(), 1);
+    EXPECT_TRUE(rec.opened[0].endsWith("/help_kwr/frmTavoraConfigKWR.htm"));
+    EXPECT_TRUE(rec.opened[0].startsWith("http"));
+}
+
+// Policy values typed, posted, cancelled and re-read; an empty table gets its row.
+TEST_F(ConfigWindowsTest, PolicyValuesSavedAndReRead)
+{
+    TfrmConfigVantor w;
+    w.show();
+    EXPECT_EQ(w.edParolaLungimeMinima->text(), "8");
+    QTest::keyClicks(w.edParolaLungimeMinima, "");
+    w.edParolaLungimeMinima->clear();
+    QTest::keyClicks(w.edParolaLungimeMinima, "12");
+    w.edNrMaxLoginEsuat->clear();
+    QTest::keyClicks(w.edNrMaxLoginEsuat, "5");
+    w.binder->post();
+    QSqlQuery q = check->exec("select parola_lungime_minima, nr_max_login_esuat, nr_parole_de_memorat "
+                              "from config_vantor");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 12);
+    EXPECT_EQ(q.value(1).toInt(), 5);
+    EXPECT_EQ(q.value(2).toInt(), 5);
+
+    // cancel restores the stored value in the field
+    QTest::keyClicks(w.edNrMaxLoginEsuat, "9");
+    EXPECT_EQ(w.edNrMaxLoginEsuat->text(), "59");
+    w.binder->cancel();
+    EXPECT_EQ(w.edNrMaxLoginEsuat->text(), "5");
+
+    // refresh shows a change made elsewhere
+    check->exec("update config_vantor set nr_minute_pentru_login = 20");
+    w.binder->refresh();
+    EXPECT_EQ(w.edNrMinutePentruLogin->text(), "20");
+    w.close();
+
+    check->exec("delete from config_vantor");
+    TfrmConfigVantor fresh;
+    fresh.show();
+    EXPECT_EQ(fresh.edParolaLungimeMinima->text(), "");
+    QTest::keyClicks(fresh.edParolaLungimeMinima, "10");
+    fresh.binder->post();
+    EXPECT_EQ(check->scalar("select parola_lungime_minima from config_vantor where id = 1").toInt(), 10);
+}
+
+// The management database's company list, read-only, filtered at once.
+TEST_F(ConfigWindowsTest, SchemaListFromTheManagementDatabase)
+{
+    TfrmSchema_Name w;
+    w.show();
+    ASSERT_TRUE(w.dsFirme->isOpen()) << qPrintable(sink.texts.join("\n"));
+    EXPECT_EQ(w.dsFirme->connection()->database(), "kwr_mgm");
+    EXPECT_GE(w.dsFirme->recordCount(), 3);
+    EXPECT_TRUE(w.dsFirme->isReadOnly());
+    EXPECT_THROW(w.dsFirme->edit(), Error);
+    const int all = w.cxGrid1->model()->rowCount();
+    w.edFilter->setText("arhiva");
+    EXPECT_EQ(w.cxGrid1->model()->rowCount(), 1);
+    w.edFilter->clear();
+    EXPECT_EQ(w.cxGrid1->model()->rowCount(), all);
+    EXPECT_FALSE(w.cxGrid1->model()->flags(w.cxGrid1->model()->index(0, 0)) & Qt::ItemIsEditable);
+}
+
+}  // namespace
