@@ -122,7 +122,7 @@ TEST_F(AuditViewsTest, ModifiedLinesOfAPeriod)
     check->exec(R"(insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret,
                                        ultima_modif_data, ultima_modif_emitent) values
         ('2031-05-10', 'FCL', 'T-1', 1, 'Cui',   5, 1.5, '2031-05-11 10:00', 'ANA'),
-        ('2031-05-10', 'FCL', 'T-1', 1, 'Ciocan', 1, 30, null, null),
+        ('2031-05-10', 'FCL', 'T-1', 2, 'Ciocan', 1, 30, null, null),
         ('2031-06-01', 'FCL', 'T-4', 1, 'Dalta', 2, 12, '2031-06-01 09:00', 'KWR'))");
     TfrmAnalizaModificari w;
     w.show();

@@ -107,7 +107,9 @@ TEST_F(ConfigWindowsTest, HelpOpensTheHelpPage)
     RecordingOpener rec;
     setOpener(&rec);
     TfrmConfigKWR w;
+    qputenv("KWR_HELP_HOST", "https://help.example.com/");
     w.HelpClick();
+    qunsetenv("KWR_HELP_HOST");
     ASSERT_EQ(rec.opened.size(), 1);
     EXPECT_TRUE(rec.opened[0].endsWith("/help_kwr/frmTavoraConfigKWR.htm"));
     EXPECT_TRUE(rec.opened[0].startsWith("http"));

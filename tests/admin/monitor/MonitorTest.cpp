@@ -166,9 +166,9 @@ TEST_F(MonitorTest, StatisticsCounts)
     check->exec(R"(insert into doc (data_doc, tip_doc, nr_doc, emitent, ultima_modif_data) values
         ('2033-04-09', 'FCL', 'S-1', 'STAT1', '2033-04-10 09:00'),
         ('2033-04-09', 'OP',  'S-2', 'STAT1', '2033-04-09 11:00'))");
-    check->exec(R"(insert into doc_poz (data_doc, tip_doc, nr_doc, articol, ultima_modif_data) values
-        ('2033-04-09', 'FCL', 'S-1', 'a', '2033-04-10 09:00'),
-        ('2033-04-09', 'FCL', 'S-1', 'b', '2033-04-10 09:00'))");
+    check->exec(R"(insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, ultima_modif_data) values
+        ('2033-04-09', 'FCL', 'S-1', 1, 'a', '2033-04-10 09:00'),
+        ('2033-04-09', 'FCL', 'S-1', 2, 'b', '2033-04-10 09:00'))");
     check->exec(R"(insert into doc_contare (data_doc, tip_doc, nr_doc, suma) values
         ('2033-04-09', 'FCL', 'S-1', 1), ('2033-04-09', 'FCL', 'S-1', 2), ('2033-04-09', 'FCL', 'S-1', 3))");
     const QVariant periodBefore = check->scalar("select count(*) || ':' || max(data_incep)::text from data_list");
