@@ -1,0 +1,406 @@
+#include "SqlExportSource.h"
+
+#include "platform/Connection.h"
+#include "platform/SqlText.h"
+
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <charconv>
+#include <libpq-fe.h>
+
+namespace kwr {
+
+namespace {
+
+// Type oids of the built-in types we tell apart.
+enum : Oid {
+    kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+    kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184, kTimeTz = 1266, kNumeric = 1700
+};
+
+CellKind kindForOid(Oid t)
+{
+    switch (t) {
+    case kBool: return CellKind::Boolean;
+    case kInt8: case kInt2: case kInt4: case kOid: return CellKind::Integer;
+    case kFloat4: case kFloat8: case kNumeric: return CellKind::Number;
+    case kDate: return CellKind::Date;
+    case kTimestamp: case kTimestampTz: return CellKind::DateTime;
+    case kTime: case kTimeTz: return CellKind::Time;
+    default: return CellKind::Text;
+    }
+}
+
+PGconn* pgHandle(QSqlDatabase db)
+{
+    const QVariant h = db.driver()->handle();
+    // the driver's type name is the struct's ("pg_conn*") or the typedef's
+    if (h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
+        return *static_cast<PGconn* const*>(h.constData());
+    return nullptr;
+}
+
+inline bool num(const char*& p, const char* end, int n, int* out)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i, ++p) {
+        if (p >= end || *p < '0' || *p > '9')
+            return false;
+        v = v * 10 + (*p - '0');
+    }
+    *out = v;
+    return true;
+}
+
+// "YYYY-MM-DD" (ISO DateStyle); false for BC dates, infinity and the like.
+bool parseDate(const char*& p, const char* end, QDate* d)
+{
+    int y, m, day;
+    if (!num(p, end, 4, &y) || p >= end || *p++ != '-' || !num(p, end, 2, &m) || p >= end || *p++ != '-'
+        || !num(p, end, 2, &day))
+        return false;
+    *d = QDate(y, m, day);
+    return d->isValid();
+}
+
+// "HH:MM:SS[.ffffff]"
+bool parseTime(const char*& p, const char* end, QTime* t)
+{
+    int h, mi, s, ms = 0;
+    if (!num(p, end, 2, &h) || p >= end || *p++ != ':' || !num(p, end, 2, &mi) || p >= end || *p++ != ':'
+        || !num(p, end, 2, &s))
+        return false;
+    if (p < end && *p == '.') {
+        ++p;
+        int scale = 100;
+        while (p < end && *p >= '0' && *p <= '9') {
+            ms += (*p - '0') * scale;
+            scale /= 10;
+            ++p;
+        }
+    }
+    *t = QTime(h, mi, s, ms);
+    return t->isValid();
+}
+
+// "+HH", "+HH:MM", "+HH:MM:SS" in seconds east of UTC
+bool parseOffset(const char*& p, const char* end, int* secs)
+{
+    if (p >= end || (*p != '+' && *p != '-'))
+        return false;
+    const int sign = *p++ == '-' ? -1 : 1;
+    int h, m = 0, s = 0;
+    if (!num(p, end, 2, &h))
+        return false;
+    if (p < end && *p == ':') {
+        ++p;
+        if (!num(p, end, 2, &m))
+            return false;
+        if (p < end && *p == ':') {
+            ++p;
+            if (!num(p, end, 2, &s))
+                return false;
+        }
+    }
+    *secs = sign * (h * 3600 + m * 60 + s);
+    return true;
+}
+
+QVariant convert(Oid type, const char* v, int len)
+{
+    const char* p = v;
+    const char* end = v + len;
+    switch (type) {
+    case kBool:
+        return QVariant(len > 0 && v[0] == 't');
+    case kInt2: case kInt4: case kInt8: case kOid: {
+        qlonglong n = 0;
+        const auto r = std::from_chars(v, end, n);
+        if (r.ec == std::errc() && r.ptr == end)
+            return QVariant(n);
+        break;
+    }
+    case kDate: {
+        QDate d;
+        if (parseDate(p, end, &d) && p == end)
+            return QVariant(d);
+        break;
+    }
+    case kTime: {
+        QTime t;
+        if (parseTime(p, end, &t) && p == end)
+            return QVariant(t);
+        break;
+    }
+    case kTimestamp: {
+        // a wall-clock value: kept as it reads, without a zone lookup
+        QDate d;
+        QTime t;
+        if (parseDate(p, end, &d) && p < end && *p++ == ' ' && parseTime(p, end, &t) && p == end)
+            return QVariant(QDateTime(d, t, Qt::UTC));
+        break;
+    }
+    case kTimestampTz: {
+        QDate d;
+        QTime t;
+        int off = 0;
+        if (parseDate(p, end, &d) && p < end && *p++ == ' ' && parseTime(p, end, &t)
+            && parseOffset(p, end, &off) && p == end)
+            return QVariant(QDateTime(d, t, Qt::OffsetFromUTC, off).toLocalTime());
+        break;
+    }
+    default:
+        break;
+    }
+    return QVariant(QString::fromUtf8(v, len));
+}
+
+QByteArray paramText(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        return v.toBool() ? "t" : "f";
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QTime:
+        return v.toTime().toString(Qt::ISODateWithMs).toLatin1();
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        // local date-times carry their offset so timestamptz gets the instant
+        return dt.toOffsetFromUtc(dt.offsetFromUtc()).toString(Qt::ISODateWithMs).toLatin1();
+    }
+    case QMetaType::Double:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::Float:
+        return QByteArray::number(v.toFloat(), 'g', 9);
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+DbError pgError(PGconn* c, PGresult* r, const Connection& conn)
+{
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    if (text.isEmpty())
+        text = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    return DbError(conn.mask(text), QString::fromLatin1(state ? state : ""));
+}
+
+// One statement run to its end; throws unless it gives `want`.
+void run(PGconn* c, const Connection& conn, const char* sql, ExecStatusType want = PGRES_COMMAND_OK)
+{
+    PGresult* r = PQexec(c, sql);
+    if (PQresultStatus(r) != want) {
+        DbError e = pgError(c, r, conn);
+        PQclear(r);
+        throw e;
+    }
+    PQclear(r);
+}
+
+// The one result of a query sent with PQsendQuery, with the stream drained.
+PGresult* takeResult(PGconn* c, const Connection& conn)
+{
+    PGresult* r = PQgetResult(c);
+    while (PGresult* extra = PQgetResult(c))
+        PQclear(extra);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        DbError e = pgError(c, r, conn);
+        PQclear(r);
+        throw e;
+    }
+    return r;
+}
+
+}  // namespace
+
+SqlExportSource::SqlExportSource(const Connection& connection, const QString& sql, const QVariantMap& params,
+                                 const QList<ExportColumn>& columns)
+    : proto_(connection.clone(QStringLiteral("export-proto"))), sql_(sql), params_(params), columns_(columns),
+      described_(!columns.isEmpty())
+{
+}
+
+SqlExportSource::~SqlExportSource() = default;
+
+QList<ExportColumn> SqlExportSource::columns() const
+{
+    if (described_)
+        return columns_;
+    // the statement's fields, described without running it
+    auto conn = proto_->clone(QStringLiteral("export-describe"));
+    PGconn* c = pgHandle(conn->db());
+    const ParsedSql p = parseNamedParameters(sql_, Placeholder::Dollar);
+    if (c) {
+        const QByteArray text = p.text.toUtf8();
+        PGresult* r = PQprepare(c, "", text.constData(), int(p.names.size()), nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            DbError e = pgError(c, r, *conn);
+            PQclear(r);
+            throw e;
+        }
+        PQclear(r);
+        r = PQdescribePrepared(c, "");
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            DbError e = pgError(c, r, *conn);
+            PQclear(r);
+            throw e;
+        }
+        for (int i = 0; i < PQnfields(r); ++i) {
+            const QString name = QString::fromUtf8(PQfname(r, i));
+            columns_.append({name, name, kindForOid(PQftype(r, i)), 0});
+        }
+        PQclear(r);
+    } else {
+        QSqlQuery q(conn->db());
+        if (!conn->prepare(q, sql_, params_) ? !q.exec(sql_) : !q.exec())
+            throw conn->error(q.lastError());
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            columns_.append({rec.fieldName(i), rec.fieldName(i), cellKindFor(rec.field(i).metaType()), 0});
+    }
+    described_ = true;
+    return columns_;
+}
+
+bool SqlExportSource::forEachRow(const std::function<bool(const ExportRow&)>& callback)
+{
+    const QList<ExportColumn> cols = columns();
+    pages_ = 0;
+    auto conn = proto_->clone(QStringLiteral("export"));
+    QSqlDatabase db = conn->db();  // connects here, in the reading thread
+    PGconn* c = pgHandle(db);
+    ExportRow row;
+    row.values.resize(cols.size());
+
+    if (!c) {
+        // another driver: a forward-only query
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!conn->prepare(q, sql_, params_) ? !q.exec(sql_) : !q.exec())
+            throw conn->error(q.lastError());
+        const QSqlRecord rec = q.record();
+        QVector<int> map(cols.size());
+        for (int i = 0; i < cols.size(); ++i)
+            if ((map[i] = rec.indexOf(cols[i].name)) < 0)
+                throw Error(QStringLiteral("Coloana %1 nu exista in rezultat.").arg(cols[i].name));
+        while (q.next()) {
+            for (int i = 0; i < cols.size(); ++i)
+                row.values[i] = q.value(map[i]);
+            if (!callback(row))
+                return false;
+        }
+        return true;
+    }
+
+    const ParsedSql parsed = parseNamedParameters(sql_, Placeholder::Dollar);
+    QList<QByteArray> texts;
+    QVector<bool> nulls;
+    for (const QString& name : parsed.names) {
+        auto it = params_.constFind(name);
+        if (it == params_.constEnd())
+            for (auto i = params_.constBegin(); i != params_.constEnd(); ++i)
+                if (i.key().compare(name, Qt::CaseInsensitive) == 0)
+                    it = i;
+        if (it == params_.constEnd())
+            throw DbError(QStringLiteral("Parametrul :%1 nu are valoare.").arg(name));
+        nulls.append(it->isNull());
+        texts.append(it->isNull() ? QByteArray() : paramText(*it));
+    }
+    QVector<const char*> values;
+    for (int i = 0; i < texts.size(); ++i)
+        values.append(nulls[i] ? nullptr : texts[i].constData());
+
+    // the transaction ends with the connection when anything below throws
+    run(c, *conn, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    run(c, *conn, "SET LOCAL DateStyle TO ISO");
+    const QByteArray declare = "DECLARE kwr_export NO SCROLL CURSOR FOR " + parsed.text.toUtf8();
+    PGresult* r = PQexecParams(c, declare.constData(), int(values.size()), nullptr, values.constData(), nullptr,
+                               nullptr, 0);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        DbError e = pgError(c, r, *conn);
+        PQclear(r);
+        throw e;
+    }
+    PQclear(r);
+
+    const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(fetchSize_) + " FROM kwr_export";
+    auto send = [&] {
+        if (!PQsendQuery(c, fetch.constData()))
+            throw pgError(c, nullptr, *conn);
+        ++pages_;
+    };
+    send();
+    PGresult* page = takeResult(c, *conn);
+    QVector<int> map;
+    QVector<Oid> types;
+    for (;;) {
+        if (map.isEmpty() && !cols.isEmpty()) {
+            map.resize(cols.size());
+            types.resize(cols.size());
+            for (int i = 0; i < cols.size(); ++i) {
+                const QByteArray want = cols[i].name.toUtf8();
+                int idx = -1;
+                for (int f = 0; f < PQnfields(page) && idx < 0; ++f)
+                    if (want == PQfname(page, f))
+                        idx = f;
+                for (int f = 0; f < PQnfields(page) && idx < 0; ++f)
+                    if (QString::fromUtf8(PQfname(page, f)).compare(cols[i].name, Qt::CaseInsensitive) == 0)
+                        idx = f;
+                if (idx < 0) {
+                    PQclear(page);
+                    throw Error(QStringLiteral("Coloana %1 nu exista in rezultat.").arg(cols[i].name));
+                }
+                map[i] = idx;
+                types[i] = PQftype(page, idx);
+            }
+        }
+        const int n = PQntuples(page);
+        const bool more = n == fetchSize_;
+        if (more) {
+            try {
+                send();  // the server prepares the next page while this one is written
+            } catch (...) {
+                PQclear(page);
+                throw;
+            }
+        }
+        bool go = true;
+        try {
+            for (int t = 0; t < n && go; ++t) {
+                for (int i = 0; i < map.size(); ++i) {
+                    const int f = map[i];
+                    if (PQgetisnull(page, t, f))
+                        row.values[i] = QVariant();
+                    else
+                        row.values[i] = convert(types[i], PQgetvalue(page, t, f), PQgetlength(page, t, f));
+                }
+                go = callback(row);
+            }
+        } catch (...) {
+            PQclear(page);
+            throw;
+        }
+        PQclear(page);
+        if (!go) {
+            if (more)
+                while (PGresult* rest = PQgetResult(c))
+                    PQclear(rest);
+            run(c, *conn, "ROLLBACK");
+            return false;
+        }
+        if (!more)
+            break;
+        page = takeResult(c, *conn);
+    }
+    run(c, *conn, "CLOSE kwr_export");
+    run(c, *conn, "COMMIT");
+    return true;
+}
+
+}  // namespace kwr
