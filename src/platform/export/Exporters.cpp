@@ -19,27 +19,69 @@ namespace exporttext {
 
 namespace {
 
-inline void digits2(QByteArray& b, int v)
+inline void digits2(std::string& b, int v)
 {
-    b.append(char('0' + v / 10));
-    b.append(char('0' + v % 10));
+    b.push_back(char('0' + v / 10));
+    b.push_back(char('0' + v % 10));
 }
 
-inline void digits4(QByteArray& b, int v)
+inline void digits4(std::string& b, int v)
 {
     if (v < 0 || v > 9999) {
-        b.append(QByteArray::number(v));
+        b += std::to_string(v);
         return;
     }
-    b.append(char('0' + v / 1000));
-    b.append(char('0' + v / 100 % 10));
-    b.append(char('0' + v / 10 % 10));
-    b.append(char('0' + v % 10));
+    b.push_back(char('0' + v / 1000));
+    b.push_back(char('0' + v / 100 % 10));
+    b.push_back(char('0' + v / 10 % 10));
+    b.push_back(char('0' + v % 10));
+}
+
+template <typename T>
+inline void integer(std::string& b, T v)
+{
+    char tmp[24];
+    const auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    b.append(tmp, size_t(r.ptr - tmp));
 }
 
 }  // namespace
 
-void appendDate(QByteArray& b, QDate d, Style s)
+void appendUtf8(std::string& b, const QString& s, bool doubleQuotes)
+{
+    const qsizetype n = s.size();
+    const size_t at = b.size();
+    b.resize(at + size_t(n) * (doubleQuotes ? 6 : 3));
+    char* out = b.data() + at;
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
+    const char16_t* end = p + n;
+    while (p < end) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            *out++ = char(c);
+            if (doubleQuotes && c == u'"')
+                *out++ = '"';
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t u = QChar::surrogateToUcs4(c, *p++);
+            *out++ = char(0xF0 | (u >> 18));
+            *out++ = char(0x80 | ((u >> 12) & 0x3F));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            // a lone surrogate becomes the replacement character
+            const char16_t u = QChar::isSurrogate(c) ? char16_t(0xFFFD) : c;
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    b.resize(size_t(out - b.data()));
+}
+
+void appendDate(std::string& b, QDate d, Style s)
 {
     if (!d.isValid())
         return;
@@ -47,90 +89,88 @@ void appendDate(QByteArray& b, QDate d, Style s)
     d.getDate(&y, &m, &day);
     if (s == Style::Display) {
         digits2(b, day);
-        b.append('.');
+        b.push_back('.');
         digits2(b, m);
-        b.append('.');
+        b.push_back('.');
         digits4(b, y);
     } else {
         digits4(b, y);
-        b.append('-');
+        b.push_back('-');
         digits2(b, m);
-        b.append('-');
+        b.push_back('-');
         digits2(b, day);
     }
 }
 
-void appendTime(QByteArray& b, QTime t, Style s)
+void appendTime(std::string& b, QTime t, Style s)
 {
     if (!t.isValid())
         return;
     digits2(b, t.hour());
-    b.append(':');
+    b.push_back(':');
     digits2(b, t.minute());
-    b.append(':');
+    b.push_back(':');
     digits2(b, t.second());
     if (s == Style::Iso && t.msec() != 0) {
         const int ms = t.msec();
-        b.append('.');
-        b.append(char('0' + ms / 100));
-        b.append(char('0' + ms / 10 % 10));
-        b.append(char('0' + ms % 10));
+        b.push_back('.');
+        b.push_back(char('0' + ms / 100));
+        b.push_back(char('0' + ms / 10 % 10));
+        b.push_back(char('0' + ms % 10));
     }
 }
 
-void appendDateTime(QByteArray& b, const QDateTime& dt, Style s)
+void appendDateTime(std::string& b, const QDateTime& dt, Style s)
 {
     if (!dt.isValid())
         return;
     appendDate(b, dt.date(), s);
-    b.append(s == Style::Display ? ' ' : 'T');
+    b.push_back(s == Style::Display ? ' ' : 'T');
     appendTime(b, dt.time(), s);
 }
 
-void appendValue(QByteArray& b, const QVariant& v, Style s)
+void appendValue(std::string& b, const QVariant& v, Style s)
 {
     if (v.isNull())
         return;
     switch (v.metaType().id()) {
     case QMetaType::QString:
-        b.append(static_cast<const QString*>(v.constData())->toUtf8());
+        appendUtf8(b, *static_cast<const QString*>(v.constData()));
         return;
     case QMetaType::LongLong:
-        b.append(QByteArray::number(v.toLongLong()));
-        return;
     case QMetaType::Int:
     case QMetaType::Short:
-        b.append(QByteArray::number(v.toInt()));
+        integer(b, v.toLongLong());
         return;
     case QMetaType::ULongLong:
     case QMetaType::UInt:
     case QMetaType::UShort:
-        b.append(QByteArray::number(v.toULongLong()));
+        integer(b, v.toULongLong());
         return;
     case QMetaType::Double:
     case QMetaType::Float:
-        b.append(QByteArray::number(v.toDouble(), 'g', 15));
+        b += QByteArray::number(v.toDouble(), 'g', 15).toStdString();
         return;
     case QMetaType::QDate:
-        appendDate(b, v.toDate(), s);
+        appendDate(b, *static_cast<const QDate*>(v.constData()), s);
         return;
     case QMetaType::QDateTime:
-        appendDateTime(b, v.toDateTime(), s);
+        appendDateTime(b, *static_cast<const QDateTime*>(v.constData()), s);
         return;
     case QMetaType::QTime:
-        appendTime(b, v.toTime(), s);
+        appendTime(b, *static_cast<const QTime*>(v.constData()), s);
         return;
     case QMetaType::Bool:
         if (s == Style::Display)
-            b.append(v.toBool() ? "True" : "False");
+            b += v.toBool() ? "True" : "False";
         else
-            b.append(v.toBool() ? "true" : "false");
+            b += v.toBool() ? "true" : "false";
         return;
     case QMetaType::QByteArray:
-        b.append(v.toByteArray().toHex());
+        b += v.toByteArray().toHex().toStdString();
         return;
     default:
-        b.append(v.toString().toUtf8());
+        appendUtf8(b, v.toString());
     }
 }
 
@@ -160,9 +200,9 @@ QString replaceExtension(const QString& name, const QString& ext)
 
 QString exportDisplayText(const QVariant& v)
 {
-    QByteArray b;
+    std::string b;
     exporttext::appendValue(b, v, Style::Display);
-    return QString::fromUtf8(b);
+    return QString::fromStdString(b);
 }
 
 QString exceptionClassName(const std::exception& e)
@@ -266,10 +306,10 @@ protected:
     }
     void flush()
     {
-        const char* p = buf_.constData();
-        qsizetype left = buf_.size();
+        const char* p = buf_.data();
+        size_t left = buf_.size();
         while (left > 0) {
-            const ssize_t n = ::write(t_.fd(), p, size_t(left));
+            const ssize_t n = ::write(t_.fd(), p, left);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -277,17 +317,17 @@ protected:
                                           .arg(QDir::toNativeSeparators(t_.target()), systemError(errno)));
             }
             p += n;
-            left -= n;
+            left -= size_t(n);
         }
         buf_.clear();
     }
     void finish() override { flush(); }
 
-    static constexpr qsizetype kFlushAt = 1 << 20;
+    static constexpr size_t kFlushAt = 1 << 20;
     TempTarget& t_;
     QList<ExportColumn> cols_;
-    QByteArray buf_;
-    QByteArray scratch_;
+    std::string buf_;
+    std::string scratch_;
 };
 
 // TAB between values, each value in double quotes, quotes inside doubled.
@@ -298,15 +338,15 @@ public:
     {
         for (int i = 0; i < cols_.size(); ++i) {
             if (i)
-                buf_.append('\t');
-            quoted(cols_[i].caption.toUtf8());
+                buf_.push_back('\t');
+            quoted(cols_[i].caption);
         }
-        buf_.append('\n');
+        buf_.push_back('\n');
     }
     void heading(const ExportRow& r) override
     {
-        quoted(r.headingText.toUtf8());
-        buf_.append('\n');
+        quoted(r.headingText);
+        buf_.push_back('\n');
         maybeFlush();
     }
     void row(const ExportRow& r) override
@@ -314,38 +354,37 @@ public:
         const int n = int(cols_.size());
         for (int i = 0; i < n; ++i) {
             if (i)
-                buf_.append('\t');
+                buf_.push_back('\t');
+            buf_.push_back('"');
             if (i < r.values.size()) {
                 const QVariant& v = r.values[i];
                 if (v.metaType().id() == QMetaType::QString) {
-                    quoted(static_cast<const QString*>(v.constData())->toUtf8());
-                    continue;
+                    exporttext::appendUtf8(buf_, *static_cast<const QString*>(v.constData()), true);
+                } else if (v.metaType().id() == QMetaType::QByteArray || v.metaType().id() >= QMetaType::User) {
+                    scratch_.clear();
+                    exporttext::appendValue(scratch_, v, Style::Display);
+                    for (char c : scratch_) {
+                        if (c == '"')
+                            buf_.push_back('"');
+                        buf_.push_back(c);
+                    }
+                } else {
+                    // numbers, dates and booleans hold no quotes
+                    exporttext::appendValue(buf_, v, Style::Display);
                 }
-                scratch_.clear();
-                exporttext::appendValue(scratch_, v, Style::Display);
-                quoted(scratch_);
-            } else {
-                buf_.append("\"\"");
             }
+            buf_.push_back('"');
         }
-        buf_.append('\n');
+        buf_.push_back('\n');
         maybeFlush();
     }
 
 private:
-    void quoted(const QByteArray& s)
+    void quoted(const QString& s)
     {
-        buf_.append('"');
-        if (s.contains('"')) {
-            for (char c : s) {
-                if (c == '"')
-                    buf_.append('"');
-                buf_.append(c);
-            }
-        } else {
-            buf_.append(s);
-        }
-        buf_.append('"');
+        buf_.push_back('"');
+        exporttext::appendUtf8(buf_, s, true);
+        buf_.push_back('"');
     }
 };
 
@@ -357,88 +396,99 @@ public:
     {
         for (int i = 0; i < cols_.size(); ++i) {
             if (i)
-                buf_.append('\t');
-            plain(cols_[i].caption.toUtf8());
+                buf_.push_back('\t');
+            scratch_.clear();
+            exporttext::appendUtf8(scratch_, cols_[i].caption);
+            plain();
         }
-        buf_.append('\n');
+        buf_.push_back('\n');
     }
     void heading(const ExportRow& r) override
     {
-        buf_.append(QByteArray(2 * qMax(0, r.level), ' '));
-        plain(r.headingText.toUtf8());
-        buf_.append('\n');
+        buf_.append(size_t(2 * qMax(0, r.level)), ' ');
+        scratch_.clear();
+        exporttext::appendUtf8(scratch_, r.headingText);
+        plain();
+        buf_.push_back('\n');
         maybeFlush();
     }
     void row(const ExportRow& r) override
     {
         for (int i = 0; i < cols_.size(); ++i) {
             if (i)
-                buf_.append('\t');
+                buf_.push_back('\t');
             if (i < r.values.size()) {
                 scratch_.clear();
                 exporttext::appendValue(scratch_, r.values[i], Style::Display);
-                plain(scratch_);
+                plain();
             }
         }
-        buf_.append('\n');
+        buf_.push_back('\n');
         maybeFlush();
     }
 
 private:
-    void plain(const QByteArray& s)
+    void plain()
     {
-        for (char c : s)
-            buf_.append(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+        for (char c : scratch_)
+            buf_.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
     }
 };
 
-void appendXmlEscaped(QByteArray& b, const QByteArray& s, bool attribute)
+void appendXmlEscaped(std::string& b, const std::string& s, bool attribute)
 {
     for (char ch : s) {
         const unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '&': b.append("&amp;"); break;
-        case '<': b.append("&lt;"); break;
-        case '>': b.append("&gt;"); break;
+        case '&': b += "&amp;"; break;
+        case '<': b += "&lt;"; break;
+        case '>': b += "&gt;"; break;
         case '"':
             if (attribute)
-                b.append("&quot;");
+                b += "&quot;";
             else
-                b.append(ch);
+                b.push_back(ch);
             break;
-        case '\r': b.append("&#13;"); break;
+        case '\r': b += "&#13;"; break;
         case '\n':
             if (attribute)
-                b.append("&#10;");
+                b += "&#10;";
             else
-                b.append(ch);
+                b.push_back(ch);
             break;
         case '\t':
             if (attribute)
-                b.append("&#9;");
+                b += "&#9;";
             else
-                b.append(ch);
+                b.push_back(ch);
             break;
         default:
             // other control characters cannot appear in XML 1.0
             if (c >= 0x20)
-                b.append(ch);
+                b.push_back(ch);
         }
     }
 }
 
-QString kindName(CellKind k)
+void appendXmlEscaped(std::string& b, const QString& s, bool attribute)
+{
+    std::string u;
+    exporttext::appendUtf8(u, s);
+    appendXmlEscaped(b, u, attribute);
+}
+
+const char* kindName(CellKind k)
 {
     switch (k) {
-    case CellKind::Text: return QStringLiteral("text");
-    case CellKind::Integer: return QStringLiteral("integer");
-    case CellKind::Number: return QStringLiteral("number");
-    case CellKind::Date: return QStringLiteral("date");
-    case CellKind::DateTime: return QStringLiteral("datetime");
-    case CellKind::Time: return QStringLiteral("time");
-    case CellKind::Boolean: return QStringLiteral("boolean");
+    case CellKind::Text: return "text";
+    case CellKind::Integer: return "integer";
+    case CellKind::Number: return "number";
+    case CellKind::Date: return "date";
+    case CellKind::DateTime: return "datetime";
+    case CellKind::Time: return "time";
+    case CellKind::Boolean: return "boolean";
     }
-    return QStringLiteral("text");
+    return "text";
 }
 
 class HtmlWriter : public BufferedWriter {
@@ -447,52 +497,52 @@ public:
         : BufferedWriter(t, cols), title_(title) {}
     void begin() override
     {
-        buf_.append("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>");
-        appendXmlEscaped(buf_, title_.toUtf8(), false);
-        buf_.append("</title>\n<style>\n"
-                    "table{border-collapse:collapse;font-family:Tahoma,sans-serif;font-size:9pt}\n"
-                    "th,td{border:1px solid #a0a0a0;padding:1px 4px;vertical-align:top;white-space:pre-wrap}\n"
-                    "th{background:#e8e8e8}\n"
-                    "td.n{text-align:right}\n"
-                    "tr.g td{background:#f4f4f4;font-weight:bold}\n"
-                    "</style>\n</head>\n<body>\n<table>\n<thead>\n<tr>");
+        buf_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
+        appendXmlEscaped(buf_, title_, false);
+        buf_ += "</title>\n<style>\n"
+                "table{border-collapse:collapse;font-family:Tahoma,sans-serif;font-size:9pt}\n"
+                "th,td{border:1px solid #a0a0a0;padding:1px 4px;vertical-align:top;white-space:pre-wrap}\n"
+                "th{background:#e8e8e8}\n"
+                "td.n{text-align:right}\n"
+                "tr.g td{background:#f4f4f4;font-weight:bold}\n"
+                "</style>\n</head>\n<body>\n<table>\n<thead>\n<tr>";
         for (const ExportColumn& c : cols_) {
-            buf_.append("<th>");
-            appendXmlEscaped(buf_, c.caption.toUtf8(), false);
-            buf_.append("</th>");
+            buf_ += "<th>";
+            appendXmlEscaped(buf_, c.caption, false);
+            buf_ += "</th>";
         }
-        buf_.append("</tr>\n</thead>\n<tbody>\n");
+        buf_ += "</tr>\n</thead>\n<tbody>\n";
     }
     void heading(const ExportRow& r) override
     {
-        buf_.append("<tr class=\"g\"><td colspan=\"");
-        buf_.append(QByteArray::number(qMax<qsizetype>(1, cols_.size())));
-        buf_.append("\" style=\"padding-left:");
-        buf_.append(QByteArray::number(4 + 16 * qMax(0, r.level)));
-        buf_.append("px\">");
-        appendXmlEscaped(buf_, r.headingText.toUtf8(), false);
-        buf_.append("</td></tr>\n");
+        buf_ += "<tr class=\"g\"><td colspan=\"";
+        buf_ += std::to_string(qMax<qsizetype>(1, cols_.size()));
+        buf_ += "\" style=\"padding-left:";
+        buf_ += std::to_string(4 + 16 * qMax(0, r.level));
+        buf_ += "px\">";
+        appendXmlEscaped(buf_, r.headingText, false);
+        buf_ += "</td></tr>\n";
         maybeFlush();
     }
     void row(const ExportRow& r) override
     {
-        buf_.append("<tr>");
+        buf_ += "<tr>";
         for (int i = 0; i < cols_.size(); ++i) {
             const CellKind k = cols_[i].kind;
-            buf_.append(k == CellKind::Integer || k == CellKind::Number ? "<td class=\"n\">" : "<td>");
+            buf_ += k == CellKind::Integer || k == CellKind::Number ? "<td class=\"n\">" : "<td>";
             if (i < r.values.size()) {
                 scratch_.clear();
                 exporttext::appendValue(scratch_, r.values[i], Style::Display);
                 appendXmlEscaped(buf_, scratch_, false);
             }
-            buf_.append("</td>");
+            buf_ += "</td>";
         }
-        buf_.append("</tr>\n");
+        buf_ += "</tr>\n";
         maybeFlush();
     }
     void finish() override
     {
-        buf_.append("</tbody>\n</table>\n</body>\n</html>\n");
+        buf_ += "</tbody>\n</table>\n</body>\n</html>\n";
         flush();
     }
 
@@ -505,57 +555,57 @@ public:
     using BufferedWriter::BufferedWriter;
     void begin() override
     {
-        buf_.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<export>\n <columns>\n");
+        buf_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<export>\n <columns>\n";
         for (const ExportColumn& c : cols_) {
-            buf_.append("  <column name=\"");
-            appendXmlEscaped(buf_, c.name.toUtf8(), true);
-            buf_.append("\" caption=\"");
-            appendXmlEscaped(buf_, c.caption.toUtf8(), true);
-            buf_.append("\" type=\"");
-            buf_.append(kindName(c.kind).toLatin1());
-            buf_.append("\"/>\n");
+            buf_ += "  <column name=\"";
+            appendXmlEscaped(buf_, c.name, true);
+            buf_ += "\" caption=\"";
+            appendXmlEscaped(buf_, c.caption, true);
+            buf_ += "\" type=\"";
+            buf_ += kindName(c.kind);
+            buf_ += "\"/>\n";
         }
-        buf_.append(" </columns>\n <rows>\n");
+        buf_ += " </columns>\n <rows>\n";
     }
     void heading(const ExportRow& r) override
     {
         const int level = qMax(0, r.level);
         while (!open_.isEmpty() && open_.last() >= level) {
             open_.removeLast();
-            buf_.append("</group>\n");
+            buf_ += "</group>\n";
         }
         open_.append(level);
-        buf_.append("<group level=\"");
-        buf_.append(QByteArray::number(level));
-        buf_.append("\" heading=\"");
-        appendXmlEscaped(buf_, r.headingText.toUtf8(), true);
-        buf_.append("\">\n");
+        buf_ += "<group level=\"";
+        buf_ += std::to_string(level);
+        buf_ += "\" heading=\"";
+        appendXmlEscaped(buf_, r.headingText, true);
+        buf_ += "\">\n";
         maybeFlush();
     }
     void row(const ExportRow& r) override
     {
-        buf_.append("  <row>");
+        buf_ += "  <row>";
         for (int i = 0; i < cols_.size(); ++i) {
             if (i >= r.values.size() || r.values[i].isNull()) {
-                buf_.append("<v null=\"true\"/>");
+                buf_ += "<v null=\"true\"/>";
                 continue;
             }
-            buf_.append("<v>");
+            buf_ += "<v>";
             scratch_.clear();
             exporttext::appendValue(scratch_, r.values[i], Style::Iso);
             appendXmlEscaped(buf_, scratch_, false);
-            buf_.append("</v>");
+            buf_ += "</v>";
         }
-        buf_.append("</row>\n");
+        buf_ += "</row>\n";
         maybeFlush();
     }
     void finish() override
     {
         while (!open_.isEmpty()) {
             open_.removeLast();
-            buf_.append("</group>\n");
+            buf_ += "</group>\n";
         }
-        buf_.append(" </rows>\n</export>\n");
+        buf_ += " </rows>\n</export>\n";
         flush();
     }
 

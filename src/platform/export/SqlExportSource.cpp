@@ -10,6 +10,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <libpq-fe.h>
 
 namespace kwr {
@@ -268,34 +273,104 @@ QList<ExportColumn> SqlExportSource::columns() const
     return columns_;
 }
 
-bool SqlExportSource::forEachRow(const std::function<bool(const ExportRow&)>& callback)
+// Rows converted by the reading thread, handed to the writing one a page at
+// a time; at most kPagesAhead pages wait, so memory stays bounded.
+struct Page {
+    std::vector<QVariant> cells;  // rows x columns
+    int rows = 0;
+};
+
+class PageQueue {
+public:
+    static constexpr size_t kPagesAhead = 3;
+
+    // false when the consumer stopped: the reader ends.
+    bool push(Page&& p)
+    {
+        std::unique_lock lock(m_);
+        notFull_.wait(lock, [&] { return q_.size() < kPagesAhead || stop_; });
+        if (stop_)
+            return false;
+        q_.push_back(std::move(p));
+        notEmpty_.notify_one();
+        return true;
+    }
+    // false at the end (or on the reader's error, rethrown by the caller).
+    bool pop(Page& p)
+    {
+        std::unique_lock lock(m_);
+        notEmpty_.wait(lock, [&] { return !q_.empty() || done_; });
+        if (q_.empty())
+            return false;
+        p = std::move(q_.front());
+        q_.pop_front();
+        notFull_.notify_one();
+        return true;
+    }
+    bool stopped()
+    {
+        std::lock_guard lock(m_);
+        return stop_;
+    }
+    void stop()
+    {
+        std::lock_guard lock(m_);
+        stop_ = true;
+        notFull_.notify_all();
+    }
+    void finish(std::exception_ptr error = nullptr)
+    {
+        std::lock_guard lock(m_);
+        done_ = true;
+        error_ = error;
+        notEmpty_.notify_all();
+    }
+    std::exception_ptr error()
+    {
+        std::lock_guard lock(m_);
+        return error_;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable notFull_, notEmpty_;
+    std::deque<Page> q_;
+    bool stop_ = false, done_ = false;
+    std::exception_ptr error_;
+};
+
+void SqlExportSource::read(PageQueue& queue, const QList<ExportColumn>& cols)
 {
-    const QList<ExportColumn> cols = columns();
-    pages_ = 0;
     auto conn = proto_->clone(QStringLiteral("export"));
-    QSqlDatabase db = conn->db();  // connects here, in the reading thread
-    PGconn* c = pgHandle(db);
-    ExportRow row;
-    row.values.resize(cols.size());
+    PGconn* c = pgHandle(conn->db());  // connects here, in the reading thread
+    const int ncols = int(cols.size());
 
     if (!c) {
         // another driver: a forward-only query
-        QSqlQuery q(db);
+        QSqlQuery q(conn->db());
         q.setForwardOnly(true);
         if (!conn->prepare(q, sql_, params_) ? !q.exec(sql_) : !q.exec())
             throw conn->error(q.lastError());
         const QSqlRecord rec = q.record();
-        QVector<int> map(cols.size());
-        for (int i = 0; i < cols.size(); ++i)
+        QVector<int> map(ncols);
+        for (int i = 0; i < ncols; ++i)
             if ((map[i] = rec.indexOf(cols[i].name)) < 0)
                 throw Error(QStringLiteral("Coloana %1 nu exista in rezultat.").arg(cols[i].name));
-        while (q.next()) {
-            for (int i = 0; i < cols.size(); ++i)
-                row.values[i] = q.value(map[i]);
-            if (!callback(row))
-                return false;
+        Page page;
+        bool more = true;
+        while (more) {
+            page.cells.clear();
+            page.rows = 0;
+            while (page.rows < fetchSize_ && (more = q.next())) {
+                for (int i = 0; i < ncols; ++i)
+                    page.cells.push_back(q.value(map[i]));
+                ++page.rows;
+            }
+            ++pages_;
+            if (page.rows && !queue.push(std::move(page)))
+                return;
         }
-        return true;
+        return;
     }
 
     const ParsedSql parsed = parseNamedParameters(sql_, Placeholder::Dollar);
@@ -336,70 +411,95 @@ bool SqlExportSource::forEachRow(const std::function<bool(const ExportRow&)>& ca
         ++pages_;
     };
     send();
-    PGresult* page = takeResult(c, *conn);
     QVector<int> map;
     QVector<Oid> types;
     for (;;) {
-        if (map.isEmpty() && !cols.isEmpty()) {
-            map.resize(cols.size());
-            types.resize(cols.size());
-            for (int i = 0; i < cols.size(); ++i) {
+        std::unique_ptr<PGresult, void (*)(PGresult*)> page(takeResult(c, *conn), PQclear);
+        if (map.isEmpty()) {
+            map.resize(ncols);
+            types.resize(ncols);
+            for (int i = 0; i < ncols; ++i) {
                 const QByteArray want = cols[i].name.toUtf8();
                 int idx = -1;
-                for (int f = 0; f < PQnfields(page) && idx < 0; ++f)
-                    if (want == PQfname(page, f))
+                for (int f = 0; f < PQnfields(page.get()) && idx < 0; ++f)
+                    if (want == PQfname(page.get(), f))
                         idx = f;
-                for (int f = 0; f < PQnfields(page) && idx < 0; ++f)
-                    if (QString::fromUtf8(PQfname(page, f)).compare(cols[i].name, Qt::CaseInsensitive) == 0)
+                for (int f = 0; f < PQnfields(page.get()) && idx < 0; ++f)
+                    if (QString::fromUtf8(PQfname(page.get(), f)).compare(cols[i].name, Qt::CaseInsensitive) == 0)
                         idx = f;
-                if (idx < 0) {
-                    PQclear(page);
+                if (idx < 0)
                     throw Error(QStringLiteral("Coloana %1 nu exista in rezultat.").arg(cols[i].name));
-                }
                 map[i] = idx;
-                types[i] = PQftype(page, idx);
+                types[i] = PQftype(page.get(), idx);
             }
         }
-        const int n = PQntuples(page);
+        const int n = PQntuples(page.get());
         const bool more = n == fetchSize_;
-        if (more) {
-            try {
-                send();  // the server prepares the next page while this one is written
-            } catch (...) {
-                PQclear(page);
-                throw;
+        if (more && !queue.stopped())
+            send();  // the server prepares the next page while this one is converted
+        Page out;
+        out.rows = n;
+        out.cells.reserve(size_t(n) * size_t(ncols));
+        for (int t = 0; t < n; ++t)
+            for (int i = 0; i < ncols; ++i) {
+                const int f = map[i];
+                if (PQgetisnull(page.get(), t, f))
+                    out.cells.emplace_back();
+                else
+                    out.cells.push_back(convert(types[i], PQgetvalue(page.get(), t, f), PQgetlength(page.get(), t, f)));
             }
-        }
-        bool go = true;
-        try {
-            for (int t = 0; t < n && go; ++t) {
-                for (int i = 0; i < map.size(); ++i) {
-                    const int f = map[i];
-                    if (PQgetisnull(page, t, f))
-                        row.values[i] = QVariant();
-                    else
-                        row.values[i] = convert(types[i], PQgetvalue(page, t, f), PQgetlength(page, t, f));
-                }
-                go = callback(row);
-            }
-        } catch (...) {
-            PQclear(page);
-            throw;
-        }
-        PQclear(page);
-        if (!go) {
-            if (more)
-                while (PGresult* rest = PQgetResult(c))
-                    PQclear(rest);
+        page.reset();
+        if ((n > 0 && !queue.push(std::move(out))) || (more && queue.stopped())) {
+            while (PGresult* rest = PQgetResult(c))
+                PQclear(rest);
             run(c, *conn, "ROLLBACK");
-            return false;
+            return;
         }
         if (!more)
             break;
-        page = takeResult(c, *conn);
     }
     run(c, *conn, "CLOSE kwr_export");
     run(c, *conn, "COMMIT");
+}
+
+bool SqlExportSource::forEachRow(const std::function<bool(const ExportRow&)>& callback)
+{
+    const QList<ExportColumn> cols = columns();
+    pages_ = 0;
+    PageQueue queue;
+    std::thread reader([&] {
+        try {
+            read(queue, cols);
+            queue.finish();
+        } catch (...) {
+            queue.finish(std::current_exception());
+        }
+    });
+    struct Join {
+        PageQueue& q;
+        std::thread& t;
+        ~Join()
+        {
+            q.stop();
+            t.join();
+        }
+    } join{queue, reader};
+
+    const int ncols = int(cols.size());
+    ExportRow row;
+    row.values.resize(ncols);
+    Page page;
+    while (queue.pop(page)) {
+        size_t k = 0;
+        for (int t = 0; t < page.rows; ++t) {
+            for (int i = 0; i < ncols; ++i)
+                row.values[i] = std::move(page.cells[k++]);
+            if (!callback(row))
+                return false;
+        }
+    }
+    if (std::exception_ptr e = queue.error())
+        std::rethrow_exception(e);
     return true;
 }
 

@@ -9,6 +9,7 @@
 namespace kwr {
 
 class Connection;
+class PageQueue;
 
 // A statement streamed from the database for an export: a connection of its
 // own (a clone of the given one, connected in the thread that reads), a
@@ -22,6 +23,8 @@ class Connection;
 // Values: integers as qlonglong, numeric/real as their text (QString),
 // dates, times and timestamps as QDate/QTime/QDateTime (a timestamp with
 // time zone in the local zone), booleans as bool, the rest as text.
+// The rows are read and converted on a thread of the source's own, a few
+// pages ahead of the caller's thread, which runs the callback.
 class SqlExportSource : public ExportSource {
 public:
     SqlExportSource(const Connection& connection, const QString& sql, const QVariantMap& params = {},
@@ -37,6 +40,8 @@ public:
     int pagesFetched() const { return pages_.load(); }
 
 private:
+    void read(PageQueue& queue, const QList<ExportColumn>& cols);
+
     std::unique_ptr<Connection> proto_;
     QString sql_;
     QVariantMap params_;

@@ -349,7 +349,7 @@ TEST_F(SqlExportTest, StreamsInPagesWithTypedValues)
     // stopping half-way ends the cursor's transaction; the source can run again
     n = 0;
     EXPECT_FALSE(src.forEachRow([&](const ExportRow&) { return ++n < 1500; }));
-    EXPECT_EQ(src.pagesFetched(), 3);  // the page in hand and the one asked for ahead
+    EXPECT_LT(src.pagesFetched(), 8);  // the pages in hand and a few read ahead, not all 21
     EXPECT_EQ(c->scalar("select count(*) from pg_stat_activity where application_name = 'KWR System' "
                         "and state like 'idle in transaction%'").toInt(), 0);
 }
