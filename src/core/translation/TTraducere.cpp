@@ -55,17 +55,18 @@ public:
         if (it != table_.constEnd()) {
             now = *it;
         } else if (vSaveTranslations) {
-            QString den = key, text = trimmed;
+            // an empty caption is an empty text, not NULL
+            QString den = key.isNull() ? QStringLiteral("") : key;
+            QString text = trimmed.isNull() ? QStringLiteral("") : trimmed;
             if (rule == InsertRule::Label) {
                 den = den.left(200);
                 text = text.left(200);
             }
             if (rule != InsertRule::Label || !trimmed.isEmpty()) {
-                ds_.append();
-                ds_.setValue("lang", lang_);
-                ds_.setValue("den", den);
-                ds_.setValue("den_lang", text);
-                ds_.post();
+                // den is computed in the query, so the row goes in by its own statement
+                ds_.connection()->exec(
+                    "insert into den_frm_lang (lang, den, den_lang) values (:lang, :den, :den_lang)",
+                    {{"lang", lang_}, {"den", den}, {"den_lang", text}});
                 table_.insert(den, text);
             }
         }
