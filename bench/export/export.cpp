@@ -5,7 +5,10 @@
 // (ru_maxrss) is its own; ours also run on a tenth of the rows to show that
 // memory does not grow with the row count.
 //
-// usage: kwr-bench-export [rows]   (default 1000000; database: KWR_PG_PORT,
+// The cases alternate and each runs `runs` times; the median time is shown
+// (peak memory: the largest of the runs).
+//
+// usage: kwr-bench-export [rows] [runs]   (default 1000000 and 3; database: KWR_PG_PORT,
 //        default 54321, KWR_BENCH_DATABASE, default kwr1; the table
 //        bench_export is created there when missing)
 #include "platform/Connection.h"
@@ -17,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <libpq-fe.h>
@@ -95,7 +99,7 @@ void ensureTable(long rows)
 
 // --- the cases, each run in a child process ---
 
-int oursCase(bool xlsx, long rows, const char* out)
+int oursCase(bool xlsx, long rows, const char* out, bool cursor = false)
 {
     kwr::Connection conn(kwr::Connection::Kind::Postgres, "bench");
     conn.setHost("127.0.0.1");
@@ -111,6 +115,8 @@ int oursCase(bool xlsx, long rows, const char* out)
         {"activ", "Activ", kwr::CellKind::Boolean, 0},  {"obs", "Obs", kwr::CellKind::Text, 0},
         {"pret", "Pret", kwr::CellKind::Number, 0},     {"tara", "Tara", kwr::CellKind::Text, 0}};
     kwr::SqlExportSource src(conn, QString::fromLatin1(kSelect) + " where id <= :n", {{"n", qlonglong(rows)}}, cols);
+    if (cursor)
+        src.setStreaming(kwr::SqlExportSource::Streaming::Cursor);
     std::atomic<bool> cancel{false};
     qint64 seen = 0;
     kwr::ExportOptions o;
@@ -124,8 +130,6 @@ int oursCase(bool xlsx, long rows, const char* out)
 int bareXlsx(long rows, const char* out)
 {
     PGconn* c = pgConnect();
-    pgRun(c, "begin");
-    pgRun(c, "declare cur no scroll cursor for " + selectFor(rows));
     lxw_workbook_options opt{};
     opt.constant_memory = LXW_TRUE;
     lxw_workbook* wb = workbook_new_opt(out, &opt);
@@ -140,9 +144,14 @@ int bareXlsx(long rows, const char* out)
     for (int i = 0; i < 10; ++i)
         worksheet_write_string(ws, 0, lxw_col_t(i), heads[i], bold);
     lxw_row_t row = 0;
-    for (;;) {
-        PGresult* r = PQexec(c, "fetch forward 5000 from cur");
-        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+    // the rows streamed one at a time (libpq's single-row mode)
+    if (!PQsendQuery(c, selectFor(rows).c_str()) || !PQsetSingleRowMode(c)) {
+        std::fprintf(stderr, "%s", PQerrorMessage(c));
+        return 1;
+    }
+    while (PGresult* r = PQgetResult(c)) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_SINGLE_TUPLE && st != PGRES_TUPLES_OK) {
             std::fprintf(stderr, "%s", PQresultErrorMessage(r));
             return 1;
         }
@@ -178,10 +187,7 @@ int bareXlsx(long rows, const char* out)
             }
         }
         PQclear(r);
-        if (n < 5000)
-            break;
     }
-    pgRun(c, "commit");
     PQfinish(c);
     return workbook_close(wb) == LXW_NO_ERROR && long(row) == rows ? 0 : 1;
 }
@@ -221,6 +227,26 @@ Measure runChild(const std::vector<std::string>& args, const std::string& out)
     return m;
 }
 
+// The median time of a few alternating runs of each case.
+std::vector<Measure> runAll(const std::vector<std::pair<std::vector<std::string>, std::string>>& cases, int runs)
+{
+    std::vector<std::vector<Measure>> all(cases.size());
+    for (int r = 0; r < runs; ++r)
+        for (size_t i = 0; i < cases.size(); ++i) {
+            all[i].push_back(runChild(cases[i].first, cases[i].second));
+            QFile::remove(QString::fromStdString(cases[i].second));
+        }
+    std::vector<Measure> out;
+    for (auto& v : all) {
+        std::sort(v.begin(), v.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
+        Measure m = v[v.size() / 2];
+        for (const Measure& x : v)
+            m.peakMb = std::max(m.peakMb, x.peakMb);
+        out.push_back(m);
+    }
+    return out;
+}
+
 void line(const char* name, long rows, const Measure& m)
 {
     std::printf("  %-34s %9ld %8.2f s %10.0f rows/s %8.1f MB %9.1f MB\n", name, rows, m.seconds,
@@ -238,6 +264,8 @@ int main(int argc, char** argv)
         try {
             if (which == "ours-csv")
                 return oursCase(false, rows, argv[4]);
+            if (which == "ours-csv-cursor")
+                return oursCase(false, rows, argv[4], true);
             if (which == "ours-xlsx")
                 return oursCase(true, rows, argv[4]);
             if (which == "bare-xlsx")
@@ -251,6 +279,7 @@ int main(int argc, char** argv)
 
     const long rows = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 1000000L;
     const long small = rows / 10;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     ensureTable(rows);
     QTemporaryDir dir(QDir::tempPath() + "/kwr-bench-export-XXXXXX");
     const std::string exe = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath().toStdString();
@@ -269,24 +298,28 @@ int main(int argc, char** argv)
     runChild(psql(rows, out("warm.csv")), out("warm.csv"));
     QFile::remove(QString::fromStdString(out("warm.csv")));
 
-    std::printf("grid export of %ld rows x 10 columns (text, numeric, integer, date, timestamp, boolean, NULLs)\n",
-                rows);
+    std::printf("grid export of %ld rows x 10 columns (text, numeric, integer, date, timestamp, boolean, NULLs), "
+                "median of %d runs\n", rows, runs);
     std::printf("  %-34s %9s %10s %17s %11s %12s\n", "case", "rows", "time", "rate", "peak RSS", "file");
-    const Measure psqlCsv = runChild(psql(rows, out("psql.csv")), out("psql.csv"));
+    const auto csv = runAll({{psql(rows, out("psql.csv")), out("psql.csv")},
+                             {child("ours-csv", rows, out("ours.csv")), out("ours.csv")},
+                             {child("ours-csv-cursor", rows, out("cur.csv")), out("cur.csv")}},
+                            runs);
+    const Measure psqlCsv = csv[0], oursCsv = csv[1];
     line("psql \\copy ... csv", rows, psqlCsv);
-    const Measure oursCsv = runChild(child("ours-csv", rows, out("ours.csv")), out("ours.csv"));
     line("ours csv (SqlExportSource)", rows, oursCsv);
-    QFile::remove(QString::fromStdString(out("psql.csv")));
-    QFile::remove(QString::fromStdString(out("ours.csv")));
-    const Measure bare = runChild(child("bare-xlsx", rows, out("bare.xlsx")), out("bare.xlsx"));
+    line("ours csv, DECLARE/FETCH cursor", rows, csv[2]);
+    const auto xlsx = runAll({{child("bare-xlsx", rows, out("bare.xlsx")), out("bare.xlsx")},
+                              {child("ours-xlsx", rows, out("ours.xlsx")), out("ours.xlsx")}},
+                             runs);
+    const Measure bare = xlsx[0], oursXlsx = xlsx[1];
     line("bare libxlsxwriter loop xlsx", rows, bare);
-    const Measure oursXlsx = runChild(child("ours-xlsx", rows, out("ours.xlsx")), out("ours.xlsx"));
     line("ours xlsx (SqlExportSource)", rows, oursXlsx);
-    QFile::remove(QString::fromStdString(out("bare.xlsx")));
-    QFile::remove(QString::fromStdString(out("ours.xlsx")));
-    const Measure smallCsv = runChild(child("ours-csv", small, out("s.csv")), out("s.csv"));
+    const auto small10 = runAll({{child("ours-csv", small, out("s.csv")), out("s.csv")},
+                                 {child("ours-xlsx", small, out("s.xlsx")), out("s.xlsx")}},
+                                1);
+    const Measure smallCsv = small10[0], smallXlsx = small10[1];
     line("ours csv, a tenth of the rows", small, smallCsv);
-    const Measure smallXlsx = runChild(child("ours-xlsx", small, out("s.xlsx")), out("s.xlsx"));
     line("ours xlsx, a tenth of the rows", small, smallXlsx);
 
     const double csvRate = psqlCsv.seconds / oursCsv.seconds;

@@ -222,6 +222,42 @@ PGresult* takeResult(PGconn* c, const Connection& conn)
     return r;
 }
 
+
+// Where each export column is in a result: by exact name, else ignoring case.
+void mapColumns(const PGresult* r, const QList<ExportColumn>& cols, QVector<int>& map, QVector<Oid>& types)
+{
+    map.resize(cols.size());
+    types.resize(cols.size());
+    for (int i = 0; i < cols.size(); ++i) {
+        const QByteArray want = cols[i].name.toUtf8();
+        int idx = -1;
+        for (int f = 0; f < PQnfields(r) && idx < 0; ++f)
+            if (want == PQfname(r, f))
+                idx = f;
+        for (int f = 0; f < PQnfields(r) && idx < 0; ++f)
+            if (QString::fromUtf8(PQfname(r, f)).compare(cols[i].name, Qt::CaseInsensitive) == 0)
+                idx = f;
+        if (idx < 0)
+            throw Error(QStringLiteral("Coloana %1 nu exista in rezultat.").arg(cols[i].name));
+        map[i] = idx;
+        types[i] = PQftype(r, idx);
+    }
+}
+
+template <typename P>
+void copyRow(const PGresult* r, int t, const QVector<int>& map, P& page)
+{
+    for (int f : map) {
+        if (PQgetisnull(r, t, f)) {
+            page.raw.emplace_back(0, -1);
+        } else {
+            const int len = PQgetlength(r, t, f);
+            page.raw.emplace_back(qint64(page.bytes.size()), len);
+            page.bytes.append(PQgetvalue(r, t, f), size_t(len));
+        }
+    }
+}
+
 }  // namespace
 
 SqlExportSource::SqlExportSource(const Connection& connection, const QString& sql, const QVariantMap& params,
@@ -275,8 +311,14 @@ QList<ExportColumn> SqlExportSource::columns() const
 
 // Rows converted by the reading thread, handed to the writing one a page at
 // a time; at most kPagesAhead pages wait, so memory stays bounded.
+// The values travel as the server's text, copied into one buffer per page,
+// and are converted by the thread that writes: memory is allocated and freed
+// by one thread (freeing across threads makes malloc contend).
 struct Page {
-    std::vector<QVariant> cells;  // rows x columns
+    std::vector<QVariant> cells;  // rows x columns (other drivers)
+    std::string bytes;            // the texts of the values, back to back
+    std::vector<std::pair<qint64, int>> raw;  // offset and length per value; length -1: NULL
+    QVector<Oid> types;           // per column
     int rows = 0;
 };
 
@@ -391,10 +433,69 @@ void SqlExportSource::read(PageQueue& queue, const QList<ExportColumn>& cols)
     for (int i = 0; i < texts.size(); ++i)
         values.append(nulls[i] ? nullptr : texts[i].constData());
 
-    // the transaction ends with the connection when anything below throws
+    QVector<int> map;
+    QVector<Oid> types;
+    const QByteArray text = parsed.text.toUtf8();
+
+    if (streaming_ == Streaming::SingleRow) {
+        run(c, *conn, "SET DateStyle TO ISO");
+        if (!PQsendQueryParams(c, text.constData(), int(values.size()), nullptr, values.constData(), nullptr,
+                               nullptr, 0)
+            || !PQsetSingleRowMode(c))
+            throw pgError(c, nullptr, *conn);
+        Page out;
+        auto stop = [&] {
+            // the server stops sending; what is on the way is dropped
+            if (PGcancel* cancel = PQgetCancel(c)) {
+                char err[256];
+                PQcancel(cancel, err, sizeof err);
+                PQfreeCancel(cancel);
+            }
+            while (PGresult* rest = PQgetResult(c))
+                PQclear(rest);
+        };
+        while (PGresult* raw = PQgetResult(c)) {
+            std::unique_ptr<PGresult, void (*)(PGresult*)> r(raw, PQclear);
+            const ExecStatusType st = PQresultStatus(r.get());
+            if (st != PGRES_SINGLE_TUPLE && st != PGRES_TUPLES_OK) {
+                DbError e = pgError(c, r.get(), *conn);
+                r.reset();
+                while (PGresult* rest = PQgetResult(c))
+                    PQclear(rest);
+                throw e;
+            }
+            if (map.isEmpty() && ncols > 0)
+                mapColumns(r.get(), cols, map, types);
+            if (st == PGRES_TUPLES_OK)
+                continue;  // the end of the rows
+            if (out.rows == 0) {
+                out.types = types;
+                out.raw.reserve(size_t(fetchSize_) * size_t(ncols));
+                out.bytes.reserve(size_t(fetchSize_) * 128);
+            }
+            copyRow(r.get(), 0, map, out);
+            if (++out.rows == fetchSize_) {
+                ++pages_;
+                r.reset();
+                if (!queue.push(std::move(out))) {
+                    stop();
+                    return;
+                }
+                out = Page();
+            }
+        }
+        if (out.rows > 0) {
+            ++pages_;
+            queue.push(std::move(out));
+        }
+        return;
+    }
+
+    // a cursor in a read-only transaction, which ends with the connection
+    // when anything below throws
     run(c, *conn, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     run(c, *conn, "SET LOCAL DateStyle TO ISO");
-    const QByteArray declare = "DECLARE kwr_export NO SCROLL CURSOR FOR " + parsed.text.toUtf8();
+    const QByteArray declare = "DECLARE kwr_export NO SCROLL CURSOR FOR " + text;
     PGresult* r = PQexecParams(c, declare.constData(), int(values.size()), nullptr, values.constData(), nullptr,
                                nullptr, 0);
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
@@ -411,43 +512,20 @@ void SqlExportSource::read(PageQueue& queue, const QList<ExportColumn>& cols)
         ++pages_;
     };
     send();
-    QVector<int> map;
-    QVector<Oid> types;
     for (;;) {
         std::unique_ptr<PGresult, void (*)(PGresult*)> page(takeResult(c, *conn), PQclear);
-        if (map.isEmpty()) {
-            map.resize(ncols);
-            types.resize(ncols);
-            for (int i = 0; i < ncols; ++i) {
-                const QByteArray want = cols[i].name.toUtf8();
-                int idx = -1;
-                for (int f = 0; f < PQnfields(page.get()) && idx < 0; ++f)
-                    if (want == PQfname(page.get(), f))
-                        idx = f;
-                for (int f = 0; f < PQnfields(page.get()) && idx < 0; ++f)
-                    if (QString::fromUtf8(PQfname(page.get(), f)).compare(cols[i].name, Qt::CaseInsensitive) == 0)
-                        idx = f;
-                if (idx < 0)
-                    throw Error(QStringLiteral("Coloana %1 nu exista in rezultat.").arg(cols[i].name));
-                map[i] = idx;
-                types[i] = PQftype(page.get(), idx);
-            }
-        }
+        if (map.isEmpty() && ncols > 0)
+            mapColumns(page.get(), cols, map, types);
         const int n = PQntuples(page.get());
         const bool more = n == fetchSize_;
         if (more && !queue.stopped())
             send();  // the server prepares the next page while this one is converted
         Page out;
         out.rows = n;
-        out.cells.reserve(size_t(n) * size_t(ncols));
+        out.types = types;
+        out.raw.reserve(size_t(n) * size_t(ncols));
         for (int t = 0; t < n; ++t)
-            for (int i = 0; i < ncols; ++i) {
-                const int f = map[i];
-                if (PQgetisnull(page.get(), t, f))
-                    out.cells.emplace_back();
-                else
-                    out.cells.push_back(convert(types[i], PQgetvalue(page.get(), t, f), PQgetlength(page.get(), t, f)));
-            }
+            copyRow(page.get(), t, map, out);
         page.reset();
         if ((n > 0 && !queue.push(std::move(out))) || (more && queue.stopped())) {
             while (PGresult* rest = PQgetResult(c))
@@ -491,9 +569,21 @@ bool SqlExportSource::forEachRow(const std::function<bool(const ExportRow&)>& ca
     Page page;
     while (queue.pop(page)) {
         size_t k = 0;
+        const bool raw = !page.raw.empty() || page.cells.empty();
+        const char* bytes = page.bytes.data();
         for (int t = 0; t < page.rows; ++t) {
-            for (int i = 0; i < ncols; ++i)
-                row.values[i] = std::move(page.cells[k++]);
+            if (raw) {
+                for (int i = 0; i < ncols; ++i, ++k) {
+                    const auto [off, len] = page.raw[k];
+                    if (len < 0)
+                        row.values[i] = QVariant();
+                    else
+                        row.values[i] = convert(page.types[i], bytes + off, len);
+                }
+            } else {
+                for (int i = 0; i < ncols; ++i)
+                    row.values[i] = std::move(page.cells[k++]);
+            }
             if (!callback(row))
                 return false;
         }

@@ -11,11 +11,16 @@ namespace kwr {
 class Connection;
 class PageQueue;
 
-// A statement streamed from the database for an export: a connection of its
-// own (a clone of the given one, connected in the thread that reads), a
-// server-side cursor in a read-only transaction, rows fetched a page at a
-// time (the next page is requested while the current one is written), so
-// nothing is held whole in memory.
+// A statement streamed from the database for an export, on a connection of
+// its own (a clone of the given one, connected in the thread that reads),
+// so nothing is held whole in memory. Two ways to stream:
+//   SingleRow (default): the statement runs once and the server streams its
+//     rows; libpq hands them over one at a time (single-row mode), the
+//     client holds a few pages. Stopping early cancels the statement.
+//   Cursor: DECLARE ... NO SCROLL CURSOR in a read-only transaction, FETCH
+//     a page at a time (the next page asked for while this one is read).
+//     The server copies each FETCH's page into a tuple store before sending
+//     it, which makes this three to five times slower on big results.
 //
 // columns: the statement's fields to export, in export order, with their
 // captions; a column's name is the result field's name. Empty: every field
@@ -34,9 +39,14 @@ public:
     QList<ExportColumn> columns() const override;
     bool forEachRow(const std::function<bool(const ExportRow&)>& callback) override;
 
+    enum class Streaming { SingleRow, Cursor };
+    void setStreaming(Streaming s) { streaming_ = s; }
+    Streaming streaming() const { return streaming_; }
+
+    // Rows per page: per FETCH, and per hand-over between the threads.
     void setFetchSize(int rows) { fetchSize_ = qMax(1, rows); }
     int fetchSize() const { return fetchSize_; }
-    // FETCH statements run by the last forEachRow.
+    // Pages read by the last forEachRow (FETCH statements with a cursor).
     int pagesFetched() const { return pages_.load(); }
 
 private:
@@ -47,6 +57,7 @@ private:
     QVariantMap params_;
     mutable QList<ExportColumn> columns_;
     mutable bool described_ = false;
+    Streaming streaming_ = Streaming::SingleRow;
     int fetchSize_ = 5000;
     std::atomic<int> pages_{0};
 };

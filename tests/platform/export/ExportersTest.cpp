@@ -317,41 +317,53 @@ test::ScopedDatabase* SqlExportTest::db_ = nullptr;
 TEST_F(SqlExportTest, StreamsInPagesWithTypedValues)
 {
     auto c = test::connect(db_->name());
-    SqlExportSource src(*c, "select * from export_probe where id > :de_la and den <> :nu order by id",
-                        {{"de_la", 0}, {"nu", "x' or '1'='1"}});
-    src.setFetchSize(1000);
-    const QList<ExportColumn> cols = src.columns();
-    QStringList kinds;
-    for (const ExportColumn& col : cols)
-        kinds << col.name + "=" + QString::number(int(col.kind));
-    EXPECT_EQ(kinds, QStringList({"id=1", "den=0", "suma=2", "zi=3", "moment=4", "utc=4", "par=6", "rar=1"}));
-    qint64 n = 0;
-    ExportRow first;
-    const bool done = src.forEachRow([&](const ExportRow& r) {
-        if (n++ == 6)
-            first = r;
-        return true;
-    });
-    EXPECT_TRUE(done);
-    EXPECT_EQ(n, 20000);
-    EXPECT_EQ(src.pagesFetched(), 21);  // 20 full pages and the empty one that ends it
-    ASSERT_EQ(first.values.size(), 8);
-    EXPECT_EQ(first.values[0], QVariant(qlonglong(7)));
-    EXPECT_EQ(first.values[1], QVariant(QString("rând 7 \"q\"")));
-    EXPECT_EQ(first.values[2], QVariant(QString("8.75")));
-    EXPECT_EQ(first.values[3], QVariant(QDate(2026, 1, 8)));
-    EXPECT_EQ(first.values[4].toDateTime().date(), QDate(2026, 1, 1));
-    EXPECT_EQ(first.values[4].toDateTime().time(), QTime(8, 0, 7));
-    EXPECT_EQ(first.values[5].toDateTime().toUTC(), QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC));
-    EXPECT_EQ(first.values[6], QVariant(false));
-    EXPECT_EQ(first.values[7], QVariant(qlonglong(7)));
+    const struct {
+        SqlExportSource::Streaming streaming;
+        int pages;  // for 20,000 rows in pages of 1,000
+    } cases[] = {{SqlExportSource::Streaming::SingleRow, 20}, {SqlExportSource::Streaming::Cursor, 21}};
+    for (const auto& m : cases) {
+        SCOPED_TRACE(int(m.streaming));
+        SqlExportSource src(*c, "select * from export_probe where id > :de_la and den <> :nu order by id",
+                            {{"de_la", 0}, {"nu", "x' or '1'='1"}});
+        src.setStreaming(m.streaming);
+        src.setFetchSize(1000);
+        const QList<ExportColumn> cols = src.columns();
+        QStringList kinds;
+        for (const ExportColumn& col : cols)
+            kinds << col.name + "=" + QString::number(int(col.kind));
+        EXPECT_EQ(kinds, QStringList({"id=1", "den=0", "suma=2", "zi=3", "moment=4", "utc=4", "par=6", "rar=1"}));
+        qint64 n = 0;
+        ExportRow seventh, third;
+        const bool done = src.forEachRow([&](const ExportRow& r) {
+            ++n;
+            if (n == 3)
+                third = r;
+            if (n == 7)
+                seventh = r;
+            return true;
+        });
+        EXPECT_TRUE(done);
+        EXPECT_EQ(n, 20000);
+        EXPECT_EQ(src.pagesFetched(), m.pages);  // the cursor's last FETCH is the empty one
+        ASSERT_EQ(seventh.values.size(), 8);
+        EXPECT_EQ(seventh.values[0], QVariant(qlonglong(7)));
+        EXPECT_EQ(seventh.values[1], QVariant(QString("rând 7 \"q\"")));
+        EXPECT_EQ(seventh.values[2], QVariant(QString("8.75")));
+        EXPECT_EQ(seventh.values[3], QVariant(QDate(2026, 1, 8)));
+        EXPECT_EQ(seventh.values[4].toDateTime().date(), QDate(2026, 1, 1));
+        EXPECT_EQ(seventh.values[4].toDateTime().time(), QTime(8, 0, 7));
+        EXPECT_EQ(seventh.values[5].toDateTime().toUTC(), QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC));
+        EXPECT_EQ(seventh.values[6], QVariant(false));
+        EXPECT_EQ(seventh.values[7], QVariant(qlonglong(7)));
+        EXPECT_TRUE(third.values[7].isNull());
 
-    // stopping half-way ends the cursor's transaction; the source can run again
-    n = 0;
-    EXPECT_FALSE(src.forEachRow([&](const ExportRow&) { return ++n < 1500; }));
-    EXPECT_LT(src.pagesFetched(), 8);  // the pages in hand and a few read ahead, not all 21
-    EXPECT_EQ(c->scalar("select count(*) from pg_stat_activity where application_name = 'KWR System' "
-                        "and state like 'idle in transaction%'").toInt(), 0);
+        // stopping early ends the statement; the source can run again
+        n = 0;
+        EXPECT_FALSE(src.forEachRow([&](const ExportRow&) { return ++n < 1500; }));
+        EXPECT_LT(src.pagesFetched(), 8);  // the pages in hand and a few read ahead, not all of them
+        EXPECT_EQ(c->scalar("select count(*) from pg_stat_activity where application_name = 'KWR System' "
+                            "and pid <> pg_backend_pid() and state <> 'idle'").toInt(), 0);
+    }
 }
 
 TEST_F(SqlExportTest, ChosenColumnsInTheirOrderToCsv)
