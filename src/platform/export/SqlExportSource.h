@@ -26,8 +26,9 @@ class PageQueue;
 // captions; a column's name is the result field's name. Empty: every field
 // of the statement, captions = names, kinds from the field types.
 // Values: integers as qlonglong, numeric/real as their text (QString),
-// dates, times and timestamps as QDate/QTime/QDateTime (a timestamp with
-// time zone in the local zone), booleans as bool, the rest as text.
+// dates, times and timestamps as QDate/QTime/QDateTime (a timestamp without
+// time zone as the wall-clock value it reads, in a UTC QDateTime to spare a
+// zone lookup per value; a timestamp with time zone in the local zone), booleans as bool, the rest as text.
 // The rows are read and converted on a thread of the source's own, a few
 // pages ahead of the caller's thread, which runs the callback.
 class SqlExportSource : public ExportSource {

@@ -1,4 +1,5 @@
 #include "platform/Dataset.h"
+#include "platform/export/DatasetExportSource.h"
 #include "platform/export/Exporters.h"
 #include "platform/export/SqlExportSource.h"
 #include "support/TestDb.h"
@@ -362,7 +363,7 @@ TEST_F(SqlExportTest, StreamsInPagesWithTypedValues)
         EXPECT_FALSE(src.forEachRow([&](const ExportRow&) { return ++n < 1500; }));
         EXPECT_LT(src.pagesFetched(), 8);  // the pages in hand and a few read ahead, not all of them
         EXPECT_EQ(c->scalar("select count(*) from pg_stat_activity where application_name = 'KWR System' "
-                            "and pid <> pg_backend_pid() and state <> 'idle'").toInt(), 0);
+                            "and datname = current_database() and pid <> pg_backend_pid() and state <> 'idle'").toInt(), 0);
     }
 }
 
@@ -398,4 +399,9 @@ TEST_F(SqlExportTest, DatasetToXlsxOneColumnPerField)
     EXPECT_EQ(cells(rows[0]), QStringList({"str:id", "str:den", "str:suma", "str:zi", "str:par"}));
     EXPECT_EQ(cells(rows[3]),
               QStringList({"int:3", "str:rând 3", "float:3.75", "datetime:2026-01-04 00:00:00", "bool:False"}));
+
+    // a field left out (a password) is not written
+    DatasetExportSource without(ds, {"DEN"});
+    exportTo(ExportFormat::Csv, without, dir.filePath("fara.csv"));
+    EXPECT_TRUE(readAll(dir.filePath("fara.csv")).startsWith("\"id\"\t\"suma\"\t\"zi\"\t\"par\"\n\"1\"\t\"1.25\"\t"));
 }
