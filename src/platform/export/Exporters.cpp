@@ -640,7 +640,6 @@ public:
         t_.closeFd();
         lxw_workbook_options opt{};
         opt.constant_memory = LXW_TRUE;
-        opt.use_zip64 = LXW_TRUE;
         path_ = QFile::encodeName(t_.tempPath());
         wb_ = workbook_new_opt(path_.constData(), &opt);
         if (!wb_)
