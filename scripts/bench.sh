@@ -2,6 +2,7 @@
 # Builds and runs a benchmark against the demo database.
 #   scripts/bench.sh startup [runs]
 #   scripts/bench.sh backup [MB] [runs]
+#   scripts/bench.sh export [rows]     (grid export: csv and xlsx against psql and libxlsxwriter)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 which="${1:-startup}"; shift || true
 bash "$KWR_ROOT/scripts/install-deps.sh"
@@ -13,5 +14,6 @@ export KWR_PG_PORT="${KWR_PG_PORT:-54321}"
 case "$which" in
   startup) "$BUILD/bin/kwr-bench-startup" "$@" ;;
   backup) (cd "$BUILD" && "$BUILD/bin/kwr-bench-backup" "$@") ;;
+  export) "$BUILD/bin/kwr-bench-export" "$@" ;;
   *) die "unknown benchmark: $which" ;;
 esac

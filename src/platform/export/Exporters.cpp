@@ -1,0 +1,903 @@
+#include "Exporters.h"
+
+#include "DatasetExportSource.h"
+#include "ExportText.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <charconv>
+#include <cxxabi.h>
+#include <fcntl.h>
+#include <typeinfo>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+namespace kwr {
+
+namespace exporttext {
+
+namespace {
+
+inline void digits2(std::string& b, int v)
+{
+    b.push_back(char('0' + v / 10));
+    b.push_back(char('0' + v % 10));
+}
+
+inline void digits4(std::string& b, int v)
+{
+    if (v < 0 || v > 9999) {
+        b += std::to_string(v);
+        return;
+    }
+    b.push_back(char('0' + v / 1000));
+    b.push_back(char('0' + v / 100 % 10));
+    b.push_back(char('0' + v / 10 % 10));
+    b.push_back(char('0' + v % 10));
+}
+
+template <typename T>
+inline void integer(std::string& b, T v)
+{
+    char tmp[24];
+    const auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    b.append(tmp, size_t(r.ptr - tmp));
+}
+
+}  // namespace
+
+void appendUtf8(std::string& b, const QString& s, bool doubleQuotes)
+{
+    const qsizetype n = s.size();
+    const size_t at = b.size();
+    b.resize(at + size_t(n) * (doubleQuotes ? 6 : 3));
+    char* out = b.data() + at;
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
+    const char16_t* end = p + n;
+    while (p < end) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            *out++ = char(c);
+            if (doubleQuotes && c == u'"')
+                *out++ = '"';
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t u = QChar::surrogateToUcs4(c, *p++);
+            *out++ = char(0xF0 | (u >> 18));
+            *out++ = char(0x80 | ((u >> 12) & 0x3F));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            // a lone surrogate becomes the replacement character
+            const char16_t u = QChar::isSurrogate(c) ? char16_t(0xFFFD) : c;
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    b.resize(size_t(out - b.data()));
+}
+
+void appendDate(std::string& b, QDate d, Style s)
+{
+    if (!d.isValid())
+        return;
+    int y, m, day;
+    d.getDate(&y, &m, &day);
+    if (s == Style::Display) {
+        digits2(b, day);
+        b.push_back('.');
+        digits2(b, m);
+        b.push_back('.');
+        digits4(b, y);
+    } else {
+        digits4(b, y);
+        b.push_back('-');
+        digits2(b, m);
+        b.push_back('-');
+        digits2(b, day);
+    }
+}
+
+void appendTime(std::string& b, QTime t, Style s)
+{
+    if (!t.isValid())
+        return;
+    digits2(b, t.hour());
+    b.push_back(':');
+    digits2(b, t.minute());
+    b.push_back(':');
+    digits2(b, t.second());
+    if (s == Style::Iso && t.msec() != 0) {
+        const int ms = t.msec();
+        b.push_back('.');
+        b.push_back(char('0' + ms / 100));
+        b.push_back(char('0' + ms / 10 % 10));
+        b.push_back(char('0' + ms % 10));
+    }
+}
+
+void appendDateTime(std::string& b, const QDateTime& dt, Style s)
+{
+    if (!dt.isValid())
+        return;
+    appendDate(b, dt.date(), s);
+    b.push_back(s == Style::Display ? ' ' : 'T');
+    appendTime(b, dt.time(), s);
+}
+
+void appendValue(std::string& b, const QVariant& v, Style s)
+{
+    if (v.isNull())
+        return;
+    switch (v.metaType().id()) {
+    case QMetaType::QString:
+        appendUtf8(b, *static_cast<const QString*>(v.constData()));
+        return;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Short:
+        integer(b, v.toLongLong());
+        return;
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+        integer(b, v.toULongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        b += QByteArray::number(v.toDouble(), 'g', 15).toStdString();
+        return;
+    case QMetaType::QDate:
+        appendDate(b, *static_cast<const QDate*>(v.constData()), s);
+        return;
+    case QMetaType::QDateTime:
+        appendDateTime(b, *static_cast<const QDateTime*>(v.constData()), s);
+        return;
+    case QMetaType::QTime:
+        appendTime(b, *static_cast<const QTime*>(v.constData()), s);
+        return;
+    case QMetaType::Bool:
+        if (s == Style::Display)
+            b += v.toBool() ? "True" : "False";
+        else
+            b += v.toBool() ? "true" : "false";
+        return;
+    case QMetaType::QByteArray:
+        b += v.toByteArray().toHex().toStdString();
+        return;
+    default:
+        appendUtf8(b, v.toString());
+    }
+}
+
+}  // namespace exporttext
+
+using exporttext::Style;
+
+QString formatExtension(ExportFormat f)
+{
+    switch (f) {
+    case ExportFormat::Xlsx: return QStringLiteral("xlsx");
+    case ExportFormat::Html: return QStringLiteral("html");
+    case ExportFormat::Text: return QStringLiteral("txt");
+    case ExportFormat::Xml: return QStringLiteral("xml");
+    case ExportFormat::Csv: return QStringLiteral("csv");
+    }
+    return {};
+}
+
+QString replaceExtension(const QString& name, const QString& ext)
+{
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > slash ? name.left(dot) : name;
+    return stem + QLatin1Char('.') + ext;
+}
+
+QString exportDisplayText(const QVariant& v)
+{
+    std::string b;
+    exporttext::appendValue(b, v, Style::Display);
+    return QString::fromStdString(b);
+}
+
+QString exceptionClassName(const std::exception& e)
+{
+    const char* mangled = typeid(e).name();
+    int status = 0;
+    char* d = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    QString name = QString::fromLatin1(status == 0 && d ? d : mangled);
+    std::free(d);
+    const int colon = name.lastIndexOf(QLatin1String("::"));
+    return colon >= 0 ? name.mid(colon + 2) : name;
+}
+
+namespace {
+
+QString systemError(int err)
+{
+    return QString::fromLocal8Bit(strerror(err));
+}
+
+// A file beside the target that takes the export and is renamed over the
+// target at the end; removed when the export does not get that far.
+class TempTarget {
+public:
+    explicit TempTarget(const QString& target) : target_(QFileInfo(target).absoluteFilePath())
+    {
+        const QFileInfo fi(target_);
+        if (fi.isDir())
+            throw FileCreateError(QStringLiteral("Fisierul \"%1\" nu poate fi creat: este un director.")
+                                      .arg(QDir::toNativeSeparators(target_)));
+        for (int attempt = 0; attempt < 20 && fd_ < 0; ++attempt) {
+            temp_ = fi.absolutePath() + QStringLiteral("/.%1.%2.part")
+                        .arg(fi.fileName())
+                        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            fd_ = ::open(QFile::encodeName(temp_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST)
+                break;
+        }
+        if (fd_ < 0)
+            throw FileCreateError(QStringLiteral("Fisierul \"%1\" nu poate fi creat: %2")
+                                      .arg(QDir::toNativeSeparators(target_), systemError(errno)));
+    }
+    ~TempTarget()
+    {
+        closeFd();
+        if (!committed_)
+            ::unlink(QFile::encodeName(temp_).constData());
+    }
+    int fd() const { return fd_; }
+    const QString& tempPath() const { return temp_; }
+    const QString& target() const { return target_; }
+
+    void closeFd()
+    {
+        if (fd_ >= 0) {
+            const int rc = ::close(fd_);
+            fd_ = -1;
+            if (rc != 0)
+                throw FileCreateError(QStringLiteral("Fisierul \"%1\" nu a putut fi scris: %2")
+                                          .arg(QDir::toNativeSeparators(target_), systemError(errno)));
+        }
+    }
+    void commit()
+    {
+        closeFd();
+        if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
+            throw FileCreateError(QStringLiteral("Fisierul \"%1\" nu poate fi inlocuit: %2")
+                                      .arg(QDir::toNativeSeparators(target_), systemError(errno)));
+        committed_ = true;
+    }
+
+private:
+    QString target_;
+    QString temp_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+class RowWriter {
+public:
+    virtual ~RowWriter() = default;
+    virtual void begin() = 0;
+    virtual void heading(const ExportRow& r) = 0;
+    virtual void row(const ExportRow& r) = 0;
+    virtual void finish() = 0;  // everything written; the temp file is complete
+};
+
+// Text formats: one byte buffer flushed to the file descriptor in big blocks.
+class BufferedWriter : public RowWriter {
+public:
+    BufferedWriter(TempTarget& t, const QList<ExportColumn>& cols) : t_(t), cols_(cols)
+    {
+        buf_.reserve(kFlushAt + 64 * 1024);
+    }
+
+protected:
+    void maybeFlush()
+    {
+        if (buf_.size() >= kFlushAt)
+            flush();
+    }
+    void flush()
+    {
+        const char* p = buf_.data();
+        size_t left = buf_.size();
+        while (left > 0) {
+            const ssize_t n = ::write(t_.fd(), p, left);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw FileCreateError(QStringLiteral("Fisierul \"%1\" nu a putut fi scris: %2")
+                                          .arg(QDir::toNativeSeparators(t_.target()), systemError(errno)));
+            }
+            p += n;
+            left -= size_t(n);
+        }
+        buf_.clear();
+    }
+    void finish() override { flush(); }
+
+    static constexpr size_t kFlushAt = 1 << 20;
+    TempTarget& t_;
+    QList<ExportColumn> cols_;
+    std::string buf_;
+    std::string scratch_;
+};
+
+// TAB between values, each value in double quotes, quotes inside doubled.
+class CsvWriter : public BufferedWriter {
+public:
+    using BufferedWriter::BufferedWriter;
+    void begin() override
+    {
+        for (int i = 0; i < cols_.size(); ++i) {
+            if (i)
+                buf_.push_back('\t');
+            quoted(cols_[i].caption);
+        }
+        buf_.push_back('\n');
+    }
+    void heading(const ExportRow& r) override
+    {
+        quoted(r.headingText);
+        buf_.push_back('\n');
+        maybeFlush();
+    }
+    void row(const ExportRow& r) override
+    {
+        const int n = int(cols_.size());
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                buf_.push_back('\t');
+            buf_.push_back('"');
+            if (i < r.values.size()) {
+                const QVariant& v = r.values[i];
+                if (v.metaType().id() == QMetaType::QString) {
+                    exporttext::appendUtf8(buf_, *static_cast<const QString*>(v.constData()), true);
+                } else if (v.metaType().id() == QMetaType::QByteArray || v.metaType().id() >= QMetaType::User) {
+                    scratch_.clear();
+                    exporttext::appendValue(scratch_, v, Style::Display);
+                    for (char c : scratch_) {
+                        if (c == '"')
+                            buf_.push_back('"');
+                        buf_.push_back(c);
+                    }
+                } else {
+                    // numbers, dates and booleans hold no quotes
+                    exporttext::appendValue(buf_, v, Style::Display);
+                }
+            }
+            buf_.push_back('"');
+        }
+        buf_.push_back('\n');
+        maybeFlush();
+    }
+
+private:
+    void quoted(const QString& s)
+    {
+        buf_.push_back('"');
+        exporttext::appendUtf8(buf_, s, true);
+        buf_.push_back('"');
+    }
+};
+
+// TAB-separated lines; a value never breaks its line.
+class TextWriter : public BufferedWriter {
+public:
+    using BufferedWriter::BufferedWriter;
+    void begin() override
+    {
+        for (int i = 0; i < cols_.size(); ++i) {
+            if (i)
+                buf_.push_back('\t');
+            scratch_.clear();
+            exporttext::appendUtf8(scratch_, cols_[i].caption);
+            plain();
+        }
+        buf_.push_back('\n');
+    }
+    void heading(const ExportRow& r) override
+    {
+        buf_.append(size_t(2 * qMax(0, r.level)), ' ');
+        scratch_.clear();
+        exporttext::appendUtf8(scratch_, r.headingText);
+        plain();
+        buf_.push_back('\n');
+        maybeFlush();
+    }
+    void row(const ExportRow& r) override
+    {
+        for (int i = 0; i < cols_.size(); ++i) {
+            if (i)
+                buf_.push_back('\t');
+            if (i < r.values.size()) {
+                scratch_.clear();
+                exporttext::appendValue(scratch_, r.values[i], Style::Display);
+                plain();
+            }
+        }
+        buf_.push_back('\n');
+        maybeFlush();
+    }
+
+private:
+    void plain()
+    {
+        for (char c : scratch_)
+            buf_.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+    }
+};
+
+void appendXmlEscaped(std::string& b, const std::string& s, bool attribute)
+{
+    for (char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '&': b += "&amp;"; break;
+        case '<': b += "&lt;"; break;
+        case '>': b += "&gt;"; break;
+        case '"':
+            if (attribute)
+                b += "&quot;";
+            else
+                b.push_back(ch);
+            break;
+        case '\r': b += "&#13;"; break;
+        case '\n':
+            if (attribute)
+                b += "&#10;";
+            else
+                b.push_back(ch);
+            break;
+        case '\t':
+            if (attribute)
+                b += "&#9;";
+            else
+                b.push_back(ch);
+            break;
+        default:
+            // other control characters cannot appear in XML 1.0
+            if (c >= 0x20)
+                b.push_back(ch);
+        }
+    }
+}
+
+void appendXmlEscaped(std::string& b, const QString& s, bool attribute)
+{
+    std::string u;
+    exporttext::appendUtf8(u, s);
+    appendXmlEscaped(b, u, attribute);
+}
+
+const char* kindName(CellKind k)
+{
+    switch (k) {
+    case CellKind::Text: return "text";
+    case CellKind::Integer: return "integer";
+    case CellKind::Number: return "number";
+    case CellKind::Date: return "date";
+    case CellKind::DateTime: return "datetime";
+    case CellKind::Time: return "time";
+    case CellKind::Boolean: return "boolean";
+    }
+    return "text";
+}
+
+class HtmlWriter : public BufferedWriter {
+public:
+    HtmlWriter(TempTarget& t, const QList<ExportColumn>& cols, const QString& title)
+        : BufferedWriter(t, cols), title_(title) {}
+    void begin() override
+    {
+        buf_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
+        appendXmlEscaped(buf_, title_, false);
+        buf_ += "</title>\n<style>\n"
+                "table{border-collapse:collapse;font-family:Tahoma,sans-serif;font-size:9pt}\n"
+                "th,td{border:1px solid #a0a0a0;padding:1px 4px;vertical-align:top;white-space:pre-wrap}\n"
+                "th{background:#e8e8e8}\n"
+                "td.n{text-align:right}\n"
+                "tr.g td{background:#f4f4f4;font-weight:bold}\n"
+                "</style>\n</head>\n<body>\n<table>\n<thead>\n<tr>";
+        for (const ExportColumn& c : cols_) {
+            buf_ += "<th>";
+            appendXmlEscaped(buf_, c.caption, false);
+            buf_ += "</th>";
+        }
+        buf_ += "</tr>\n</thead>\n<tbody>\n";
+    }
+    void heading(const ExportRow& r) override
+    {
+        buf_ += "<tr class=\"g\"><td colspan=\"";
+        buf_ += std::to_string(qMax<qsizetype>(1, cols_.size()));
+        buf_ += "\" style=\"padding-left:";
+        buf_ += std::to_string(4 + 16 * qMax(0, r.level));
+        buf_ += "px\">";
+        appendXmlEscaped(buf_, r.headingText, false);
+        buf_ += "</td></tr>\n";
+        maybeFlush();
+    }
+    void row(const ExportRow& r) override
+    {
+        buf_ += "<tr>";
+        for (int i = 0; i < cols_.size(); ++i) {
+            const CellKind k = cols_[i].kind;
+            buf_ += k == CellKind::Integer || k == CellKind::Number ? "<td class=\"n\">" : "<td>";
+            if (i < r.values.size()) {
+                scratch_.clear();
+                exporttext::appendValue(scratch_, r.values[i], Style::Display);
+                appendXmlEscaped(buf_, scratch_, false);
+            }
+            buf_ += "</td>";
+        }
+        buf_ += "</tr>\n";
+        maybeFlush();
+    }
+    void finish() override
+    {
+        buf_ += "</tbody>\n</table>\n</body>\n</html>\n";
+        flush();
+    }
+
+private:
+    QString title_;
+};
+
+class XmlWriter : public BufferedWriter {
+public:
+    using BufferedWriter::BufferedWriter;
+    void begin() override
+    {
+        buf_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<export>\n <columns>\n";
+        for (const ExportColumn& c : cols_) {
+            buf_ += "  <column name=\"";
+            appendXmlEscaped(buf_, c.name, true);
+            buf_ += "\" caption=\"";
+            appendXmlEscaped(buf_, c.caption, true);
+            buf_ += "\" type=\"";
+            buf_ += kindName(c.kind);
+            buf_ += "\"/>\n";
+        }
+        buf_ += " </columns>\n <rows>\n";
+    }
+    void heading(const ExportRow& r) override
+    {
+        const int level = qMax(0, r.level);
+        while (!open_.isEmpty() && open_.last() >= level) {
+            open_.removeLast();
+            buf_ += "</group>\n";
+        }
+        open_.append(level);
+        buf_ += "<group level=\"";
+        buf_ += std::to_string(level);
+        buf_ += "\" heading=\"";
+        appendXmlEscaped(buf_, r.headingText, true);
+        buf_ += "\">\n";
+        maybeFlush();
+    }
+    void row(const ExportRow& r) override
+    {
+        buf_ += "  <row>";
+        for (int i = 0; i < cols_.size(); ++i) {
+            if (i >= r.values.size() || r.values[i].isNull()) {
+                buf_ += "<v null=\"true\"/>";
+                continue;
+            }
+            buf_ += "<v>";
+            scratch_.clear();
+            exporttext::appendValue(scratch_, r.values[i], Style::Iso);
+            appendXmlEscaped(buf_, scratch_, false);
+            buf_ += "</v>";
+        }
+        buf_ += "</row>\n";
+        maybeFlush();
+    }
+    void finish() override
+    {
+        while (!open_.isEmpty()) {
+            open_.removeLast();
+            buf_ += "</group>\n";
+        }
+        buf_ += " </rows>\n</export>\n";
+        flush();
+    }
+
+private:
+    QList<int> open_;
+};
+
+// Excel's serial day of a date (1 = 1900-01-01, counting its phantom leap
+// day); false for dates before 1900-03-01, which the serial cannot show.
+bool excelSerial(QDate d, double* serial)
+{
+    static const qint64 base = QDate(1899, 12, 30).toJulianDay();
+    if (!d.isValid() || d < QDate(1900, 3, 1) || d.year() > 9999)
+        return false;
+    *serial = double(d.toJulianDay() - base);
+    return true;
+}
+
+constexpr int kCellMax = 32767;  // characters a cell holds
+
+double dayFraction(QTime t)
+{
+    return t.msecsSinceStartOfDay() / 86400000.0;
+}
+
+class XlsxWriter : public RowWriter {
+public:
+    XlsxWriter(TempTarget& t, const QList<ExportColumn>& cols, const QString& title)
+        : t_(t), cols_(cols), title_(title), widths_(cols.size(), 0)
+    {
+        // libxlsxwriter opens the file itself at the end
+        t_.closeFd();
+        lxw_workbook_options opt{};
+        opt.constant_memory = LXW_TRUE;
+        path_ = QFile::encodeName(t_.tempPath());
+        wb_ = workbook_new_opt(path_.constData(), &opt);
+        if (!wb_)
+            throw FileCreateError(QStringLiteral("Registrul \"%1\" nu poate fi creat.")
+                                      .arg(QDir::toNativeSeparators(t_.target())));
+        bold_ = workbook_add_format(wb_);
+        format_set_bold(bold_);
+        date_ = workbook_add_format(wb_);
+        format_set_num_format(date_, "dd.mm.yyyy");
+        dateTime_ = workbook_add_format(wb_);
+        format_set_num_format(dateTime_, "dd.mm.yyyy hh:mm:ss");
+        time_ = workbook_add_format(wb_);
+        format_set_num_format(time_, "hh:mm:ss");
+        for (int i = 0; i < cols_.size(); ++i)
+            widths_[i] = int(cols_[i].caption.size());
+    }
+    ~XlsxWriter() override
+    {
+        if (wb_)
+            lxw_workbook_free(wb_);
+    }
+
+    void begin() override { newSheet(); }
+
+    void heading(const ExportRow& r) override
+    {
+        nextRow();
+        QString text = QString(2 * qMax(0, r.level), QLatin1Char(' ')) + r.headingText;
+        writeString(0, text, bold_);
+    }
+
+    void row(const ExportRow& r) override
+    {
+        nextRow();
+        const int n = int(qMin(cols_.size(), r.values.size()));
+        for (int c = 0; c < n; ++c)
+            cell(c, r.values[c]);
+    }
+
+    void finish() override
+    {
+        applyWidths();
+        const lxw_error e = workbook_close(wb_);
+        wb_ = nullptr;  // freed by workbook_close
+        if (e != LXW_NO_ERROR)
+            throw FileCreateError(QStringLiteral("Registrul \"%1\" nu a putut fi scris: %2")
+                                      .arg(QDir::toNativeSeparators(t_.target()),
+                                           QString::fromUtf8(lxw_strerror(e))));
+    }
+
+private:
+    void newSheet()
+    {
+        if (ws_)
+            applyWidths();
+        ++sheets_;
+        QString name = title_;
+        static const QString bad = QStringLiteral("[]:*?/\\");
+        for (QChar& ch : name)
+            if (bad.contains(ch))
+                ch = QLatin1Char('_');
+        name = name.trimmed().left(28);
+        if (name.isEmpty())
+            name = QStringLiteral("Sheet");
+        if (sheets_ > 1 || title_.trimmed().isEmpty())
+            name += QString::number(sheets_);
+        const QByteArray n = name.toUtf8();
+        ws_ = workbook_add_worksheet(wb_, n.constData());
+        if (!ws_)
+            throw FileCreateError(QStringLiteral("Foaia de calcul nu a putut fi adaugata."));
+        row_ = 0;
+        for (int c = 0; c < cols_.size(); ++c) {
+            const QByteArray s = cols_[c].caption.toUtf8();
+            worksheet_write_string(ws_, 0, lxw_col_t(c), s.constData(), bold_);
+        }
+        worksheet_freeze_panes(ws_, 1, 0);
+    }
+
+    void nextRow()
+    {
+        if (row_ + 1 >= LXW_ROW_MAX)
+            newSheet();
+        ++row_;
+    }
+
+    void applyWidths()
+    {
+        for (int c = 0; c < cols_.size(); ++c) {
+            const int w = cols_[c].width > 0 ? cols_[c].width : qBound(6, widths_[c] + 2, 60);
+            worksheet_set_column(ws_, lxw_col_t(c), lxw_col_t(c), w, nullptr);
+        }
+    }
+
+    void note(int c, int len)
+    {
+        if (len > widths_[c])
+            widths_[c] = len;
+    }
+
+    void writeString(int c, const QString& s, lxw_format* f = nullptr)
+    {
+        // a cell holds at most 32,767 characters; its line breaks are LF
+        QString t = s.size() > kCellMax ? s.left(kCellMax) : s;
+        if (t.contains(QLatin1Char('\r')))
+            t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QByteArray u = t.toUtf8();
+        worksheet_write_string(ws_, row_, lxw_col_t(c), u.constData(), f);
+        note(c, int(qMin<qsizetype>(s.size(), 60)));
+    }
+
+    void number(int c, double v, lxw_format* f, int width)
+    {
+        worksheet_write_number(ws_, row_, lxw_col_t(c), v, f);
+        note(c, width);
+    }
+
+    void cell(int c, const QVariant& v)
+    {
+        if (v.isNull())
+            return;
+        switch (v.metaType().id()) {
+        case QMetaType::QString: {
+            const QString& s = *static_cast<const QString*>(v.constData());
+            const CellKind k = cols_[c].kind;
+            if ((k == CellKind::Number || k == CellKind::Integer) && !s.isEmpty()) {
+                // numeric columns arrive as text: written as numbers when they parse
+                const QByteArray a = s.toLatin1();
+                double d = 0;
+                const auto res = std::from_chars(a.constData(), a.constData() + a.size(), d);
+                if (res.ec == std::errc() && res.ptr == a.constData() + a.size() && std::isfinite(d)) {
+                    number(c, d, nullptr, int(a.size()));
+                    return;
+                }
+            }
+            writeString(c, s);
+            return;
+        }
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::UShort:
+        case QMetaType::ULongLong:
+            number(c, v.toDouble(), nullptr, int(v.toString().size()));
+            return;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            if (std::isfinite(v.toDouble()))
+                number(c, v.toDouble(), nullptr, 12);
+            else
+                writeString(c, v.toString());
+            return;
+        case QMetaType::Bool:
+            worksheet_write_boolean(ws_, row_, lxw_col_t(c), v.toBool() ? 1 : 0, nullptr);
+            note(c, 5);
+            return;
+        case QMetaType::QDate: {
+            double s;
+            if (excelSerial(v.toDate(), &s))
+                number(c, s, date_, 10);
+            else
+                writeString(c, exportDisplayText(v));
+            return;
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            double s;
+            if (excelSerial(dt.date(), &s))
+                number(c, s + dayFraction(dt.time()), dateTime_, 19);
+            else
+                writeString(c, exportDisplayText(v));
+            return;
+        }
+        case QMetaType::QTime:
+            number(c, dayFraction(v.toTime()), time_, 8);
+            return;
+        default:
+            writeString(c, exportDisplayText(v));
+        }
+    }
+
+    TempTarget& t_;
+    QList<ExportColumn> cols_;
+    QString title_;
+    QVector<int> widths_;
+    QByteArray path_;
+    lxw_workbook* wb_ = nullptr;
+    lxw_worksheet* ws_ = nullptr;
+    lxw_format* bold_ = nullptr;
+    lxw_format* date_ = nullptr;
+    lxw_format* dateTime_ = nullptr;
+    lxw_format* time_ = nullptr;
+    lxw_row_t row_ = 0;
+    int sheets_ = 0;
+};
+
+std::unique_ptr<RowWriter> makeWriter(ExportFormat f, TempTarget& t, const QList<ExportColumn>& cols,
+                                      const QString& title)
+{
+    switch (f) {
+    case ExportFormat::Xlsx: return std::make_unique<XlsxWriter>(t, cols, title);
+    case ExportFormat::Html: return std::make_unique<HtmlWriter>(t, cols, title);
+    case ExportFormat::Text: return std::make_unique<TextWriter>(t, cols);
+    case ExportFormat::Xml: return std::make_unique<XmlWriter>(t, cols);
+    case ExportFormat::Csv: return std::make_unique<CsvWriter>(t, cols);
+    }
+    throw Error(QStringLiteral("Format de export necunoscut."));
+}
+
+}  // namespace
+
+ExportResult exportTo(ExportFormat format, ExportSource& source, const QString& path,
+                      const ExportOptions& options)
+{
+    const QList<ExportColumn> cols = source.columns();
+    TempTarget target(path);
+    QString title = options.title;
+    if (title.isEmpty() && format == ExportFormat::Html)
+        title = QFileInfo(path).completeBaseName();
+    std::unique_ptr<RowWriter> writer = makeWriter(format, target, cols, title);
+    writer->begin();
+
+    ExportResult result;
+    const qint64 every = qMax<qint64>(1, options.progressEvery);
+    bool stopped = false;
+    const bool complete = source.forEachRow([&](const ExportRow& r) {
+        if (options.cancel && options.cancel->load(std::memory_order_relaxed)) {
+            stopped = true;
+            return false;
+        }
+        if (r.groupHeading) {
+            writer->heading(r);
+            return true;
+        }
+        writer->row(r);
+        ++result.rows;
+        if (options.progress && result.rows % every == 0)
+            options.progress(result.rows);
+        return true;
+    });
+    if (!complete || stopped) {
+        result.cancelled = true;
+        return result;  // the writer and the temporary file go away unwritten
+    }
+    writer->finish();
+    writer.reset();
+    target.commit();
+    if (options.progress)
+        options.progress(result.rows);
+    return result;
+}
+
+QString exportDatasetToXlsx(Dataset& dataset, const QString& path)
+{
+    const QString name = replaceExtension(path, QStringLiteral("xlsx"));
+    DatasetExportSource source(dataset);
+    exportTo(ExportFormat::Xlsx, source, name);
+    return name;
+}
+
+}  // namespace kwr
