@@ -2,6 +2,7 @@
 
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
+#include "platform/export/Exporters.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,6 +41,13 @@ TfrmProc::TfrmProc(QObject* parent) : QObject(parent)
     dsActiuniBazaDate = new Dataset(dmKWR ? dmKWR->pgConn : nullptr, kActiuniSql, this);
     dsActiuniBazaDate->setObjectName("dsActiuniBazaDate");
     dsActiuniBazaDate->setUpdateTable("actiuni_baza_date");
+}
+
+QString TfrmProc::dsouToExcel(Dataset* dsou, const QString& fileName)
+{
+    if (!dsou)
+        throw Error(QStringLiteral("Nu exista date de exportat."));
+    return exportDatasetToXlsx(*dsou, fileName);
 }
 
 bool TfrmProc::isZeroDate(const QDate& d)

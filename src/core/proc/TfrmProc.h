@@ -38,6 +38,10 @@ public:
     // an optional explicit time.
     static void insertActiuneBD(Connection& connection, const ActiuneBD& row);
 
+    // Writes every field and row of the dataset to an xlsx workbook (typed
+    // cells); the name takes the extension "xlsx". Returns the name written.
+    QString dsouToExcel(Dataset* dsou, const QString& fileName);
+
     static bool isZeroDate(const QDate& d);
 
     // pSir as one CSV field: enclosed in double quotes, inner quotes doubled.
