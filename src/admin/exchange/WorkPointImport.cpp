@@ -370,7 +370,7 @@ TableCount WorkPointImport::importTable(const ExchangeTable& t, bool skipRefused
     }
 
     const int ncol = tg.columns.size();
-    std::map<QVector<int>, std::unique_ptr<QSqlQuery>> statements;
+    std::map<QVector<int>, QSqlQuery*> statements;
     QVector<std::optional<QVariant>> values(ncol);
     QVector<QVariant> row;
     const QString mText = stamp_;
@@ -420,7 +420,8 @@ TableCount WorkPointImport::importTable(const ExchangeTable& t, bool skipRefused
             }
             const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
                                     .arg(tg.table.quoted, cols.join(", "), marks.join(", "));
-            q = std::make_unique<QSqlQuery>(c_.db());
+            prepared_.push_back(std::make_unique<QSqlQuery>(c_.db()));
+            q = prepared_.back().get();
             c_.prepare(*q, sql, dummy);
         }
         for (int k = 0; k < used.size(); ++k) {
@@ -462,6 +463,10 @@ ImportResult WorkPointImport::run(const QString& folder, const QString& emitent)
 
     ensureDeferrableKey(c_);
 
+    struct Release {
+        std::vector<std::unique_ptr<QSqlQuery>>& p;
+        ~Release() { p.clear(); }
+    } release{prepared_};
     Transaction tx(c_);
     c_.exec("select pg_advisory_xact_lock(:a, :b)", {{"a", kLockClass}, {"b", kImportLock}});
     c_.exec("set constraints r_doc_doc__baza deferred");

@@ -6,6 +6,10 @@
 #include <QList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
 
 namespace kwr {
 class DataPacketReader;
@@ -67,6 +71,9 @@ private:
     QString sourcePL_;
     int exportNumber_ = 0;
     QString stamp_;
+    // Prepared inserts live until the transaction has ended: freeing them
+    // inside an aborted transaction would only add errors.
+    std::vector<std::unique_ptr<QSqlQuery>> prepared_;
 };
 
 }  // namespace kwr::exchange

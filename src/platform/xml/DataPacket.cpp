@@ -401,11 +401,18 @@ void DataPacketReader::open(const QString& path)
     xml_.clear();
     xml_.setDevice(file_.get());
 
+    auto xmlError = [&]() {
+        if (file_->size() == 0)
+            fail(QStringLiteral("nu este un pachet de date (fisierul este gol)"));
+        if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+            fail(QStringLiteral("este incomplet: se termina la linia %1, inainte de randuri").arg(xml_.lineNumber()));
+        fail(QStringLiteral("nu este un pachet de date XML valid (linia %1: %2)")
+                 .arg(xml_.lineNumber())
+                 .arg(xml_.errorString()));
+    };
     auto notPacket = [&]() {
         if (xml_.hasError())
-            fail(QStringLiteral("nu este un pachet de date XML valid (linia %1: %2)")
-                     .arg(xml_.lineNumber())
-                     .arg(xml_.errorString()));
+            xmlError();
         fail(QStringLiteral("nu este un pachet de date (lipseste elementul DATAPACKET)"));
     };
     if (!xml_.readNextStartElement() || xml_.name().compare(u"DATAPACKET", Qt::CaseInsensitive) != 0)
@@ -458,9 +465,7 @@ void DataPacketReader::open(const QString& path)
         }
     }
     if (xml_.hasError())
-        fail(QStringLiteral("nu este un pachet de date XML valid (linia %1: %2)")
-                 .arg(xml_.lineNumber())
-                 .arg(xml_.errorString()));
+        xmlError();
     if (!sawFields)
         fail(QStringLiteral("nu este un pachet de date (lipseste lista de campuri FIELDS)"));
     if (!inRows_ && !done_)

@@ -80,6 +80,7 @@ QStringList packetText(const QString& path)
             cells << v.toString();
         out << cells.join(';');
     }
+    out.sort();
     return out;
 }
 
@@ -297,24 +298,29 @@ TEST_F(Exchange, FailedImportLeavesNoTrace)
     struct Case {
         const char* name;
         const char* setup;
+        const char* expected;   // in the message
     } cases[] = {
         {"second-pass duplicate",
          "insert into doc_fin (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, tip_doc_com, nr_doc_com) "
-         "values ('2025-01-15', 'CHIT', 'C12', '2025-01-15', 'FactCI', '5001')"},
+         "values ('2025-01-15', 'CHIT', 'C12', '2025-01-15', 'FactCI', '5001')",
+         "doc_fin.XML, randul 1"},
         {"trigger error half-way",
          "create function kwr_fail() returns trigger language plpgsql as $$ begin "
          "if new.scv = 2 then raise exception 'injected failure'; end if; return new; end $$; "
-         "create trigger kwr_fail before insert on doc_poz for each row execute function kwr_fail()"},
+         "create trigger kwr_fail before insert on doc_poz for each row execute function kwr_fail()",
+         "injected failure"},
         {"stock allocation refused",
          "create function kwr_fail() returns trigger language plpgsql as $$ begin "
          "raise exception 'no stock'; end $$; "
-         "create trigger kwr_fail before insert on doc_poz_stoc for each row execute function kwr_fail()"},
+         "create trigger kwr_fail before insert on doc_poz_stoc for each row execute function kwr_fail()",
+         "no stock"},
         {"connection killed half-way",
          "create function kwr_kill() returns trigger language plpgsql as $$ begin "
          "perform pg_terminate_backend(pg_backend_pid()); return new; end $$; "
-         "create trigger kwr_kill before insert on doc_creare for each row execute function kwr_kill()"},
+         "create trigger kwr_kill before insert on doc_creare for each row execute function kwr_kill()",
+         "terminat"},
         {"base document missing (deferred key)",
-         "update import_ordine_tabele set da_nu_eroare_insert = false where nume_tabela = 'doc'"},
+         "update import_ordine_tabele set da_nu_eroare_insert = false where nume_tabela = 'doc'", "r_doc_doc__baza"},
     };
     for (const Case& k : cases) {
         Site t("exfail");
@@ -327,7 +333,12 @@ TEST_F(Exchange, FailedImportLeavesNoTrace)
                          "create rule kwr_skip as on insert to doc where new.tip_doc = 'COM' do instead nothing; "
                          "delete from doc");
         const QString before = snapshot(*t.conn);
-        EXPECT_THROW(importInto(t, e.folder), Error) << k.name;
+        try {
+            importInto(t, e.folder);
+            ADD_FAILURE() << k.name << ": imported";
+        } catch (const Error& err) {
+            EXPECT_TRUE(err.message().contains(k.expected)) << k.name << ": " << err.message().toStdString();
+        }
         auto fresh = test::connect(t.db.name());
         EXPECT_EQ(snapshot(*fresh), before) << k.name;
         EXPECT_TRUE(fresh->scalar("select condeferrable from pg_constraint where conname = 'r_doc_doc__baza'").toBool())
