@@ -52,6 +52,19 @@ QString prepareSession(Connection& c)
     return serverZone;
 }
 
+void requireSession(Connection& c)
+{
+    if (!c.isConnected() || !c.inTransaction())
+        throw DbError(QStringLiteral("Legatura cu serverul s-a intrerupt; tranzactia a fost anulata, nimic nu s-a "
+                                     "salvat."));
+}
+
+QSqlQuery execInTx(Connection& c, const QString& sql, const QVariantMap& params)
+{
+    requireSession(c);
+    return c.exec(sql, params);
+}
+
 QString stampText(const QDateTime& t)
 {
     return t.date().toString(QStringLiteral("yyyy-MM-dd")) + ' ' + t.time().toString(QStringLiteral("hh:mm:ss"));

@@ -41,6 +41,12 @@ ExchangeTable resolveTable(Connection& c, const QString& listed);
 // whose wall clock is the site's time.
 QString prepareSession(Connection& c);
 
+// Inside the run's transaction: a lost connection must not be silently
+// replaced by a new session in auto-commit (the server has already thrown
+// the transaction away). Throws when the session is gone.
+void requireSession(Connection& c);
+QSqlQuery execInTx(Connection& c, const QString& sql, const QVariantMap& params = {});
+
 // Text form of a stamp ("yyyy-MM-dd hh:mm:ss") and back.
 QString stampText(const QDateTime& t);
 QDateTime stampFromText(const QString& text);

@@ -93,12 +93,12 @@ WorkPointExport::Selection WorkPointExport::selectionFor(const ExchangeTable& t)
 qint64 WorkPointExport::writeTable(const QString& select, const QString& path)
 {
     // A cursor keeps memory flat whatever the table's size.
-    c_.exec("declare kwr_export_cur no scroll cursor for " + select);
+    execInTx(c_, "declare kwr_export_cur no scroll cursor for " + select);
     DataPacketWriter w;
     bool opened = false;
     QVector<QVariant> row;
     for (;;) {
-        QSqlQuery q = c_.exec("fetch forward 2000 from kwr_export_cur");
+        QSqlQuery q = execInTx(c_, "fetch forward 2000 from kwr_export_cur");
         if (!opened) {
             const QSqlRecord rec = q.record();
             QList<PacketField> fields;
@@ -118,7 +118,7 @@ qint64 WorkPointExport::writeTable(const QString& select, const QString& path)
         if (got == 0)
             break;
     }
-    c_.exec("close kwr_export_cur");
+    execInTx(c_, "close kwr_export_cur");
     w.finish();
     return w.rowCount();
 }
@@ -203,6 +203,7 @@ ExportResult WorkPointExport::run(const ExportOptions& o)
             row.euPunctLucru = "";
         row.obs = r.obs;
         row.dataActiune = stampFromText(r.stamp);
+        requireSession(c_);
         TfrmProc::insertActiuneBD(c_, row);
     }
     {
@@ -222,7 +223,7 @@ ExportResult WorkPointExport::run(const ExportOptions& o)
             l_->statement("");
             l_->statement(stamp);
             try {
-                c_.exec(stamp);
+                execInTx(c_, stamp);
             } catch (const Error& e) {
                 throw Error("Export Incorect - va rugam reluati! " + e.message());
             }
@@ -230,6 +231,7 @@ ExportResult WorkPointExport::run(const ExportOptions& o)
         l_->stage("Complet!");
     }
 
+    requireSession(c_);
     tx.commit();
 
     QString final = QDir(root).filePath(folderName);

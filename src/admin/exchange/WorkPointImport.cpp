@@ -370,10 +370,95 @@ TableCount WorkPointImport::importTable(const ExchangeTable& t, bool skipRefused
     }
 
     const int ncol = tg.columns.size();
-    std::map<QVector<int>, QSqlQuery*> statements;
+    // Rows go in batches of one multi-row insert; a batch the table refuses
+    // is taken again row by row, so the refused row is skipped (first pass)
+    // or named (second pass) exactly as one insert per row would.
+    struct Pending {
+        QVector<QVariant> bound;   // used.size() values per row
+        qint64 rowNo = 0;
+        QString firstColumns;      // the refused row's first columns, for the message
+    };
+    std::map<std::pair<QVector<int>, int>, QSqlQuery*> statements;
+    auto statementFor = [&](const QVector<int>& used, int rows) -> QSqlQuery& {
+        QSqlQuery*& q = statements[{used, rows}];
+        if (!q) {
+            QStringList cols, tuples;
+            QVariantMap dummy;
+            for (int k = 0; k < used.size(); ++k)
+                cols << quoteIdentifier(tg.columns[used[k]].name);
+            int p = 0;
+            for (int r = 0; r < rows; ++r) {
+                QStringList marks;
+                for (int k = 0; k < used.size(); ++k, ++p) {
+                    marks << ":p" + QString::number(p);
+                    dummy.insert("p" + QString::number(p), QVariant());
+                }
+                tuples << "(" + marks.join(", ") + ")";
+            }
+            const QString sql = QStringLiteral("insert into %1 (%2) values %3")
+                                    .arg(tg.table.quoted, cols.join(", "), tuples.join(", "));
+            prepared_.push_back(std::make_unique<QSqlQuery>(c_.db()));
+            q = prepared_.back().get();
+            c_.prepare(*q, sql, dummy);
+        }
+        return *q;
+    };
+    auto execRows = [&](const QVector<int>& used, const Pending* rows, int n) -> QSqlQuery& {
+        requireSession(c_);
+        QSqlQuery& q = statementFor(used, n);
+        int p = 0;
+        for (int r = 0; r < n; ++r)
+            for (const QVariant& v : rows[r].bound)
+                q.bindValue(p++, v);
+        q.exec();
+        return q;
+    };
+    auto oneByOne = [&](const QVector<int>& used, const QVector<Pending>& batch) {
+        for (const Pending& row : batch) {
+            if (skipRefused)
+                execInTx(c_, "savepoint kwr_import_row");
+            QSqlQuery& q = execRows(used, &row, 1);
+            if (!q.lastError().isValid()) {
+                count.imported++;
+                if (skipRefused)
+                    execInTx(c_, "release savepoint kwr_import_row");
+            } else if (skipRefused) {
+                execInTx(c_, "rollback to savepoint kwr_import_row");
+            } else {
+                throw DbError(QStringLiteral("Fisierul %1, randul %2: %3%4")
+                                  .arg(QFileInfo(path).fileName())
+                                  .arg(row.rowNo)
+                                  .arg(c_.mask(sqlErrorText(q.lastError())), row.firstColumns),
+                              q.lastError().nativeErrorCode());
+            }
+        }
+    };
+    QVector<int> batchUsed;
+    QVector<Pending> batch;
+    int batchLimit = 1;
+    auto flush = [&]() {
+        if (batch.isEmpty())
+            return;
+        execInTx(c_, "savepoint kwr_import_batch");
+        QSqlQuery& q = execRows(batchUsed, batch.constData(), batch.size());
+        if (!q.lastError().isValid()) {
+            execInTx(c_, "release savepoint kwr_import_batch");
+            count.imported += batch.size();
+        } else {
+            if (!c_.isConnected())
+                throw DbError(c_.mask(sqlErrorText(q.lastError())) + "\n" +
+                              "Legatura cu serverul s-a intrerupt; tranzactia a fost anulata, nimic nu s-a salvat.");
+            execInTx(c_, "rollback to savepoint kwr_import_batch");
+            oneByOne(batchUsed, batch);
+            execInTx(c_, "release savepoint kwr_import_batch");
+        }
+        batch.clear();
+    };
+
     QVector<std::optional<QVariant>> values(ncol);
     QVector<QVariant> row;
     const QString mText = stamp_;
+    const QVariant nullText{QMetaType(QMetaType::QString)};
 
     while (reader.next(row)) {
         count.inFile++;
@@ -409,45 +494,26 @@ TableCount WorkPointImport::importTable(const ExchangeTable& t, bool skipRefused
         for (int ci = 0; ci < ncol; ++ci)
             if (values[ci])
                 used << ci;
-        auto& q = statements[used];
-        if (!q) {
-            QStringList cols, marks;
-            QVariantMap dummy;
-            for (int k = 0; k < used.size(); ++k) {
-                cols << quoteIdentifier(tg.columns[used[k]].name);
-                marks << ":p" + QString::number(k);
-                dummy.insert("p" + QString::number(k), QVariant());
-            }
-            const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                                    .arg(tg.table.quoted, cols.join(", "), marks.join(", "));
-            prepared_.push_back(std::make_unique<QSqlQuery>(c_.db()));
-            q = prepared_.back().get();
-            c_.prepare(*q, sql, dummy);
+        if (used != batchUsed) {
+            flush();
+            batchUsed = used;
+            // the server takes at most 65535 parameters per statement
+            batchLimit = std::max(1, std::min(500, 30000 / int(std::max<qsizetype>(1, used.size()))));
         }
-        for (int k = 0; k < used.size(); ++k) {
-            const QVariant& v = *values[used[k]];
-            q->bindValue(k, v.isNull() ? QVariant(QMetaType(QMetaType::QString)) : v);
-        }
-        if (skipRefused)
-            c_.exec("savepoint kwr_import_row");
-        if (q->exec()) {
-            count.imported++;
-            if (skipRefused)
-                c_.exec("release savepoint kwr_import_row");
-        } else if (skipRefused) {
-            c_.exec("rollback to savepoint kwr_import_row");
-        } else {
-            QString text = QStringLiteral("Fisierul %1, randul %2: %3")
-                               .arg(QFileInfo(path).fileName())
-                               .arg(reader.rowNumber())
-                               .arg(c_.mask(sqlErrorText(q->lastError())));
-            for (int ci = 0; ci < std::min(8, ncol); ++ci)
-                text += "  " + (values[ci] ? plainText(*values[ci]) : QString());
-            throw DbError(text, q->lastError().nativeErrorCode());
-        }
+        Pending pending;
+        pending.rowNo = reader.rowNumber();
+        pending.bound.reserve(used.size());
+        for (int ci : used)
+            pending.bound << (values[ci]->isNull() ? nullText : *values[ci]);
+        for (int ci = 0; ci < std::min(8, ncol); ++ci)
+            pending.firstColumns += "  " + (values[ci] ? plainText(*values[ci]) : QString());
+        batch << pending;
+        if (batch.size() >= batchLimit)
+            flush();
         if ((count.inFile & 255) == 0)
             l_->progress(reader.bytesRead(), reader.fileSize());
     }
+    flush();
     l_->progress(reader.fileSize(), reader.fileSize());
     l_->logLine("Tabela:" + t.name + " Nr. Inreg:" + QString::number(count.inFile) +
                 " Importate:" + QString::number(count.imported));
@@ -505,14 +571,14 @@ ImportResult WorkPointImport::run(const QString& folder, const QString& emitent)
 
     const QVariantMap i{{"i", stamp_}};
     l_->stage("doc_poz_stoc");
-    c_.exec("update doc set data_stoc = cast(:i as timestamp) from tip_doc where doc.tip_doc = tip_doc.tip_doc "
+    execInTx(c_, "update doc set data_stoc = cast(:i as timestamp) from tip_doc where doc.tip_doc = tip_doc.tip_doc "
             "and not tip_doc.stoc_iesire and tip_doc.stoc_intrare and doc.data_import = cast(:i as timestamp)",
             i);
     r.counts << importTable(resolveTable(c_, "doc_poz_stoc"), false, folder);
-    c_.exec("update doc set data_stoc = cast(:i as timestamp) from tip_doc where doc.tip_doc = tip_doc.tip_doc "
+    execInTx(c_, "update doc set data_stoc = cast(:i as timestamp) from tip_doc where doc.tip_doc = tip_doc.tip_doc "
             "and tip_doc.stoc_iesire and not tip_doc.stoc_intrare and doc.data_import = cast(:i as timestamp)",
             i);
-    c_.exec("update doc set data_listare = data_doc where data_import = cast(:i as timestamp) and tip_doc = 'FactCI'",
+    execInTx(c_, "update doc set data_listare = data_doc where data_import = cast(:i as timestamp) and tip_doc = 'FactCI'",
             i);
 
     const qint64 earlier = c_.scalar("select count(*) from actiuni_baza_date where actiune = 'Import' "
@@ -525,9 +591,11 @@ ImportResult WorkPointImport::run(const QString& folder, const QString& emitent)
     row.euPunctLucru = sourcePL_;
     row.obs = QString::number(earlier + 1);
     row.dataActiune = stampFromText(stamp_);
+    requireSession(c_);
     TfrmProc::insertActiuneBD(c_, row);
 
     // the deferred key is checked here: the import commits whole or not at all
+    requireSession(c_);
     tx.commit();
     return r;
 }
@@ -539,23 +607,28 @@ UndoResult WorkPointImport::AnulareImport(const QDateTime& stamp)
     const QVariantMap d{{"d", stampText(stamp)}};
     UndoResult r;
     Transaction tx(c_);
+    auto affected = [this](const QString& sql, const QVariantMap& p) {
+        requireSession(c_);
+        return c_.execAffected(sql, p);
+    };
     c_.exec("select pg_advisory_xact_lock(:a, :b)", {{"a", kLockClass}, {"b", kImportLock}});
     c_.exec("set constraints r_doc_doc__baza deferred");
     // stock exits first, then the allocations, then the entries
-    c_.execAffected("update doc set data_stoc = null from tip_doc where doc.tip_doc = tip_doc.tip_doc "
+    affected("update doc set data_stoc = null from tip_doc where doc.tip_doc = tip_doc.tip_doc "
                     "and tip_doc.stoc_iesire and not tip_doc.stoc_intrare and doc.data_import = cast(:d as timestamp)",
                     d);
-    r.removed.append({"doc_poz_stoc", c_.execAffected("delete from doc_poz_stoc where data_import = cast(:d as timestamp)", d)});
-    c_.execAffected("update doc set data_stoc = null where data_import = cast(:d as timestamp)", d);
+    r.removed.append({"doc_poz_stoc", affected("delete from doc_poz_stoc where data_import = cast(:d as timestamp)", d)});
+    affected("update doc set data_stoc = null where data_import = cast(:d as timestamp)", d);
     for (const ExchangeTable& t : exchangeTables(
              c_, "where nume_tabela <> 'doc_poz_stoc' and nume_tabela <> 'actiuni_baza_date' order by scv desc")) {
         r.removed.append(
-            {t.name, c_.execAffected("delete from " + t.quoted + " where data_import = cast(:d as timestamp)", d)});
+            {t.name, affected("delete from " + t.quoted + " where data_import = cast(:d as timestamp)", d)});
     }
     r.removed.append({"actiuni_baza_date",
-                      c_.execAffected("delete from actiuni_baza_date where actiune = 'Import' "
+                      affected("delete from actiuni_baza_date where actiune = 'Import' "
                                       "and date_trunc('second', data_actiune) = cast(:d as timestamp)",
                                       d)});
+    requireSession(c_);
     tx.commit();
     return r;
 }

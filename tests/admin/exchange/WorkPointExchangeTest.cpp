@@ -318,7 +318,7 @@ TEST_F(Exchange, FailedImportLeavesNoTrace)
          "create function kwr_kill() returns trigger language plpgsql as $$ begin "
          "perform pg_terminate_backend(pg_backend_pid()); return new; end $$; "
          "create trigger kwr_kill before insert on doc_creare for each row execute function kwr_kill()",
-         "terminat"},
+         "Legatura cu serverul s-a intrerupt"},
         {"base document missing (deferred key)",
          "update import_ordine_tabele set da_nu_eroare_insert = false where nume_tabela = 'doc'", "r_doc_doc__baza"},
     };
