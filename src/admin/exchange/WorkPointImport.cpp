@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <libpq-fe.h>
 #include <limits>
 #include <map>
 #include <optional>
@@ -33,6 +35,39 @@ QString plainText(const QVariant& v)
     case QMetaType::Double: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
     default: return v.toString();
+    }
+}
+
+// The session's own libpq connection: batches go in with COPY on the
+// same session, inside the import's transaction.
+PGconn* pgHandle(Connection& c)
+{
+    const QVariant h = c.db().driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "PGconn*") == 0)
+        return *static_cast<PGconn* const*>(h.constData());
+    return nullptr;
+}
+
+// One value in COPY's text form.
+void appendCopyValue(QByteArray& out, const QVariant& v)
+{
+    if (v.isNull()) {
+        out += "\\N";
+        return;
+    }
+    QByteArray raw;
+    if (v.typeId() == QMetaType::QByteArray)
+        raw = "\\x" + v.toByteArray().toHex();   // bytea input form
+    else
+        raw = v.toString().toUtf8();
+    for (char ch : raw) {
+        switch (ch) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += ch;
+        }
     }
 }
 
@@ -436,18 +471,72 @@ TableCount WorkPointImport::importTable(const ExchangeTable& t, bool skipRefused
     QVector<int> batchUsed;
     QVector<Pending> batch;
     int batchLimit = 1;
+    // COPY of a whole batch; false (with the server's text) when refused.
+    PGconn* pg = pgHandle(c_);
+    auto copyRows = [&](const QVector<int>& used, const QVector<Pending>& rows, QString* error) -> bool {
+        requireSession(c_);
+        QStringList cols;
+        for (int ci : used)
+            cols << quoteIdentifier(tg.columns[ci].name);
+        const QByteArray sql = ("copy " + tg.table.quoted + " (" + cols.join(", ") + ") from stdin").toUtf8();
+        PGresult* res = PQexec(pg, sql.constData());
+        if (PQresultStatus(res) != PGRES_COPY_IN) {
+            *error = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+            PQclear(res);
+            return false;
+        }
+        PQclear(res);
+        QByteArray buf;
+        buf.reserve(1 << 17);
+        bool sent = true;
+        for (const Pending& row : rows) {
+            for (int k = 0; k < row.bound.size(); ++k) {
+                if (k)
+                    buf += '\t';
+                appendCopyValue(buf, row.bound[k]);
+            }
+            buf += '\n';
+            if (buf.size() > (1 << 16)) {
+                sent = sent && PQputCopyData(pg, buf.constData(), int(buf.size())) == 1;
+                buf.clear();
+            }
+        }
+        if (!buf.isEmpty())
+            sent = sent && PQputCopyData(pg, buf.constData(), int(buf.size())) == 1;
+        PQputCopyEnd(pg, sent ? nullptr : "send failed");
+        bool ok = true;
+        while ((res = PQgetResult(pg)) != nullptr) {
+            if (PQresultStatus(res) != PGRES_COMMAND_OK) {
+                ok = false;
+                *error = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+            }
+            PQclear(res);
+        }
+        if (PQstatus(pg) != CONNECTION_OK)
+            throw DbError(c_.mask(*error) + "\n" +
+                          "Legatura cu serverul s-a intrerupt; tranzactia a fost anulata, nimic nu s-a salvat.");
+        return ok;
+    };
+
     auto flush = [&]() {
         if (batch.isEmpty())
             return;
         execInTx(c_, "savepoint kwr_import_batch");
-        QSqlQuery& q = execRows(batchUsed, batch.constData(), batch.size());
-        if (!q.lastError().isValid()) {
+        QString error;
+        bool ok = false;
+        if (pg) {
+            ok = copyRows(batchUsed, batch, &error);
+        } else {
+            QSqlQuery& q = execRows(batchUsed, batch.constData(), batch.size());
+            ok = !q.lastError().isValid();
+            if (!ok && !c_.isConnected())
+                throw DbError(c_.mask(sqlErrorText(q.lastError())) + "\n" +
+                              "Legatura cu serverul s-a intrerupt; tranzactia a fost anulata, nimic nu s-a salvat.");
+        }
+        if (ok) {
             execInTx(c_, "release savepoint kwr_import_batch");
             count.imported += batch.size();
         } else {
-            if (!c_.isConnected())
-                throw DbError(c_.mask(sqlErrorText(q.lastError())) + "\n" +
-                              "Legatura cu serverul s-a intrerupt; tranzactia a fost anulata, nimic nu s-a salvat.");
             execInTx(c_, "rollback to savepoint kwr_import_batch");
             oneByOne(batchUsed, batch);
             execInTx(c_, "release savepoint kwr_import_batch");
@@ -498,7 +587,7 @@ TableCount WorkPointImport::importTable(const ExchangeTable& t, bool skipRefused
             flush();
             batchUsed = used;
             // the server takes at most 65535 parameters per statement
-            batchLimit = std::max(1, std::min(500, 30000 / int(std::max<qsizetype>(1, used.size()))));
+            batchLimit = pg ? 5000 : std::max(1, std::min(500, 30000 / int(std::max<qsizetype>(1, used.size()))));
         }
         Pending pending;
         pending.rowNo = reader.rowNumber();
