@@ -50,6 +50,16 @@ qint64 rssKb()
 // Samples the resident size while a run reports progress.
 struct PeakListener : Listener {
     qint64 base = rssKb(), peak = 0;
+    QElapsedTimer clock;
+    QString current;
+    QList<QPair<QString, double>> stages;   // time per stage, for the curious (KWR_BENCH_STAGES=1)
+    void stage(const QString& s) override
+    {
+        if (!current.isEmpty())
+            stages.append({current, clock.nsecsElapsed() / 1e9});
+        current = s;
+        clock.restart();
+    }
     void progress(qint64, qint64) override { peak = std::max(peak, rssKb() - base); }
     void logLine(const QString&) override { peak = std::max(peak, rssKb() - base); }
 };
@@ -167,6 +177,10 @@ void run(qint64 lines, Connection& admin)
     std::printf("  %-22s %10.2f %14.0f %10s %14s\n", "COPY ... FROM", tCopyFrom, rate(tCopyFrom), "1.00", "-");
     std::printf("  %-22s %10.2f %14.0f %10.2f %14.1f\n", "import (all tables)", tImport, rate(tImport),
                 rate(tImport) / rate(tCopyFrom), li.peak / 1024.0);
+    if (qEnvironmentVariableIsSet("KWR_BENCH_STAGES"))
+        for (const auto* l : {&le, &li})
+            for (const auto& [name, sec] : l->stages)
+                std::printf("    stage %-24s %8.2f s\n", qPrintable(name), sec);
     std::printf("  goals: export >= 0.50 of COPY TO, import >= 0.25 of COPY FROM, peak flat between sizes\n");
     std::fflush(stdout);
 

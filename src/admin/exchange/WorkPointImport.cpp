@@ -21,8 +21,14 @@ namespace {
 
 enum class Kind { Int, Numeric, Float, Bool, Date, Time, Timestamp, Char, Text, Bytea, Other };
 
-QString isoDate(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-QString isoTime(const QTime& t) { return t.toString(QStringLiteral("hh:mm:ss.zzz")); }
+QString isoDate(const QDate& d)
+{
+    return QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day());
+}
+QString isoTime(const QTime& t)
+{
+    return QString::asprintf("%02d:%02d:%02d.%03d", t.hour(), t.minute(), t.second(), t.msec());
+}
 QString isoDateTime(const QDateTime& dt) { return isoDate(dt.date()) + ' ' + isoTime(dt.time()); }
 
 QString plainText(const QVariant& v)
@@ -411,7 +417,6 @@ TableCount WorkPointImport::importTable(const ExchangeTable& t, bool skipRefused
     struct Pending {
         QVector<QVariant> bound;   // used.size() values per row
         qint64 rowNo = 0;
-        QString firstColumns;      // the refused row's first columns, for the message
     };
     std::map<std::pair<QVector<int>, int>, QSqlQuery*> statements;
     auto statementFor = [&](const QVector<int>& used, int rows) -> QSqlQuery& {
@@ -448,6 +453,15 @@ TableCount WorkPointImport::importTable(const ExchangeTable& t, bool skipRefused
         q.exec();
         return q;
     };
+    // the refused row's first columns, for the message
+    auto firstColumns = [&](const QVector<int>& used, const Pending& row) {
+        QString text;
+        for (int ci = 0; ci < std::min(8, ncol); ++ci) {
+            const int k = used.indexOf(ci);
+            text += "  " + (k >= 0 ? plainText(row.bound[k]) : QString());
+        }
+        return text;
+    };
     auto oneByOne = [&](const QVector<int>& used, const QVector<Pending>& batch) {
         for (const Pending& row : batch) {
             if (skipRefused)
@@ -463,7 +477,7 @@ TableCount WorkPointImport::importTable(const ExchangeTable& t, bool skipRefused
                 throw DbError(QStringLiteral("Fisierul %1, randul %2: %3%4")
                                   .arg(QFileInfo(path).fileName())
                                   .arg(row.rowNo)
-                                  .arg(c_.mask(sqlErrorText(q.lastError())), row.firstColumns),
+                                  .arg(c_.mask(sqlErrorText(q.lastError())), firstColumns(used, row)),
                               q.lastError().nativeErrorCode());
             }
         }
@@ -594,8 +608,6 @@ TableCount WorkPointImport::importTable(const ExchangeTable& t, bool skipRefused
         pending.bound.reserve(used.size());
         for (int ci : used)
             pending.bound << (values[ci]->isNull() ? nullText : *values[ci]);
-        for (int ci = 0; ci < std::min(8, ncol); ++ci)
-            pending.firstColumns += "  " + (values[ci] ? plainText(*values[ci]) : QString());
         batch << pending;
         if (batch.size() >= batchLimit)
             flush();

@@ -67,16 +67,32 @@ const QRegularExpression& decimalPattern()
     return re;
 }
 
+int digits(QStringView s, qsizetype from, qsizetype n)
+{
+    int v = 0;
+    for (qsizetype i = from; i < from + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// "yyyyMMdd" (the packet's form) or "yyyy-MM-dd".
 bool parseDate(QStringView s, QDate* out)
 {
-    QDate d;
-    if (s.size() == 8)
-        d = QDate::fromString(s.toString(), QStringLiteral("yyyyMMdd"));
-    else if (s.size() == 10)
-        d = QDate::fromString(s.toString(), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
+    int y, m, d;
+    if (s.size() == 8) {
+        y = digits(s, 0, 4), m = digits(s, 4, 2), d = digits(s, 6, 2);
+    } else if (s.size() == 10 && s[4] == u'-' && s[7] == u'-') {
+        y = digits(s, 0, 4), m = digits(s, 5, 2), d = digits(s, 8, 2);
+    } else {
         return false;
-    *out = d;
+    }
+    if (y < 0 || m < 0 || d < 0 || !QDate::isValid(y, m, d))
+        return false;
+    *out = QDate(y, m, d);
     return true;
 }
 
@@ -85,30 +101,24 @@ bool parseTime(QStringView s, QTime* out)
 {
     if (s.size() < 8 || s[2] != u':' || s[5] != u':')
         return false;
-    bool ok1, ok2, ok3;
-    const int h = s.mid(0, 2).toInt(&ok1), m = s.mid(3, 2).toInt(&ok2), sec = s.mid(6, 2).toInt(&ok3);
-    if (!ok1 || !ok2 || !ok3)
+    const int h = digits(s, 0, 2), m = digits(s, 3, 2), sec = digits(s, 6, 2);
+    if (h < 0 || m < 0 || sec < 0)
         return false;
     int ms = 0;
     QStringView rest = s.mid(8);
     if (rest.startsWith(u'.') || rest.startsWith(u','))
         rest = rest.mid(1);
     if (!rest.isEmpty()) {
-        bool ok = false;
-        QString digits = rest.left(3).toString();
-        while (digits.size() < 3)
-            digits += u'0';
-        ms = digits.toInt(&ok);
         for (QChar c : rest)
             if (!c.isDigit())
                 return false;
-        if (!ok)
-            return false;
+        int scale = 100;
+        for (qsizetype i = 0; i < rest.size() && i < 3; ++i, scale /= 10)
+            ms += (rest[i].unicode() - u'0') * scale;
     }
-    QTime t(h, m, sec, ms);
-    if (!t.isValid())
+    if (!QTime::isValid(h, m, sec, ms))
         return false;
-    *out = t;
+    *out = QTime(h, m, sec, ms);
     return true;
 }
 
@@ -131,7 +141,12 @@ bool parseDateTime(QStringView s, QDateTime* out)
 
 QString timeText(const QTime& t)
 {
-    return t.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("%1").arg(t.msec(), 3, 10, QChar(u'0'));
+    return QString::asprintf("%02d:%02d:%02d%03d", t.hour(), t.minute(), t.second(), t.msec());
+}
+
+QString dateText(const QDate& d)
+{
+    return QString::asprintf("%04d%02d%02d", d.year(), d.month(), d.day());
 }
 
 QString doubleText(const QVariant& v)
@@ -207,11 +222,11 @@ QString packetValueText(const PacketField& f, const QVariant& v)
     case PacketType::I8: return QString::number(v.toLongLong());
     case PacketType::R8: return doubleText(v);
     case PacketType::Fixed: return doubleText(v);
-    case PacketType::Date: return v.toDate().toString(QStringLiteral("yyyyMMdd"));
+    case PacketType::Date: return dateText(v.toDate());
     case PacketType::Time: return timeText(v.toTime());
     case PacketType::DateTime: {
         const QDateTime dt = v.toDateTime();
-        return dt.date().toString(QStringLiteral("yyyyMMdd")) + u'T' + timeText(dt.time());
+        return dateText(dt.date()) + u'T' + timeText(dt.time());
     }
     case PacketType::Binary: return QString::fromLatin1(v.toByteArray().toHex());
     default: return v.toString();
@@ -492,14 +507,17 @@ bool DataPacketReader::next(QVector<QVariant>& row)
                 continue;
             ++rowNo_;
             row.fill(QVariant(), fields_.size());
-            for (const QXmlStreamAttribute& a : attrs) {
+            if (hint_.size() < attrs.size())
+                hint_.resize(attrs.size(), -1);
+            for (qsizetype k = 0; k < attrs.size(); ++k) {
+                const QXmlStreamAttribute& a = attrs[k];
                 const QStringView n = a.name();
-                int idx = -1;
-                for (int i = 0; i < fields_.size(); ++i)
-                    if (fields_[i].name == n) {
+                // writers keep one attribute order: try last row's match first
+                int idx = hint_[k] >= 0 && fields_[hint_[k]].name == n ? hint_[k] : -1;
+                for (int i = 0; idx < 0 && i < fields_.size(); ++i)
+                    if (fields_[i].name == n)
                         idx = i;
-                        break;
-                    }
+                hint_[k] = idx;
                 if (idx < 0)
                     idx = fieldIndex(n.toString());
                 if (idx < 0)

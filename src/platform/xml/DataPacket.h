@@ -115,6 +115,7 @@ private:
     QList<PacketField> fields_;
     qint64 rowNo_ = 0;
     qint64 elementNo_ = 0;
+    QVector<int> hint_;
     bool inRows_ = false;
     bool done_ = false;
 };
