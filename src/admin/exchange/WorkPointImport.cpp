@@ -49,7 +49,7 @@ QString plainText(const QVariant& v)
 PGconn* pgHandle(Connection& c)
 {
     const QVariant h = c.db().driver()->handle();
-    if (h.isValid() && qstrcmp(h.typeName(), "PGconn*") == 0)
+    if (h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
         return *static_cast<PGconn* const*>(h.constData());
     return nullptr;
 }
@@ -486,7 +486,12 @@ TableCount WorkPointImport::importTable(const ExchangeTable& t, bool skipRefused
     QVector<Pending> batch;
     int batchLimit = 1;
     // COPY of a whole batch; false (with the server's text) when refused.
-    PGconn* pg = pgHandle(c_);
+    // COPY skips rewrite rules: a table that has any takes plain inserts
+    const bool hasRules = c_.scalar("select exists (select 1 from pg_rewrite where ev_class = to_regclass(:t) "
+                                    "and rulename <> '_RETURN')",
+                                    {{"t", tg.table.quoted}})
+                              .toBool();
+    PGconn* pg = hasRules ? nullptr : pgHandle(c_);
     auto copyRows = [&](const QVector<int>& used, const QVector<Pending>& rows, QString* error) -> bool {
         requireSession(c_);
         QStringList cols;

@@ -321,6 +321,11 @@ TEST_F(Exchange, FailedImportLeavesNoTrace)
          "Legatura cu serverul s-a intrerupt"},
         {"base document missing (deferred key)",
          "update import_ordine_tabele set da_nu_eroare_insert = false where nume_tabela = 'doc'", "r_doc_doc__baza"},
+        {"base document dropped by a trigger (deferred key at commit)",
+         "create function kwr_skip() returns trigger language plpgsql as $$ begin "
+         "if new.tip_doc = 'COM' then return null; end if; return new; end $$; "
+         "create trigger kwr_skip before insert on doc for each row execute function kwr_skip()",
+         "r_doc_doc__baza"},
     };
     for (const Case& k : cases) {
         Site t("exfail");
