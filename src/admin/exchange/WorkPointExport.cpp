@@ -168,7 +168,8 @@ ExportResult WorkPointExport::run(const ExportOptions& o)
     const QString dSql = "create temp table kwr_export_d on commit drop as select distinct * from (" +
                          documentSetSql() + ") d";
     l_->statement(dSql);
-    c_.exec(dSql);
+    execInTx(c_, dSql);
+    execInTx(c_, "analyze kwr_export_d");
 
     const QString root = o.targetRoot.isEmpty() ? QDir::currentPath() : o.targetRoot;
     if (!QDir().mkpath(root))

@@ -239,6 +239,44 @@ TEST_F(Exchange, GroupTwoDocumentWithTwoLinksIsWrittenOnce)
     EXPECT_EQ(count(s, "select count(*) from doc_fin where data_export is not null"), 2);
 }
 
+// A failed export logs nothing, stamps nothing and leaves no folder.
+TEST_F(Exchange, FailedExportLeavesNoTrace)
+{
+    const struct {
+        const char* name;
+        const char* setup;
+        const char* expected;
+    } cases[] = {
+        {"a listed table that does not exist", "insert into import_ordine_tabele values ('doc_vechi', 5, true)",
+         "doc_vechi"},
+        {"a stamp refused",
+         "create function kwr_fail() returns trigger language plpgsql as $$ begin "
+         "raise exception 'stamp refused'; end $$; "
+         "create trigger kwr_fail before update on doc_poz for each row execute function kwr_fail()",
+         "Export Incorect - va rugam reluati! "},
+    };
+    for (const auto& k : cases) {
+        Site s("exfailexp");
+        s.conn->exec(k.setup);
+        const QString before = snapshot(*s.conn);
+        QTemporaryDir root;
+        try {
+            auto c = test::connect(s.db.name());
+            WorkPointExport e(*c);
+            ExportOptions o;
+            o.targetRoot = root.path();
+            o.emitent = "KWR";
+            e.run(o);
+            ADD_FAILURE() << k.name << ": exported";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(k.expected)) << k.name << ": " << e.message().toStdString();
+        }
+        EXPECT_EQ(snapshot(*s.conn), before) << k.name;
+        EXPECT_TRUE(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+            << k.name;
+    }
+}
+
 TEST_F(Exchange, TwoExportsNeverShareASequenceNumber)
 {
     QStringList obs, stamps, errors;
