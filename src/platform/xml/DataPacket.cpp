@@ -368,7 +368,20 @@ void DataPacketWriter::writeRow(const QVector<QVariant>& values)
         const QVariant& v = values[i];
         if (v.isNull() || !v.isValid())
             continue;
-        xml_.writeAttribute(fields_[i].name, packetValueText(fields_[i], v));
+        const QString text = packetValueText(fields_[i], v);
+        // XML 1.0 cannot carry these at all, not even as references: a
+        // file holding one would be unreadable at the other site
+        for (QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if ((u < 0x20 && u != 0x09 && u != 0x0a && u != 0x0d) || u == 0xfffe || u == 0xffff)
+                throw Error(QStringLiteral("Fisierul %1: randul %2, coloana %3 contine caracterul de cod %4, "
+                                           "care nu poate fi scris in XML.")
+                                .arg(path_)
+                                .arg(rows_ + 1)
+                                .arg(fields_[i].name)
+                                .arg(int(u)));
+        }
+        xml_.writeAttribute(fields_[i].name, text);
     }
     ++rows_;
     if ((rows_ & 1023) == 0)

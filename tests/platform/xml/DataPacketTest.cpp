@@ -190,6 +190,20 @@ TEST(DataPacketWriter, WritesTheFormatAndReadsItBack)
     EXPECT_FALSE(r.next(row));
 }
 
+TEST(DataPacketWriter, RefusesCharactersXmlCannotCarry)
+{
+    QTemporaryDir dir;
+    DataPacketWriter w;
+    w.open(dir.filePath("c.XML"), {PacketField::make("den", PacketType::StringUni, 40)});
+    w.writeRow({QString("tab\tand\nbreaks are fine")});
+    try {
+        w.writeRow({QString("bell\x07")});
+        ADD_FAILURE() << "written";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("randul 2, coloana den")) << e.message().toStdString();
+    }
+}
+
 // The server's column types become the packet's types.
 TEST(DataPacketWriter, FieldsComeFromTheQuery)
 {
