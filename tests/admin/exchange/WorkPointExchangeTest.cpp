@@ -401,6 +401,19 @@ TEST_F(Exchange, ManualUndoRemovesExactlyThatImport)
 
     auto c = test::connect(target->db.name());
     WorkPointImport imp(*c);
+    // a local document based on an imported one: the undo is refused whole
+    target->conn->exec("insert into doc (data_doc, tip_doc, nr_doc, data_doc_baza, tip_doc_baza, nr_doc_baza) "
+                       "values ('2025-01-18', 'FactCI', 'L1', '2025-01-17', 'COM', 'K8')");
+    const QString withLocal = snapshot(*target->conn);
+    try {
+        imp.AnulareImport(QDateTime::fromString(second.stamp, "yyyy-MM-dd hh:mm:ss"));
+        ADD_FAILURE() << "undone";
+    } catch (const Error& err) {
+        EXPECT_TRUE(err.message().contains("r_doc_doc__baza")) << err.message().toStdString();
+    }
+    EXPECT_EQ(snapshot(*target->conn), withLocal);
+    target->conn->exec("delete from doc where nr_doc = 'L1'");
+
     const UndoResult u = imp.AnulareImport(QDateTime::fromString(second.stamp, "yyyy-MM-dd hh:mm:ss"));
     EXPECT_EQ(snapshot(*target->conn), afterFirst);
     EXPECT_TRUE(u.summary().contains("doc: 1")) << u.summary().toStdString();
