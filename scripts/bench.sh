@@ -3,6 +3,7 @@
 #   scripts/bench.sh startup [runs]
 #   scripts/bench.sh backup [MB] [runs]
 #   scripts/bench.sh export [rows]     (grid export: csv and xlsx against psql and libxlsxwriter)
+#   scripts/bench.sh exchange [rows]
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 which="${1:-startup}"; shift || true
 bash "$KWR_ROOT/scripts/install-deps.sh"
@@ -15,5 +16,6 @@ case "$which" in
   startup) "$BUILD/bin/kwr-bench-startup" "$@" ;;
   backup) (cd "$BUILD" && "$BUILD/bin/kwr-bench-backup" "$@") ;;
   export) "$BUILD/bin/kwr-bench-export" "$@" ;;
+  exchange) "$BUILD/bin/kwr-bench-exchange" "$@" ;;
   *) die "unknown benchmark: $which" ;;
 esac

@@ -7,6 +7,7 @@
 #include "admin/backup/TTstBkp.h"
 #include "admin/backup/TfrmBackupRestore.h"
 #include "admin/config/ConfigSettings.h"
+#include "admin/exchange/ExchangeWindows.h"
 #include "admin/config/TfrmConfigKWR.h"
 #include "admin/config/TfrmSchema_Name.h"
 #include "admin/monitor/TfrmUserActivity.h"
@@ -26,6 +27,9 @@ void registerWindows()
     r.add("Drepturi Detaliate", [] { return new TfrmDrepturiDetaliate_nou; });
     r.add("Backup", [] { return new TfrmBackupRestore; });
     r.add("TestareBackup", [] { return new TTstBkp; });
+    r.add("Export", [] { return new exchange::TfrmExportPL; });
+    r.add("Import", [] { return new exchange::Tfrm_ImportPL; });
+    r.add("Actiuni", [] { return new exchange::TfrmActiuniBD; });
     r.add("Export BT", [] { return new TfrmExportBT; });
     r.add("Import BT", [] { return new TfrmImportBT; });
     r.add("Configurare KWR", [] { return new TfrmConfigKWR; });

@@ -1,0 +1,250 @@
+#include "WorkPointExport.h"
+
+#include "core/proc/TfrmProc.h"
+#include "platform/Seams.h"
+#include "platform/xml/DataPacket.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+namespace kwr::exchange {
+
+namespace {
+
+// Every selection compares the row's stamp with the run's condition: the
+// sentinel for a normal export, the earlier stamp for a repeat.
+QString cond(const QString& alias)
+{
+    return QStringLiteral("coalesce(%1.data_export, timestamp '%2') = current_setting('kwr.export_c')::timestamp")
+        .arg(alias, kSentinel);
+}
+
+const char* kStampExpr = "current_setting('kwr.export_s')::timestamp";
+
+// The document set D: stock documents, receipts and payments linked to a
+// stock-posted commercial document, and every other document.
+QString documentSetSql()
+{
+    const QString stockLine =
+        "exists (select 1 from doc_poz p left join articol a on a.articol = p.articol "
+        "where p.data_doc = doc.data_doc and p.tip_doc = doc.tip_doc and p.nr_doc = doc.nr_doc "
+        "and a.da_nu_stocabil)";
+    return QStringLiteral(
+               "select doc.data_doc, doc.tip_doc, doc.nr_doc from doc left join tip_doc on doc.tip_doc = tip_doc.tip_doc "
+               "where %1 and (tip_doc.stoc_iesire or tip_doc.stoc_intrare) "
+               "and ((doc.data_stoc is not null and doc.da_nu_scazut_total_stoc and %2) "
+               "or (doc.data_stoc is null and not %2)) "
+               "union all "
+               "select doc.data_doc, doc.tip_doc, doc.nr_doc from doc left join tip_doc on doc.tip_doc = tip_doc.tip_doc "
+               "join doc_fin on doc_fin.data_doc_fin = doc.data_doc and doc_fin.tip_doc_fin = doc.tip_doc "
+               "and doc_fin.nr_doc_fin = doc.nr_doc "
+               "join doc com on com.data_doc = doc_fin.data_doc_com and com.tip_doc = doc_fin.tip_doc_com "
+               "and com.nr_doc = doc_fin.nr_doc_com "
+               "where %1 and (tip_doc.incasare_b or tip_doc.incasare_c or tip_doc.plata_b or tip_doc.plata_c) "
+               "and com.data_stoc is not null "
+               "union all "
+               "select doc.data_doc, doc.tip_doc, doc.nr_doc from doc left join tip_doc on doc.tip_doc = tip_doc.tip_doc "
+               "where %1 and not (coalesce(tip_doc.stoc_intrare, false) or coalesce(tip_doc.stoc_iesire, false) "
+               "or coalesce(tip_doc.incasare_b, false) or coalesce(tip_doc.incasare_c, false) "
+               "or coalesce(tip_doc.plata_b, false) or coalesce(tip_doc.plata_c, false))")
+        .arg(cond("doc"), stockLine);
+}
+
+const char* kInD = "in (select data_doc, tip_doc, nr_doc from kwr_export_d)";
+
+}  // namespace
+
+WorkPointExport::WorkPointExport(Connection& connection, Listener* listener)
+    : c_(connection), l_(listener ? listener : &nobody_)
+{
+}
+
+WorkPointExport::Selection WorkPointExport::selectionFor(const ExchangeTable& t)
+{
+    const QString q = t.quoted;
+    const QString n = t.name.toLower();
+    if (n == "doc")
+        return {QStringLiteral("from %1 where (%1.data_doc, %1.tip_doc, %1.nr_doc) %2").arg(q, kInD), {}};
+    if (n == "doc_poz")
+        return {QStringLiteral("from %1 where (%1.data_doc, %1.tip_doc, %1.nr_doc) %2").arg(q, kInD), {}};
+    if (n == "doc_fin")
+        return {QStringLiteral("from %1 join doc com on com.data_doc = %1.data_doc_com and com.tip_doc = %1.tip_doc_com "
+                               "and com.nr_doc = %1.nr_doc_com where %2 and com.data_stoc is not null")
+                    .arg(q, cond(q)),
+                {}};
+    if (n == "doc_poz_stoc")
+        return {QStringLiteral("from %1 join doc e on e.data_doc = %1.data_doc_e and e.tip_doc = %1.tip_doc_e "
+                               "and e.nr_doc = %1.nr_doc_e where %2 and e.data_stoc is not null")
+                    .arg(q, cond(q)),
+                QStringLiteral(" order by e.data_stoc, %1.scv_e").arg(q)};
+    if (n == "nir_poz_doc_sursa_poz")
+        return {QStringLiteral("from %1 join doc d on d.data_doc = %1.data_doc and d.tip_doc = %1.tip_doc "
+                               "and d.nr_doc = %1.nr_doc where %2 and d.data_stoc is not null")
+                    .arg(q, cond(q)),
+                QStringLiteral(" order by d.data_stoc")};
+    if (n == "doc_creare")
+        return {QStringLiteral("from %1 where %2 and (%1.data_doc, %1.tip_doc, %1.nr_doc) %3").arg(q, cond(q), kInD), {}};
+    return {QStringLiteral("from %1 where %2").arg(q, cond(q)), {}};
+}
+
+qint64 WorkPointExport::writeTable(const QString& select, const QString& path)
+{
+    // A cursor keeps memory flat whatever the table's size.
+    execInTx(c_, "declare kwr_export_cur no scroll cursor for " + select);
+    DataPacketWriter w;
+    bool opened = false;
+    QVector<QVariant> row;
+    for (;;) {
+        QSqlQuery q = execInTx(c_, "fetch forward 2000 from kwr_export_cur");
+        if (!opened) {
+            const QSqlRecord rec = q.record();
+            QList<PacketField> fields;
+            for (int i = 0; i < rec.count(); ++i)
+                fields << packetFieldForSql(rec.field(i));
+            w.open(path, fields);
+            opened = true;
+            row.resize(rec.count());
+        }
+        int got = 0;
+        while (q.next()) {
+            for (int i = 0; i < row.size(); ++i)
+                row[i] = q.value(i);
+            w.writeRow(row);
+            ++got;
+        }
+        if (got == 0)
+            break;
+    }
+    execInTx(c_, "close kwr_export_cur");
+    w.finish();
+    return w.rowCount();
+}
+
+ExportResult WorkPointExport::run(const ExportOptions& o)
+{
+    const bool repeat = o.repeatOf.isValid();
+    const QString siteZone = prepareSession(c_);
+
+    c_.exec("select pg_advisory_lock(:a, :b)", {{"a", kLockClass}, {"b", kExportLock}});
+    struct Unlock {
+        Connection& c;
+        ~Unlock()
+        {
+            try {
+                c.exec("select pg_advisory_unlock(:a, :b)", {{"a", kLockClass}, {"b", kExportLock}});
+            } catch (...) {
+            }
+        }
+    } unlock{c_};
+
+    Transaction tx(c_);
+    // The selection, the log row and the stamps see one snapshot; a row
+    // changed meanwhile by someone else fails the export instead of being
+    // stamped unseen.
+    c_.exec("set transaction isolation level repeatable read");
+
+    ExportResult r;
+    if (repeat) {
+        r.stamp = stampText(o.repeatOf);
+    } else {
+        // S: the site's time to the second, after the last export's stamp
+        // (two exports never share one).
+        r.stamp = c_.scalar("select to_char(greatest(date_trunc('second', now() at time zone :z), "
+                            "coalesce((select date_trunc('second', max(data_actiune)) + interval '1 second' "
+                            "from actiuni_baza_date where actiune = 'Export'), '-infinity'::timestamp)), "
+                            "'YYYY-MM-DD HH24:MI:SS')",
+                            {{"z", siteZone}})
+                      .toString();
+    }
+    c_.exec("select set_config('kwr.export_c', :c, true), set_config('kwr.export_s', :s, true)",
+            {{"c", repeat ? r.stamp : QString(kSentinel)}, {"s", r.stamp}});
+
+    const QList<ExchangeTable> tables =
+        exchangeTables(c_, "where nume_tabela <> 'actiuni_baza_date' order by scv desc");
+
+    const QString dSql = "create temp table kwr_export_d on commit drop as select distinct * from (" +
+                         documentSetSql() + ") d";
+    l_->statement(dSql);
+    execInTx(c_, dSql);
+    execInTx(c_, "analyze kwr_export_d");
+
+    const QString root = o.targetRoot.isEmpty() ? QDir::currentPath() : o.targetRoot;
+    if (!QDir().mkpath(root))
+        throw Error(QStringLiteral("Directorul %1 nu poate fi creat.").arg(root));
+    QTemporaryDir tmp(QDir(root).filePath(".export-XXXXXX"));
+    if (!tmp.isValid())
+        throw Error(QStringLiteral("Directorul de export nu poate fi creat in %1: %2").arg(root, tmp.errorString()));
+    const QString folderName = clock().now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+
+    l_->progress(0, tables.size());
+    int step = 0;
+    for (const ExchangeTable& t : tables) {
+        l_->stage(t.name);
+        const Selection s = selectionFor(t);
+        const QString select = QStringLiteral("select %1.* %2%3").arg(t.quoted, s.from, s.order);
+        l_->statement(select);
+        const qint64 n = writeTable(select, QDir(tmp.path()).filePath(t.name + ".XML"));
+        r.counts.append({t.name, n});
+        l_->logLine(t.name + ": " + QString::number(n));
+        l_->progress(++step, tables.size());
+    }
+
+    if (!repeat) {
+        const qint64 earlier =
+            c_.scalar("select count(*) from actiuni_baza_date where actiune = 'Export'").toLongLong();
+        r.obs = QString::number(earlier + 1);
+        ActiuneBD row;
+        row.actiune = "Export";
+        row.emitent = o.emitent;
+        row.euPunctLucru = o.euPunctLucru.isNull() ? QString() : o.euPunctLucru.toString();
+        if (row.euPunctLucru.isNull())
+            row.euPunctLucru = "";
+        row.obs = r.obs;
+        row.dataActiune = stampFromText(r.stamp);
+        requireSession(c_);
+        TfrmProc::insertActiuneBD(c_, row);
+    }
+    {
+        const QString logSelect =
+            "select * from actiuni_baza_date where actiune = 'Export' and "
+            "date_trunc('second', data_actiune) = current_setting('kwr.export_s')::timestamp";
+        l_->statement(logSelect);
+        writeTable(logSelect, QDir(tmp.path()).filePath("actiuni_baza_date.xml"));
+    }
+
+    if (!repeat) {
+        l_->stage("Se marcheaza datele exportate!");
+        for (const ExchangeTable& t : tables) {
+            const Selection s = selectionFor(t);
+            const QString stamp = QStringLiteral("update %1 set data_export = %2 where ctid in (select %1.ctid %3)")
+                                      .arg(t.quoted, kStampExpr, s.from);
+            l_->statement("");
+            l_->statement(stamp);
+            try {
+                execInTx(c_, stamp);
+            } catch (const Error& e) {
+                throw Error("Export Incorect - va rugam reluati! " + e.message());
+            }
+        }
+        l_->stage("Complet!");
+    }
+
+    requireSession(c_);
+    tx.commit();
+
+    QString final = QDir(root).filePath(folderName);
+    for (int i = 2; QFileInfo::exists(final); ++i)
+        final = QDir(root).filePath(folderName + "-" + QString::number(i));
+    if (!QDir().rename(tmp.path(), final))
+        throw Error(QStringLiteral("Exportul a fost inregistrat, dar directorul %1 nu a putut fi redenumit in %2. "
+                                   "Fisierele sunt in %1.")
+                        .arg(tmp.path(), final));
+    tmp.setAutoRemove(false);
+    r.folder = final;
+    return r;
+}
+
+}  // namespace kwr::exchange

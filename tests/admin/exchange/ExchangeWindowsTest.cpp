@@ -1,0 +1,84 @@
+#include "admin/exchange/ExchangeWindows.h"
+#include "core/Startup.h"
+#include "platform/Dataset.h"
+#include "platform/Messages.h"
+#include "support/TestDb.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kwr;
+using namespace kwr::exchange;
+
+namespace {
+
+void startAs(const QString& database)
+{
+    runStartup({test::host(), database, "KWR", "kqz", QString::number(test::port())});
+}
+
+}  // namespace
+
+// The windows only relay: the messages, memos and labels the user sees.
+TEST(ExchangeWindows, ExportImportAndUndoAsTheUserSeesThem)
+{
+    test::ScopedDatabase src("exwsrc"), dst("exwdst");
+    test::connect(src.name())->exec("delete from actiuni_baza_date where actiune = 'Export'");
+    test::connect(dst.name())->exec("delete from doc_poz_stoc; delete from doc_creare; delete from doc_fin; "
+                                    "delete from doc_poz; delete from doc");
+    QTemporaryDir data;
+    qputenv("KWR_PATHS_DATA_FOLDER", QFile::encodeName(data.path()));
+    RecordingSink sink;
+    setMessageSink(&sink);
+
+    startAs(src.name());
+    TfrmExportPL exp;
+    exp.show();
+    EXPECT_EQ(exp.dsimporttabele->recordCount(), 8);
+    exp.SaveButton->click();
+    EXPECT_EQ(sink.texts, QStringList{"Export Efectuat cu success!"});
+    EXPECT_TRUE(exp.Memo1->toPlainText().contains("doc: 4\n")) << exp.Memo1->toPlainText().toStdString();
+    EXPECT_TRUE(exp.Memo2->toPlainText().contains("update ")) << "the stamping statements are shown";
+    EXPECT_EQ(exp.Label2->text(), "Complet!");
+    EXPECT_TRUE(exp.CheckBox1->isEnabled());
+    const QStringList folders = QDir(data.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    const QString folder = QDir(data.path()).filePath(folders[0]);
+
+    startAs(dst.name());
+    Tfrm_ImportPL imp;
+    imp.show();
+    imp.setImportFolder(folder);
+    EXPECT_EQ(imp.FileListBox1->count(), 9);
+    sink.texts.clear();
+    imp.UpdateButton->click();
+    EXPECT_EQ(sink.texts, QStringList{"Import reusit!"});
+    EXPECT_TRUE(imp.Memo1->toPlainText().contains("Tabela:doc Nr. Inreg:4 Importate:4"))
+        << imp.Memo1->toPlainText().toStdString();
+
+    sink.texts.clear();
+    imp.UpdateButton->click();
+    EXPECT_EQ(sink.texts, QStringList{"Eroare Nr exporturi:0 Nr importuri:1"});
+
+    auto check = test::connect(dst.name());
+    const QDateTime stamp = check->scalar("select data_actiune from actiuni_baza_date where actiune = 'Import'").toDateTime();
+    sink.texts.clear();
+    EXPECT_TRUE(imp.runUndo(QDateTime(stamp.date(), stamp.time(), Qt::UTC)));
+    EXPECT_EQ(sink.texts, QStringList{"Anulare efectuata cu success!"});
+    EXPECT_EQ(check->scalar("select count(*) from doc").toInt(), 0);
+
+    TfrmActiuniBD log;
+    log.show();
+    EXPECT_EQ(log.grid->model()->rowCount(),
+              check->scalar("select count(*) from actiuni_baza_date").toInt());
+
+    setMessageSink(nullptr);
+    qunsetenv("KWR_PATHS_DATA_FOLDER");
+}
