@@ -45,13 +45,16 @@ CREATE INDEX IF NOT EXISTS magazie_eu_punct_lucru_ix ON magazie (eu_punct_lucru)
 
 CREATE TABLE IF NOT EXISTS articol (
     articol         varchar(80) PRIMARY KEY,
-    den_articol     varchar(200),
+    cod_art         varchar(20),
     um              varchar(4),
     proc_tva        numeric(5,2),
     da_nu_stocabil  boolean DEFAULT true,
     data_export     timestamp,
     data_import     timestamp
 );
+ALTER TABLE articol ADD COLUMN IF NOT EXISTS cod_art varchar(20);
+ALTER TABLE articol ADD COLUMN IF NOT EXISTS proc_tva numeric(5,2);
+ALTER TABLE articol ADD COLUMN IF NOT EXISTS da_nu_stocabil boolean;
 ALTER TABLE articol ADD COLUMN IF NOT EXISTS um varchar(4);
 ALTER TABLE articol ADD COLUMN IF NOT EXISTS data_export timestamp;
 ALTER TABLE articol ADD COLUMN IF NOT EXISTS data_import timestamp;

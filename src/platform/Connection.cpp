@@ -32,16 +32,27 @@ QVariant lookupParam(const QVariantMap& params, const QString& name, bool* found
     return {};
 }
 
-// The driver would send a date-time as UTC, which a column without time zone
-// stores shifted: send the local wall time (the session runs in the local zone).
+// The driver would send a date-time as a UTC instant, which a column without
+// time zone stores shifted. Send the value's own wall time instead, with its
+// offset unless it is local time (the session runs in the local zone): a
+// timestamp column keeps the wall time, a timestamptz column gets the instant.
 QVariant wireValue(const QVariant& v)
 {
-    if (v.metaType().id() == QMetaType::QDateTime && !v.isNull()) {
-        const QDateTime dt = v.toDateTime();
-        if (dt.isValid())
-            return dt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (v.metaType().id() != QMetaType::QDateTime || v.isNull())
+        return v;
+    const QDateTime dt = v.toDateTime();
+    if (!dt.isValid())
+        return v;
+    QString text = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (dt.timeSpec() != Qt::LocalTime) {
+        const int off = dt.offsetFromUtc();
+        const int a = qAbs(off);
+        text += QStringLiteral("%1%2:%3")
+                    .arg(off < 0 ? '-' : '+')
+                    .arg(a / 3600, 2, 10, QLatin1Char('0'))
+                    .arg((a % 3600) / 60, 2, 10, QLatin1Char('0'));
     }
-    return v;
+    return text;
 }
 
 }  // namespace

@@ -130,6 +130,12 @@ TEST_F(DatasetTest, DateTimesKeepTheirWallTime)
     ds.refresh();
     EXPECT_EQ(ds.value("a").toDateTime(), t);
     EXPECT_EQ(ds.value("b").toDateTime(), t);
+
+    // a value given in UTC: its wall time into timestamp, its instant into timestamptz
+    const QDateTime utc(QDate(2024, 6, 1), QTime(10, 0), Qt::UTC);
+    conn->exec("update ds_time set a = :t, b = :t", {{"t", utc}});
+    EXPECT_EQ(conn->scalar("select a::text from ds_time").toString(), "2024-06-01 10:00:00");
+    EXPECT_EQ(conn->scalar("select b = '2024-06-01 10:00:00+00' from ds_time").toBool(), true);
 }
 
 TEST_F(DatasetTest, RefusedPostKeepsTheEditAndTheServerText)

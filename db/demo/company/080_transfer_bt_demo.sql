@@ -10,7 +10,7 @@ INSERT INTO magazie (magazie, den_magazie, eu_punct_lucru) VALUES
     ('MD01', 'Magazie depozit',  'DEPOZIT1')
 ON CONFLICT DO NOTHING;
 
-INSERT INTO articol (articol, den_articol, um) VALUES
+INSERT INTO articol (articol, cod_art, um) VALUES
     ('CUI-50',  'Cui 50 mm',       'KG'),
     ('SURUB-6', 'Surub M6',        'BUC'),
     ('ULEI-1',  'Ulei hidraulic',  'L')

@@ -23,7 +23,7 @@ INSERT INTO tip_doc (tip_doc, incasare_b, incasare_c, plata_b, plata_c, clasa) V
     ('AVZ', false, false, false, false, 'Gestiune'),
     ('CHIT', false, true, false, false, 'Financiar'),
     ('OP',  false, false, true,  false, 'Financiar')
-ON CONFLICT DO NOTHING;
+ON CONFLICT (tip_doc) DO UPDATE SET clasa = excluded.clasa;
 
 INSERT INTO doc (data_doc, tip_doc, nr_doc, scv, partener, emitent, data_crono, reprezentind,
                  conts_doc, conta_doc, com_int, loc, activitate, ultima_modif_data, ultima_modif_emitent,
@@ -42,11 +42,11 @@ INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, conts,
                      com_int, loc, lot, activitate, ultima_modif_data, ultima_modif_emitent) VALUES
     (current_date - 5, 'FCL', 'AUD-001', 1, 'Surub M8',  100, 0.45, '371', 'Marfuri', '707', 'Venituri marfuri',
      'CI-1', 'SEDIU', NULL, 'Comert', current_date - 4 + time '11:30', 'ANA'),
-    (current_date - 5, 'FCL', 'AUD-001', 1, 'Piulita M8', 100, 0.20, '371', 'Marfuri', '707', 'Venituri marfuri',
+    (current_date - 5, 'FCL', 'AUD-001', 2, 'Piulita M8', 100, 0.20, '371', 'Marfuri', '707', 'Venituri marfuri',
      'CI-1', 'SEDIU', NULL, 'Comert', current_date - 4 + time '11:30', 'ANA'),
     (current_date - 5, 'NIR', 'AUD-002', 1, 'Vopsea alba 5L', 12, 48.50, '371', 'Marfuri', NULL, NULL,
      NULL, 'DEPOZIT1', 'L2026-07', 'Comert', current_date - 5 + time '12:10', 'ANA'),
-    (current_date - 5, 'NIR', 'AUD-002', 1, 'Diluant 1L', 20, 9.90, '371', 'Marfuri', NULL, NULL,
+    (current_date - 5, 'NIR', 'AUD-002', 2, 'Diluant 1L', 20, 9.90, '371', 'Marfuri', NULL, NULL,
      NULL, 'DEPOZIT1', NULL, 'Comert', NULL, NULL);
 
 INSERT INTO doc_contare (data_doc, tip_doc, nr_doc, cont_d, cont_c, suma) VALUES

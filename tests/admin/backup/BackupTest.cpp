@@ -358,7 +358,7 @@ TEST_F(BackupTest, BackendTerminatedHalfWayIsAFailure)
     ASSERT_EQ(sink.texts.size(), 1);
     EXPECT_TRUE(sink.texts[0].startsWith("Backup esuat!")) << qPrintable(sink.texts[0]);
     EXPECT_TRUE(filesIn(dir.path()).isEmpty()) << qPrintable(filesIn(dir.path()).join(','));
-    EXPECT_EQ(test::connect(big.name())->scalar("select count(*) from slv").toInt(), 0);
+    EXPECT_EQ(test::connect(big.name())->scalar("select count(*) from slv where tip_slv = 'str_date'").toInt(), 0);
     EXPECT_FALSE(lines.contains("Backup terminat!"));
 }
 

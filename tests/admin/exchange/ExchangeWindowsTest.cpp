@@ -30,7 +30,11 @@ void startAs(const QString& database)
 TEST(ExchangeWindows, ExportImportAndUndoAsTheUserSeesThem)
 {
     test::ScopedDatabase src("exwsrc"), dst("exwdst");
-    test::connect(src.name())->exec("delete from actiuni_baza_date where actiune = 'Export'");
+    test::connect(src.name())->exec("delete from actiuni_baza_date where actiune in ('Export', 'Import')");
+    // other areas' demo documents stay out: the exchange demo's day only
+    test::connect(src.name())->exec("delete from doc_poz_stoc where data_doc_e <> '2025-01-15' or data_doc_i <> "
+                                    "'2025-01-15'; delete from doc_poz where data_doc <> '2025-01-15'; "
+                                    "delete from doc where data_doc <> '2025-01-15'");
     test::connect(dst.name())->exec("delete from doc_poz_stoc; delete from doc_creare; delete from doc_fin; "
                                     "delete from doc_poz; delete from doc");
     QTemporaryDir data;
@@ -68,7 +72,7 @@ TEST(ExchangeWindows, ExportImportAndUndoAsTheUserSeesThem)
     EXPECT_EQ(sink.texts, QStringList{"Eroare Nr exporturi:0 Nr importuri:1"});
 
     auto check = test::connect(dst.name());
-    const QDateTime stamp = check->scalar("select data_actiune from actiuni_baza_date where actiune = 'Import'").toDateTime();
+    const QDateTime stamp = check->scalar("select max(data_actiune) from actiuni_baza_date where actiune = 'Import'").toDateTime();
     sink.texts.clear();
     EXPECT_TRUE(imp.runUndo(QDateTime(stamp.date(), stamp.time(), Qt::UTC)));
     EXPECT_EQ(sink.texts, QStringList{"Anulare efectuata cu success!"});

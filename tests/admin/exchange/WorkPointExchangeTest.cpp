@@ -84,6 +84,12 @@ QStringList packetText(const QString& path)
     return out;
 }
 
+// Other areas' demo documents stay out: the source holds the exchange demo's day only.
+const char* const kOnlyTheExchangeDay = R"(
+delete from doc_poz_stoc where data_doc_e <> '2025-01-15' or data_doc_i <> '2025-01-15';
+delete from doc_poz where data_doc <> '2025-01-15';
+delete from doc where data_doc <> '2025-01-15';)";
+
 struct Site {
     explicit Site(const QString& tag) : db(tag), conn(test::connect(db.name())) {}
     test::ScopedDatabase db;
@@ -98,6 +104,7 @@ protected:
         target = std::make_unique<Site>("exdst");
         // the source's first export; the target has none of its documents and one article fewer
         source->conn->exec("delete from actiuni_baza_date where actiune = 'Export'");
+        source->conn->exec(kOnlyTheExchangeDay);
         target->conn->exec("delete from doc_poz_stoc; delete from doc_creare; delete from doc_fin; "
                            "delete from nir_poz_doc_sursa_poz; delete from doc_poz; delete from doc; "
                            "delete from articol where articol = 'Vopsea alba 5L'");

@@ -40,8 +40,8 @@ insert into eu_punct_lucru (eu_punct_lucru, den_eu_punct_lucru, discontinued) va
 insert into magazie (magazie, den_magazie, eu_punct_lucru) values
   ('M1', 'Central', 'SEDIU'), ('M2', 'Magazin 2', 'PL2'), ('M3', 'Magazin 3', 'PL3');
 insert into um (um, den_um) values ('PCS', 'bucata'), ('KGM', 'kilogram');
-insert into articol (articol, den_articol, um, proc_tva, da_nu_stocabil) values
-  ('A1', 'Surub <M6> & "piulita"', 'PCS', 19, true), ('A2', 'Faina', 'KGM', 9, true);
+insert into articol (articol, cod_art, um, proc_tva, da_nu_stocabil) values
+  ('A1', 'Surub <M6> & "pl"', 'PCS', 19, true), ('A2', 'Faina', 'KGM', 9, true);
 insert into doc (data_doc, tip_doc, nr_doc, magazie_dest, conts_doc, conta_doc, val_mon, data_stoc) values
   ('2026-01-10', 'NIR', '1', 'M1', '371', '401', 1000, '2026-01-10 10:00'),
   ('2026-02-05', 'BT', '1', 'M2', '371', '371.M2', 49.25, '2026-02-05 12:00'),
@@ -246,7 +246,7 @@ TEST_F(TransferBT, RoundTripThroughTheServerFunctionTwiceInOneRun)
     auto check = test::connect(dst.name());
     // the receiving site knows A1 already (under another name) and the unit PCS
     check->exec("insert into um (um, den_um) values ('PCS', 'buc.')");
-    check->exec("insert into articol (articol, den_articol, um) values ('A1', 'Surub local', 'PCS')");
+    check->exec("insert into articol (articol, cod_art, um) values ('A1', 'Surub local', 'PCS')");
 
     auto own = test::connect(dst.name());
     ImportBT imp(own.get());
@@ -261,7 +261,7 @@ TEST_F(TransferBT, RoundTripThroughTheServerFunctionTwiceInOneRun)
     const ImportBT::Counts c2 = imp.importFolder(second, "KWR", QVariant("SEDIU"));
     EXPECT_EQ(c2.documente, 1);
 
-    EXPECT_EQ(docKeys(*check, "select articol || '|' || coalesce(den_articol, '-') || '|' || coalesce(um, '-') "
+    EXPECT_EQ(docKeys(*check, "select articol || '|' || coalesce(cod_art, '-') || '|' || coalesce(um, '-') "
                               "from articol where articol like 'A%' order by 1"),
               QStringList({"A1|Surub local|PCS", "A2|Faina|KGM", "A3|-|-"}));
     EXPECT_EQ(docKeys(*check, "select um || '|' || den_um from um where um in ('PCS', 'KGM') order by 1"),
@@ -308,7 +308,7 @@ TEST_F(TransferBT, BadImportsAreReportedAndWriteNothing)
 
     test::ScopedDatabase dst("btbad");
     auto check = test::connect(dst.name());
-    check->exec("insert into articol (articol, den_articol) values ('A1', 'Surub local')");
+    check->exec("insert into articol (articol, cod_art) values ('A1', 'Surub local')");
     auto state = [&] {
         return docKeys(*check, "select (select count(*) from articol) || '/' || (select count(*) from um) || '/' || "
                                "(select count(*) from doc) || '/' || (select count(*) from actiuni_baza_date)");
@@ -354,5 +354,5 @@ TEST_F(TransferBT, BadImportsAreReportedAndWriteNothing)
     check->exec("delete from doc where data_doc >= '2026-01-01'");
     imp.importFolder(good, "KWR", QVariant("SEDIU"));
     EXPECT_EQ(check->scalar("select count(*) from doc where tip_doc = 'BT' and data_doc >= '2026-01-01'").toInt(), 1);
-    EXPECT_EQ(check->scalar("select den_articol from articol where articol = 'A1'").toString(), "Surub local");
+    EXPECT_EQ(check->scalar("select cod_art from articol where articol = 'A1'").toString(), "Surub local");
 }

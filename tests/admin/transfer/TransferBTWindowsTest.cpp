@@ -33,7 +33,7 @@ const char* kFixture = R"(
 insert into eu_punct_lucru (eu_punct_lucru, discontinued) values ('PL2', false);
 insert into magazie (magazie, eu_punct_lucru) values ('W1', 'SEDIU'), ('W2', 'PL2');
 insert into um (um) values ('PCS');
-insert into articol (articol, den_articol, um) values ('Z1', 'Cui', 'PCS');
+insert into articol (articol, cod_art, um) values ('Z1', 'Cui', 'PCS');
 insert into doc (data_doc, tip_doc, nr_doc, magazie_dest, conts_doc, conta_doc, data_stoc) values
   ('2026-04-01', 'NIR', '9', 'W1', '371', '401', now()),
   ('2026-04-02', 'BT', '91', 'W2', '371', '371', now()),
