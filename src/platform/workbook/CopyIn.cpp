@@ -1,0 +1,147 @@
+#include "CopyIn.h"
+
+#include <QSqlDriver>
+#include <libpq-fe.h>
+#include <optional>
+
+namespace kwr {
+
+namespace {
+
+constexpr int kBlock = 256 * 1024;
+
+PGconn* handleOf(Connection& c)
+{
+    QSqlDatabase d = c.db();
+    const QVariant h = d.driver()->handle();
+    if (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0)
+        throw DbError(QStringLiteral("Conexiunea %1 nu este o conexiune PostgreSQL.").arg(c.label()));
+    return *static_cast<PGconn* const*>(h.data());
+}
+
+DbError resultError(Connection& c, PGresult* r, PGconn* conn)
+{
+    QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn)).trimmed();
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return DbError(c.mask(text), state ? QString::fromLatin1(state) : QString());
+}
+
+void appendEscaped(QByteArray& out, const QString& v)
+{
+    const QByteArray u = v.toUtf8();
+    const char* p = u.constData();
+    const char* end = p + u.size();
+    const char* run = p;
+    for (; p < end; ++p) {
+        const char ch = *p;
+        const char* esc = nullptr;
+        switch (ch) {
+        case '\\': esc = "\\\\"; break;
+        case '\t': esc = "\\t"; break;
+        case '\n': esc = "\\n"; break;
+        case '\r': esc = "\\r"; break;
+        default: continue;
+        }
+        out.append(run, int(p - run));
+        out.append(esc, 2);
+        run = p + 1;
+    }
+    out.append(run, int(end - run));
+}
+
+}  // namespace
+
+CopyIn::CopyIn(Connection& c, const QString& statement) : c_(c)
+{
+    conn_ = handleOf(c);
+    PGresult* r = PQexec(conn_, statement.toUtf8().constData());
+    if (PQresultStatus(r) != PGRES_COPY_IN) {
+        const DbError e = resultError(c_, r, conn_);
+        PQclear(r);
+        throw e;
+    }
+    PQclear(r);
+    open_ = true;
+    buf_.reserve(kBlock + 4096);
+}
+
+CopyIn::~CopyIn()
+{
+    if (open_) {
+        try {
+            abort(QStringLiteral("copiere intrerupta"));
+        } catch (...) {
+        }
+    }
+}
+
+void CopyIn::addRow(const QVector<QString>& values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        if (i)
+            buf_ += '\t';
+        if (values[i].isNull())
+            buf_ += "\\N";
+        else
+            appendEscaped(buf_, values[i]);
+    }
+    buf_ += '\n';
+    if (buf_.size() >= kBlock)
+        flush();
+}
+
+void CopyIn::flush()
+{
+    if (buf_.isEmpty())
+        return;
+    if (PQputCopyData(conn_, buf_.constData(), buf_.size()) != 1) {
+        open_ = false;
+        const DbError e = resultError(c_, nullptr, conn_);
+        finishWith("send failed");
+        throw e;
+    }
+    buf_.clear();
+}
+
+void CopyIn::finishWith(const char* error)
+{
+    PQputCopyEnd(conn_, error);
+    // drain every result so the session is ready for the next statement
+    while (PGresult* r = PQgetResult(conn_))
+        PQclear(r);
+}
+
+qint64 CopyIn::finish()
+{
+    flush();
+    open_ = false;
+    if (PQputCopyEnd(conn_, nullptr) != 1) {
+        const DbError e = resultError(c_, nullptr, conn_);
+        while (PGresult* r = PQgetResult(conn_))
+            PQclear(r);
+        throw e;
+    }
+    qint64 rows = 0;
+    std::optional<DbError> failure;
+    while (PGresult* r = PQgetResult(conn_)) {
+        if (PQresultStatus(r) == PGRES_COMMAND_OK)
+            rows = QByteArray(PQcmdTuples(r)).toLongLong();
+        else if (!failure)
+            failure = resultError(c_, r, conn_);
+        PQclear(r);
+    }
+    if (failure)
+        throw *failure;
+    return rows;
+}
+
+void CopyIn::abort(const QString& why)
+{
+    if (!open_)
+        return;
+    open_ = false;
+    buf_.clear();
+    finishWith(why.toUtf8().constData());
+}
+
+}  // namespace kwr

@@ -1,0 +1,559 @@
+#include "WorkbookFormats.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+#include <quazip.h>
+#include <quazipfile.h>
+
+namespace kwr::workbook {
+
+namespace {
+
+enum class DateKind : unsigned char { None, Date, DateTime, Time };
+
+DateKind builtinKind(int id)
+{
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
+        return DateKind::Date;
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+        return DateKind::Time;
+    if (id == 22)
+        return DateKind::DateTime;
+    return DateKind::None;
+}
+
+// What a number format shows: its first section with literals, colours,
+// locales and padding taken out, then the date and time letters looked at.
+DateKind formatKind(const QString& code)
+{
+    bool date = false, time = false, month = false;
+    bool inQuote = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar ch = code[i];
+        if (inQuote) {
+            if (ch == '"')
+                inQuote = false;
+            continue;
+        }
+        switch (ch.unicode()) {
+        case '"': inQuote = true; continue;
+        case ';': i = code.size(); continue;
+        case '\\': case '_': case '*': ++i; continue;
+        case '[': {
+            const int end = code.indexOf(']', i);
+            const QString inside = code.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
+            if (!inside.isEmpty() && (inside[0] == 'h' || inside[0] == 'm' || inside[0] == 's')
+                && inside.count(inside[0]) == inside.size())
+                time = true;  // elapsed [h]:mm
+            i = end < 0 ? code.size() : end;
+            continue;
+        }
+        default: break;
+        }
+        if (code.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
+            time = true;
+            i += 4;
+            continue;
+        }
+        if (code.mid(i, 3).compare(QLatin1String("A/P"), Qt::CaseInsensitive) == 0) {
+            time = true;
+            i += 2;
+            continue;
+        }
+        switch (ch.toLower().unicode()) {
+        case 'y': case 'd': date = true; break;
+        case 'h': case 's': time = true; break;
+        case 'm': month = true; break;
+        default: break;
+        }
+    }
+    if (month && !time)
+        date = true;
+    if (date && time)
+        return DateKind::DateTime;
+    if (date)
+        return DateKind::Date;
+    if (time)
+        return DateKind::Time;
+    return DateKind::None;
+}
+
+// "_xHHHH_" escapes of OOXML strings (control characters, a literal "_x").
+QString decodeEscapes(const QString& s)
+{
+    if (!s.contains(QLatin1String("_x")))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
+            bool ok = false;
+            const ushort code = s.mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 6;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+// The text of an <si> or <is> element: its <t> parts, phonetic runs left out.
+QString richText(QXmlStreamReader& x)
+{
+    QString text;
+    int depth = 1, phonetic = 0;
+    while (depth > 0 && !x.atEnd()) {
+        switch (x.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (x.name() == u"rPh") {
+                ++phonetic;
+                ++depth;
+            } else if (x.name() == u"t") {
+                const QString t = x.readElementText(QXmlStreamReader::IncludeChildElements);
+                if (!phonetic)
+                    text += t;
+            } else {
+                ++depth;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (x.name() == u"rPh")
+                --phonetic;
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return decodeEscapes(text);
+}
+
+int columnOf(QStringView ref)
+{
+    int col = 0, n = 0;
+    for (QChar ch : ref) {
+        const ushort u = ch.unicode();
+        if (u >= 'A' && u <= 'Z')
+            col = col * 26 + (u - 'A' + 1);
+        else if (u >= 'a' && u <= 'z')
+            col = col * 26 + (u - 'a' + 1);
+        else
+            break;
+        ++n;
+    }
+    return n ? col - 1 : -1;
+}
+
+qint64 rowOf(QStringView ref)
+{
+    int i = 0;
+    while (i < ref.size() && ref[i].isLetter())
+        ++i;
+    bool ok = false;
+    const qint64 r = ref.mid(i).toLongLong(&ok);
+    return ok ? r : -1;
+}
+
+QString relTarget(const QString& baseDir, const QString& target)
+{
+    if (target.startsWith('/'))
+        return QDir::cleanPath(target.mid(1));
+    return QDir::cleanPath(baseDir.isEmpty() ? target : baseDir + '/' + target);
+}
+
+struct Shared {
+    QString path;
+    QString fileName;
+    QStringList strings;
+    QVector<DateKind> styles;  // by cellXfs index
+    bool date1904 = false;
+};
+
+[[noreturn]] void damaged(const Shared& s, const QString& why)
+{
+    throw Error(QStringLiteral("Fisierul %1 este deteriorat sau nu este un registru Excel .xlsx: %2")
+                    .arg(s.fileName, why));
+}
+
+// Opens one part of the package for streaming.
+class Part {
+public:
+    Part(const Shared& s, const QString& name) : zip_(s.path)
+    {
+        if (!zip_.open(QuaZip::mdUnzip))
+            damaged(s, QStringLiteral("arhiva nu poate fi deschisa"));
+        if (!zip_.setCurrentFile(name, QuaZip::csInsensitive))
+            damaged(s, QStringLiteral("lipseste partea %1").arg(name));
+        file_ = std::make_unique<QuaZipFile>(&zip_);
+        if (!file_->open(QIODevice::ReadOnly))
+            damaged(s, QStringLiteral("partea %1 nu poate fi citita").arg(name));
+        xml.setDevice(file_.get());
+    }
+    ~Part()
+    {
+        xml.setDevice(nullptr);
+        file_.reset();
+    }
+    static bool exists(const QString& path, const QString& name)
+    {
+        QuaZip z(path);
+        return z.open(QuaZip::mdUnzip) && z.setCurrentFile(name, QuaZip::csInsensitive);
+    }
+    void check(const Shared& s)
+    {
+        if (xml.hasError())
+            damaged(s, xml.errorString());
+    }
+
+    QXmlStreamReader xml;
+
+private:
+    QuaZip zip_;
+    std::unique_ptr<QuaZipFile> file_;
+};
+
+// Relationship id (or type suffix) -> part name, for one .rels part.
+struct Rels {
+    QHash<QString, QString> byId;
+    QHash<QString, QString> byType;  // last path segment of the type
+};
+
+Rels readRels(const Shared& s, const QString& relsName, const QString& baseDir)
+{
+    Rels r;
+    if (!Part::exists(s.path, relsName))
+        return r;
+    Part p(s, relsName);
+    while (!p.xml.atEnd()) {
+        if (p.xml.readNext() == QXmlStreamReader::StartElement && p.xml.name() == u"Relationship") {
+            const auto a = p.xml.attributes();
+            if (a.value(QLatin1String("TargetMode")) == u"External")
+                continue;
+            const QString target = relTarget(baseDir, a.value(QLatin1String("Target")).toString());
+            r.byId.insert(a.value(QLatin1String("Id")).toString(), target);
+            const QString type = a.value(QLatin1String("Type")).toString();
+            r.byType.insert(type.mid(type.lastIndexOf('/') + 1), target);
+        }
+    }
+    p.check(s);
+    return r;
+}
+
+class XlsxSheet : public SheetReader {
+public:
+    XlsxSheet(std::shared_ptr<const Shared> s, const QString& part) : s_(std::move(s)), part_(*s_, part)
+    {
+        // up to the rows: the dimension gives the row count for progress
+        QXmlStreamReader& x = part_.xml;
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (x.name() == u"dimension") {
+                const QStringView ref = x.attributes().value(QLatin1String("ref"));
+                const int colon = ref.indexOf(':');
+                hint_ = rowOf(colon < 0 ? ref : ref.mid(colon + 1));
+            } else if (x.name() == u"sheetData") {
+                inData_ = true;
+                break;
+            }
+        }
+        part_.check(*s_);
+        if (!inData_)
+            damaged(*s_, QStringLiteral("foaia nu are date (sheetData)"));
+    }
+
+    qint64 rowCountHint() const override { return hint_; }
+
+    bool next(SheetRow& row) override
+    {
+        row.clear();
+        if (!haveBuffered_ && !readRow())
+            return false;
+        ++emitted_;
+        if (bufferedNumber_ > emitted_)
+            return true;  // a row the file leaves out: empty
+        row.swap(buffered_);
+        haveBuffered_ = false;
+        return true;
+    }
+
+private:
+    // Reads the next <row> into the buffer; false after </sheetData>.
+    bool readRow()
+    {
+        QXmlStreamReader& x = part_.xml;
+        while (!x.atEnd()) {
+            const auto t = x.readNext();
+            if (t == QXmlStreamReader::StartElement && x.name() == u"row") {
+                const qint64 r = rowOf(x.attributes().value(QLatin1String("r")));
+                bufferedNumber_ = r > emitted_ ? r : emitted_ + 1;
+                buffered_.clear();
+                readCells();
+                haveBuffered_ = true;
+                return true;
+            }
+            if (t == QXmlStreamReader::EndElement && x.name() == u"sheetData") {
+                return false;
+            }
+        }
+        part_.check(*s_);
+        damaged(*s_, QStringLiteral("foaia se termina inainte de sfarsitul datelor"));
+    }
+
+    void readCells()
+    {
+        QXmlStreamReader& x = part_.xml;
+        int nextCol = 0;
+        while (!x.atEnd()) {
+            const auto t = x.readNext();
+            if (t == QXmlStreamReader::EndElement && x.name() == u"row")
+                return;
+            if (t != QXmlStreamReader::StartElement || x.name() != u"c")
+                continue;
+            const QXmlStreamAttributes a = x.attributes();
+            int col = columnOf(a.value(QLatin1String("r")));
+            if (col < 0)
+                col = nextCol;
+            nextCol = col + 1;
+            const QStringView type = a.value(QLatin1String("t"));
+            const QStringView style = a.value(QLatin1String("s"));
+            const QString typeS = type.toString();
+            const int xf = style.isEmpty() ? 0 : style.toInt();
+            QVariant value = readCell(typeS, xf);
+            if (col >= 16384)
+                damaged(*s_, QStringLiteral("referinta de celula invalida"));
+            if (!value.isNull()) {
+                if (buffered_.size() <= col)
+                    buffered_.resize(col + 1);
+                buffered_[col] = std::move(value);
+            }
+        }
+        part_.check(*s_);
+        damaged(*s_, QStringLiteral("rand neterminat"));
+    }
+
+    QVariant readCell(const QString& type, int xf)
+    {
+        QXmlStreamReader& x = part_.xml;
+        QString v;
+        bool haveV = false;
+        QString inlineText;
+        bool haveInline = false;
+        while (!x.atEnd()) {
+            const auto t = x.readNext();
+            if (t == QXmlStreamReader::EndElement && x.name() == u"c")
+                break;
+            if (t != QXmlStreamReader::StartElement)
+                continue;
+            if (x.name() == u"v") {
+                v = x.readElementText();
+                haveV = true;
+            } else if (x.name() == u"is") {
+                inlineText = richText(x);
+                haveInline = true;
+            } else {
+                x.skipCurrentElement();
+            }
+        }
+        part_.check(*s_);
+        if (type == u"inlineStr")
+            return haveInline && !inlineText.isEmpty() ? QVariant(inlineText) : QVariant();
+        if (!haveV || v.isEmpty())
+            return {};
+        if (type == u"s") {
+            bool ok = false;
+            const int i = v.toInt(&ok);
+            if (!ok || i < 0 || i >= s_->strings.size())
+                damaged(*s_, QStringLiteral("sir partajat inexistent %1").arg(v));
+            const QString& str = s_->strings[i];
+            return str.isEmpty() ? QVariant() : QVariant(str);
+        }
+        if (type == u"str" || type == u"e")
+            return decodeEscapes(v);
+        if (type == u"b")
+            return QVariant(v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0);
+        if (type == u"d") {
+            if (!v.contains('T') && v.size() <= 10)
+                return QDate::fromString(v, Qt::ISODate);
+            return QDateTime::fromString(v, Qt::ISODate);
+        }
+        // a number
+        bool ok = false;
+        const DateKind kind = xf >= 0 && xf < s_->styles.size() ? s_->styles[xf] : DateKind::None;
+        if (kind == DateKind::None) {
+            bool plainInteger = v.size() <= 18;
+            for (QChar ch : v)
+                if (ch == '.' || ch == 'e' || ch == 'E') {
+                    plainInteger = false;
+                    break;
+                }
+            if (plainInteger) {
+                const qint64 i = v.toLongLong(&ok);
+                if (ok)
+                    return i;
+            }
+        }
+        const double d = v.toDouble(&ok);
+        if (!ok)
+            damaged(*s_, QStringLiteral("numar invalid %1").arg(v));
+        switch (kind) {
+        case DateKind::Date: return serialToDateTime(d, s_->date1904).date();
+        case DateKind::DateTime: return serialToDateTime(d, s_->date1904);
+        case DateKind::Time:
+            if (d >= 0 && d < 1)
+                return serialToDateTime(d, s_->date1904).time();
+            return serialToDateTime(d, s_->date1904);
+        case DateKind::None: break;
+        }
+        if (d == double(qint64(d)) && std::abs(d) < 9007199254740992.0)
+            return qint64(d);
+        return d;
+    }
+
+    std::shared_ptr<const Shared> s_;
+    Part part_;
+    bool inData_ = false;
+    qint64 hint_ = -1;
+    qint64 emitted_ = 0;        // sheet rows handed out (1-based number of the last)
+    qint64 bufferedNumber_ = 0;  // sheet row number of the buffered row
+    bool haveBuffered_ = false;
+    SheetRow buffered_;
+};
+
+class XlsxBook : public Workbook {
+public:
+    explicit XlsxBook(const QString& path) : s_(std::make_shared<Shared>())
+    {
+        path_ = path;
+        format_ = Format::Xlsx;
+        s_->path = path;
+        s_->fileName = QFileInfo(path).fileName();
+        {
+            QuaZip z(path);
+            if (!z.open(QuaZip::mdUnzip))
+                damaged(*s_, QStringLiteral("arhiva este incompleta sau deteriorata"));
+        }
+        const Rels root = readRels(*s_, QStringLiteral("_rels/.rels"), QString());
+        QString wbPart = root.byType.value(QStringLiteral("officeDocument"), QStringLiteral("xl/workbook.xml"));
+        if (!Part::exists(path, wbPart))
+            damaged(*s_, QStringLiteral("lipseste partea %1").arg(wbPart));
+        const QString wbDir = QFileInfo(wbPart).path() == "." ? QString() : QFileInfo(wbPart).path();
+        const Rels rels = readRels(*s_, (wbDir.isEmpty() ? QString() : wbDir + '/') + "_rels/"
+                                              + QFileInfo(wbPart).fileName() + ".rels",
+                                   wbDir);
+        readWorkbook(wbPart, rels);
+        if (const QString sst = rels.byType.value(QStringLiteral("sharedStrings")); !sst.isEmpty())
+            readStrings(sst);
+        if (const QString st = rels.byType.value(QStringLiteral("styles")); !st.isEmpty())
+            readStyles(st);
+    }
+
+    QStringList sheetNames() const override { return names_; }
+    int activeSheet() const override { return active_; }
+    std::unique_ptr<SheetReader> sheet(int index) override
+    {
+        if (index < 0 || index >= parts_.size())
+            throw Error(QStringLiteral("Registrul nu are foaia %1.").arg(index + 1));
+        if (parts_[index].isEmpty())
+            throw Error(QStringLiteral("Foaia \"%1\" nu este o foaie de calcul.").arg(names_[index]));
+        return std::make_unique<XlsxSheet>(s_, parts_[index]);
+    }
+    using Workbook::sheet;
+
+private:
+    void readWorkbook(const QString& part, const Rels& rels)
+    {
+        Part p(*s_, part);
+        QXmlStreamReader& x = p.xml;
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const auto a = x.attributes();
+            if (x.name() == u"workbookPr") {
+                const QStringView d = a.value(QLatin1String("date1904"));
+                s_->date1904 = d == u"1" || d == u"true";
+            } else if (x.name() == u"workbookView" && active_ < 0) {
+                active_ = a.value(QLatin1String("activeTab")).isEmpty() ? 0 : a.value(QLatin1String("activeTab")).toInt();
+            } else if (x.name() == u"sheet") {
+                QString rid;
+                for (const auto& at : a)
+                    if (at.name() == u"id")
+                        rid = at.value().toString();
+                names_ << a.value(QLatin1String("name")).toString();
+                const QString target = rels.byId.value(rid);
+                // chart sheets and macro sheets have no cells to read
+                parts_ << (target.contains(QLatin1String("worksheet"), Qt::CaseInsensitive) || target.isEmpty()
+                               ? target
+                               : QString());
+            }
+        }
+        p.check(*s_);
+        if (names_.isEmpty())
+            damaged(*s_, QStringLiteral("registrul nu are foi"));
+        if (active_ < 0 || active_ >= names_.size())
+            active_ = 0;
+    }
+
+    void readStrings(const QString& part)
+    {
+        Part p(*s_, part);
+        QXmlStreamReader& x = p.xml;
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (x.name() == u"sst") {
+                const int n = x.attributes().value(QLatin1String("uniqueCount")).toInt();
+                if (n > 0 && n < 50'000'000)
+                    s_->strings.reserve(n);
+            } else if (x.name() == u"si") {
+                s_->strings << richText(x);
+            }
+        }
+        p.check(*s_);
+    }
+
+    void readStyles(const QString& part)
+    {
+        Part p(*s_, part);
+        QXmlStreamReader& x = p.xml;
+        QHash<int, DateKind> custom;
+        bool inXfs = false;
+        while (!x.atEnd()) {
+            const auto t = x.readNext();
+            if (t == QXmlStreamReader::EndElement && x.name() == u"cellXfs")
+                inXfs = false;
+            if (t != QXmlStreamReader::StartElement)
+                continue;
+            const auto a = x.attributes();
+            if (x.name() == u"numFmt") {
+                custom.insert(a.value(QLatin1String("numFmtId")).toInt(), formatKind(a.value(QLatin1String("formatCode")).toString()));
+            } else if (x.name() == u"cellXfs") {
+                inXfs = true;
+            } else if (x.name() == u"xf" && inXfs) {
+                const int id = a.value(QLatin1String("numFmtId")).toInt();
+                s_->styles << (custom.contains(id) ? custom.value(id) : builtinKind(id));
+            }
+        }
+        p.check(*s_);
+    }
+
+    std::shared_ptr<Shared> s_;
+    QStringList names_;
+    QStringList parts_;
+    int active_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<Workbook> openXlsx(const QString& path)
+{
+    return std::make_unique<XlsxBook>(path);
+}
+
+}  // namespace kwr::workbook
