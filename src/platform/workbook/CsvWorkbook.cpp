@@ -43,8 +43,8 @@ public:
             }
             if (line.endsWith('\n'))
                 line.chop(1);
-            if (!inQuotes && line.endsWith('\r'))
-                line.chop(1);
+            if (line.endsWith('\r'))
+                line.chop(1);  // CRLF, also inside quotes: the break is kept as \n
             for (int i = 0; i < line.size(); ++i) {
                 const char c = line[i];
                 if (inQuotes) {

@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
-#include <quazip.h>
-#include <quazipfile.h>
+#include <QFile>
+#include <QIODevice>
+
+#include <unzip.h>
 
 namespace kwr::workbook {
 
@@ -181,41 +183,98 @@ struct Shared {
                     .arg(s.fileName, why));
 }
 
+// One part of the package, inflated as it is read. minizip is the zip
+// library libxlsxwriter already brings into the process.
+class ZipEntry : public QIODevice {
+public:
+    ZipEntry(const QString& path, const QString& name)
+    {
+        const QByteArray p = QFile::encodeName(path);
+        zip_ = unzOpen64(p.constData());
+        if (!zip_)
+            return;
+        // 2: names compared without regard to case
+        if (unzLocateFile(zip_, name.toUtf8().constData(), 2) != UNZ_OK)
+            return;
+        if (unzOpenCurrentFile(zip_) != UNZ_OK)
+            return;
+        entryOpen_ = true;
+        QIODevice::open(QIODevice::ReadOnly);
+    }
+    ~ZipEntry() override
+    {
+        if (entryOpen_)
+            unzCloseCurrentFile(zip_);
+        if (zip_)
+            unzClose(zip_);
+    }
+    bool archiveOpen() const { return zip_ != nullptr; }
+    bool entryOpen() const { return entryOpen_; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        if (!entryOpen_ || done_)
+            return done_ ? 0 : -1;
+        const int n = unzReadCurrentFile(zip_, data, unsigned(qMin<qint64>(max, 1 << 30)));
+        if (n < 0) {
+            setErrorString(QStringLiteral("date comprimate invalide (%1)").arg(n));
+            return -1;
+        }
+        if (n == 0) {
+            done_ = true;
+            entryOpen_ = false;
+            if (unzCloseCurrentFile(zip_) == UNZ_CRCERROR) {
+                setErrorString(QStringLiteral("suma de control gresita"));
+                return -1;
+            }
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    unzFile zip_ = nullptr;
+    bool entryOpen_ = false;
+    bool done_ = false;
+};
+
 // Opens one part of the package for streaming.
 class Part {
 public:
-    Part(const Shared& s, const QString& name) : zip_(s.path)
+    Part(const Shared& s, const QString& name) : entry_(s.path, name)
     {
-        if (!zip_.open(QuaZip::mdUnzip))
-            damaged(s, QStringLiteral("arhiva nu poate fi deschisa"));
-        if (!zip_.setCurrentFile(name, QuaZip::csInsensitive))
+        if (!entry_.archiveOpen())
+            damaged(s, QStringLiteral("arhiva este incompleta sau deteriorata"));
+        if (!entry_.entryOpen())
             damaged(s, QStringLiteral("lipseste partea %1").arg(name));
-        file_ = std::make_unique<QuaZipFile>(&zip_);
-        if (!file_->open(QIODevice::ReadOnly))
-            damaged(s, QStringLiteral("partea %1 nu poate fi citita").arg(name));
-        xml.setDevice(file_.get());
-    }
-    ~Part()
-    {
-        xml.setDevice(nullptr);
-        file_.reset();
+        xml.setDevice(&entry_);
     }
     static bool exists(const QString& path, const QString& name)
     {
-        QuaZip z(path);
-        return z.open(QuaZip::mdUnzip) && z.setCurrentFile(name, QuaZip::csInsensitive);
+        const QByteArray p = QFile::encodeName(path);
+        unzFile z = unzOpen64(p.constData());
+        if (!z)
+            return false;
+        const bool found = unzLocateFile(z, name.toUtf8().constData(), 2) == UNZ_OK;
+        unzClose(z);
+        return found;
     }
     void check(const Shared& s)
     {
-        if (xml.hasError())
-            damaged(s, xml.errorString());
+        if (xml.hasError()) {
+            const QString device = entry_.errorString();
+            damaged(s, xml.errorString()
+                           + (device.isEmpty() || device == QLatin1String("Unknown error") ? QString()
+                                                                                             : " (" + device + ")"));
+        }
     }
 
     QXmlStreamReader xml;
 
 private:
-    QuaZip zip_;
-    std::unique_ptr<QuaZipFile> file_;
+    ZipEntry entry_;
 };
 
 // Relationship id (or type suffix) -> part name, for one .rels part.
@@ -435,9 +494,11 @@ public:
         s_->path = path;
         s_->fileName = QFileInfo(path).fileName();
         {
-            QuaZip z(path);
-            if (!z.open(QuaZip::mdUnzip))
+            const QByteArray p = QFile::encodeName(path);
+            unzFile z = unzOpen64(p.constData());
+            if (!z)
                 damaged(*s_, QStringLiteral("arhiva este incompleta sau deteriorata"));
+            unzClose(z);
         }
         const Rels root = readRels(*s_, QStringLiteral("_rels/.rels"), QString());
         QString wbPart = root.byType.value(QStringLiteral("officeDocument"), QStringLiteral("xl/workbook.xml"));
