@@ -211,12 +211,16 @@ public:
     bool archiveOpen() const { return zip_ != nullptr; }
     bool entryOpen() const { return entryOpen_; }
     bool isSequential() const override { return true; }
+    // a sequential device with nothing buffered is not at its end yet
+    bool atEnd() const override { return (done_ || !entryOpen_) && QIODevice::bytesAvailable() == 0; }
 
 protected:
     qint64 readData(char* data, qint64 max) override
     {
         if (!entryOpen_ || done_)
             return done_ ? 0 : -1;
+        if (max <= 0)
+            return 0;  // a zero-length read is not the end
         const int n = unzReadCurrentFile(zip_, data, unsigned(qMin<qint64>(max, 1 << 30)));
         if (n < 0) {
             setErrorString(QStringLiteral("date comprimate invalide (%1)").arg(n));
@@ -243,7 +247,7 @@ private:
 // Opens one part of the package for streaming.
 class Part {
 public:
-    Part(const Shared& s, const QString& name) : entry_(s.path, name)
+    Part(const Shared& s, const QString& name) : entry_(s.path, name), name_(name)
     {
         if (!entry_.archiveOpen())
             damaged(s, QStringLiteral("arhiva este incompleta sau deteriorata"));
@@ -265,7 +269,7 @@ public:
     {
         if (xml.hasError()) {
             const QString device = entry_.errorString();
-            damaged(s, xml.errorString()
+            damaged(s, name_ + ": " + xml.errorString()
                            + (device.isEmpty() || device == QLatin1String("Unknown error") ? QString()
                                                                                              : " (" + device + ")"));
         }
@@ -275,6 +279,7 @@ public:
 
 private:
     ZipEntry entry_;
+    QString name_;
 };
 
 // Relationship id (or type suffix) -> part name, for one .rels part.

@@ -258,6 +258,9 @@ TEST_F(WorkbookFiles, DamageInsideTheSheetStopsTheReading)
     for (int i = 0; i < 20000; ++i)
         rows.append({qint64(i), QStringLiteral("x%1").arg(i)});
     test::writeXlsx(path, rows, "Sheet1");
+    const auto whole = readAll(path, "Sheet1");  // more than one buffer of each part
+    ASSERT_EQ(whole.size(), rows.size());
+    EXPECT_EQ(cellText(whole.last()[1]), "x19999");
     QByteArray bytes = test::readFile(path);
     // the sheet is the biggest part: spoil bytes in the middle of the file
     const int mid = bytes.size() / 2;
