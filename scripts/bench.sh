@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs a benchmark against the demo database.
 #   scripts/bench.sh startup [runs]
+#   scripts/bench.sh import [rows]
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 which="${1:-startup}"; shift || true
 bash "$KWR_ROOT/scripts/install-deps.sh"
@@ -11,5 +12,6 @@ bash "$KWR_ROOT/scripts/pg-cluster.sh" databases
 export KWR_PG_PORT="${KWR_PG_PORT:-54321}"
 case "$which" in
   startup) "$BUILD/bin/kwr-bench-startup" "$@" ;;
+  import) "$BUILD/bin/kwr-bench-import" "$@" ;;
   *) die "unknown benchmark: $which" ;;
 esac

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QXmlStreamReader>
+#include <charconv>
+#include <cmath>
+#include "XmlScanner.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -103,63 +106,6 @@ QString decodeEscapes(const QString& s)
         out += s[i];
     }
     return out;
-}
-
-// The text of an <si> or <is> element: its <t> parts, phonetic runs left out.
-QString richText(QXmlStreamReader& x)
-{
-    QString text;
-    int depth = 1, phonetic = 0;
-    while (depth > 0 && !x.atEnd()) {
-        switch (x.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (x.name() == u"rPh") {
-                ++phonetic;
-                ++depth;
-            } else if (x.name() == u"t") {
-                const QString t = x.readElementText(QXmlStreamReader::IncludeChildElements);
-                if (!phonetic)
-                    text += t;
-            } else {
-                ++depth;
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            if (x.name() == u"rPh")
-                --phonetic;
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    return decodeEscapes(text);
-}
-
-int columnOf(QStringView ref)
-{
-    int col = 0, n = 0;
-    for (QChar ch : ref) {
-        const ushort u = ch.unicode();
-        if (u >= 'A' && u <= 'Z')
-            col = col * 26 + (u - 'A' + 1);
-        else if (u >= 'a' && u <= 'z')
-            col = col * 26 + (u - 'a' + 1);
-        else
-            break;
-        ++n;
-    }
-    return n ? col - 1 : -1;
-}
-
-qint64 rowOf(QStringView ref)
-{
-    int i = 0;
-    while (i < ref.size() && ref[i].isLetter())
-        ++i;
-    bool ok = false;
-    const qint64 r = ref.mid(i).toLongLong(&ok);
-    return ok ? r : -1;
 }
 
 QString relTarget(const QString& baseDir, const QString& target)
@@ -309,27 +255,134 @@ Rels readRels(const Shared& s, const QString& relsName, const QString& baseDir)
     return r;
 }
 
+// One part read through the fast scanner.
+class FastPart {
+public:
+    FastPart(const Shared& s, const QString& name) : s_(s), entry_(s.path, name), name_(name), xml(&entry_)
+    {
+        if (!entry_.archiveOpen())
+            damaged(s, QStringLiteral("arhiva este incompleta sau deteriorata"));
+        if (!entry_.entryOpen())
+            damaged(s, QStringLiteral("lipseste partea %1").arg(name));
+    }
+    XmlScanner::Token next()
+    {
+        try {
+            return xml.next();
+        } catch (const std::runtime_error& e) {
+            fail(e);
+        }
+    }
+    QByteArray elementText(const char* skip = nullptr)
+    {
+        try {
+            return xml.elementText(skip);
+        } catch (const std::runtime_error& e) {
+            fail(e);
+        }
+    }
+    void skipElement()
+    {
+        try {
+            xml.skipElement();
+        } catch (const std::runtime_error& e) {
+            fail(e);
+        }
+    }
+    [[noreturn]] void fail(const std::runtime_error& e) { damaged(s_, name_ + ": " + QString::fromUtf8(e.what())); }
+    [[noreturn]] void fail(const QString& why) { damaged(s_, name_ + ": " + why); }
+
+private:
+    const Shared& s_;
+    ZipEntry entry_;
+    QString name_;
+
+public:
+    XmlScanner xml;
+};
+
+qint64 toInt64(QByteArrayView v, bool* ok)
+{
+    qint64 out = 0;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), out);
+    *ok = r.ec == std::errc() && r.ptr == v.data() + v.size() && !v.isEmpty();
+    return out;
+}
+
+double toDouble(QByteArrayView v, bool* ok)
+{
+    double out = 0;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), out);
+    *ok = r.ec == std::errc() && r.ptr == v.data() + v.size() && !v.isEmpty();
+    return out;
+}
+
+qint64 rowOf(QByteArrayView ref)
+{
+    qsizetype i = 0;
+    while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z')))
+        ++i;
+    bool ok = false;
+    const qint64 r = toInt64(ref.sliced(i), &ok);
+    return ok ? r : -1;
+}
+
+int columnOf(QByteArrayView ref)
+{
+    int col = 0, n = 0;
+    for (char ch : ref) {
+        if (ch >= 'A' && ch <= 'Z')
+            col = col * 26 + (ch - 'A' + 1);
+        else if (ch >= 'a' && ch <= 'z')
+            col = col * 26 + (ch - 'a' + 1);
+        else
+            break;
+        if (++n > 3)
+            return -2;
+    }
+    return n ? col - 1 : -1;
+}
+
+enum class CellType : unsigned char { Number, Shared, Str, Inline, Bool, Err, Date };
+
+CellType cellType(QByteArrayView t)
+{
+    if (t.isEmpty() || t == "n")
+        return CellType::Number;
+    if (t == "s")
+        return CellType::Shared;
+    if (t == "str")
+        return CellType::Str;
+    if (t == "inlineStr")
+        return CellType::Inline;
+    if (t == "b")
+        return CellType::Bool;
+    if (t == "e")
+        return CellType::Err;
+    if (t == "d")
+        return CellType::Date;
+    return CellType::Number;
+}
+
 class XlsxSheet : public SheetReader {
 public:
     XlsxSheet(std::shared_ptr<const Shared> s, const QString& part) : s_(std::move(s)), part_(*s_, part)
     {
         // up to the rows: the dimension gives the row count for progress
-        QXmlStreamReader& x = part_.xml;
-        while (!x.atEnd()) {
-            if (x.readNext() != QXmlStreamReader::StartElement)
+        while (true) {
+            const auto t = part_.next();
+            if (t == XmlScanner::Eof)
+                part_.fail(QStringLiteral("foaia nu are date (sheetData)"));
+            if (t != XmlScanner::Start)
                 continue;
-            if (x.name() == u"dimension") {
-                const QStringView ref = x.attributes().value(QLatin1String("ref"));
-                const int colon = ref.indexOf(':');
-                hint_ = rowOf(colon < 0 ? ref : ref.mid(colon + 1));
-            } else if (x.name() == u"sheetData") {
-                inData_ = true;
+            if (part_.xml.is("dimension")) {
+                const QByteArrayView ref = part_.xml.attribute("ref");
+                const qsizetype colon = ref.indexOf(':');
+                hint_ = rowOf(colon < 0 ? ref : ref.sliced(colon + 1));
+            } else if (part_.xml.is("sheetData")) {
                 break;
             }
         }
-        part_.check(*s_);
-        if (!inData_)
-            damaged(*s_, QStringLiteral("foaia nu are date (sheetData)"));
     }
 
     qint64 rowCountHint() const override { return hint_; }
@@ -351,121 +404,117 @@ private:
     // Reads the next <row> into the buffer; false after </sheetData>.
     bool readRow()
     {
-        QXmlStreamReader& x = part_.xml;
-        while (!x.atEnd()) {
-            const auto t = x.readNext();
-            if (t == QXmlStreamReader::StartElement && x.name() == u"row") {
-                const qint64 r = rowOf(x.attributes().value(QLatin1String("r")));
+        if (ended_)
+            return false;
+        while (true) {
+            const auto t = part_.next();
+            if (t == XmlScanner::Start && part_.xml.is("row")) {
+                const qint64 r = rowOf(part_.xml.attribute("r"));
                 bufferedNumber_ = r > emitted_ ? r : emitted_ + 1;
                 buffered_.clear();
                 readCells();
                 haveBuffered_ = true;
                 return true;
             }
-            if (t == QXmlStreamReader::EndElement && x.name() == u"sheetData") {
+            if (t == XmlScanner::End && part_.xml.is("sheetData")) {
+                ended_ = true;
                 return false;
             }
+            if (t == XmlScanner::Eof)
+                part_.fail(QStringLiteral("foaia se termina inainte de sfarsitul datelor"));
         }
-        part_.check(*s_);
-        damaged(*s_, QStringLiteral("foaia se termina inainte de sfarsitul datelor"));
     }
 
     void readCells()
     {
-        QXmlStreamReader& x = part_.xml;
         int nextCol = 0;
-        while (!x.atEnd()) {
-            const auto t = x.readNext();
-            if (t == QXmlStreamReader::EndElement && x.name() == u"row")
+        while (true) {
+            const auto t = part_.next();
+            if (t == XmlScanner::End && part_.xml.is("row"))
                 return;
-            if (t != QXmlStreamReader::StartElement || x.name() != u"c")
+            if (t == XmlScanner::Eof)
+                part_.fail(QStringLiteral("rand neterminat"));
+            if (t != XmlScanner::Start || !part_.xml.is("c"))
                 continue;
-            const QXmlStreamAttributes a = x.attributes();
-            int col = columnOf(a.value(QLatin1String("r")));
-            if (col < 0)
+            int col = columnOf(part_.xml.attribute("r"));
+            if (col == -1)
                 col = nextCol;
+            if (col < 0 || col >= 16384)
+                part_.fail(QStringLiteral("referinta de celula invalida"));
             nextCol = col + 1;
-            const QStringView type = a.value(QLatin1String("t"));
-            const QStringView style = a.value(QLatin1String("s"));
-            const QString typeS = type.toString();
-            const int xf = style.isEmpty() ? 0 : style.toInt();
-            QVariant value = readCell(typeS, xf);
-            if (col >= 16384)
-                damaged(*s_, QStringLiteral("referinta de celula invalida"));
+            const CellType type = cellType(part_.xml.attribute("t"));
+            bool ok = true;
+            const QByteArrayView st = part_.xml.attribute("s");
+            const int xf = st.isEmpty() ? 0 : int(toInt64(st, &ok));
+            QVariant value = readCell(type, ok ? xf : 0);
             if (!value.isNull()) {
                 if (buffered_.size() <= col)
                     buffered_.resize(col + 1);
                 buffered_[col] = std::move(value);
             }
         }
-        part_.check(*s_);
-        damaged(*s_, QStringLiteral("rand neterminat"));
     }
 
-    QVariant readCell(const QString& type, int xf)
+    QVariant readCell(CellType type, int xf)
     {
-        QXmlStreamReader& x = part_.xml;
-        QString v;
+        QByteArray v;
         bool haveV = false;
-        QString inlineText;
-        bool haveInline = false;
-        while (!x.atEnd()) {
-            const auto t = x.readNext();
-            if (t == QXmlStreamReader::EndElement && x.name() == u"c")
+        QByteArray inlineText;
+        while (true) {
+            const auto t = part_.next();
+            if (t == XmlScanner::End && part_.xml.is("c"))
                 break;
-            if (t != QXmlStreamReader::StartElement)
+            if (t == XmlScanner::Eof)
+                part_.fail(QStringLiteral("celula neterminata"));
+            if (t != XmlScanner::Start)
                 continue;
-            if (x.name() == u"v") {
-                v = x.readElementText();
+            if (part_.xml.is("v")) {
+                v = part_.elementText();
                 haveV = true;
-            } else if (x.name() == u"is") {
-                inlineText = richText(x);
-                haveInline = true;
+            } else if (part_.xml.is("is")) {
+                inlineText = part_.elementText("rPh");
             } else {
-                x.skipCurrentElement();
+                part_.skipElement();
             }
         }
-        part_.check(*s_);
-        if (type == u"inlineStr")
-            return haveInline && !inlineText.isEmpty() ? QVariant(inlineText) : QVariant();
+        if (type == CellType::Inline)
+            return inlineText.isEmpty() ? QVariant() : QVariant(decodeEscapes(QString::fromUtf8(inlineText)));
         if (!haveV || v.isEmpty())
             return {};
-        if (type == u"s") {
-            bool ok = false;
-            const int i = v.toInt(&ok);
+        bool ok = false;
+        switch (type) {
+        case CellType::Shared: {
+            const qint64 i = toInt64(v, &ok);
             if (!ok || i < 0 || i >= s_->strings.size())
-                damaged(*s_, QStringLiteral("sir partajat inexistent %1").arg(v));
-            const QString& str = s_->strings[i];
+                part_.fail(QStringLiteral("sir partajat inexistent %1").arg(QString::fromLatin1(v)));
+            const QString& str = s_->strings[int(i)];
             return str.isEmpty() ? QVariant() : QVariant(str);
         }
-        if (type == u"str" || type == u"e")
-            return decodeEscapes(v);
-        if (type == u"b")
-            return QVariant(v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0);
-        if (type == u"d") {
-            if (!v.contains('T') && v.size() <= 10)
-                return QDate::fromString(v, Qt::ISODate);
-            return QDateTime::fromString(v, Qt::ISODate);
+        case CellType::Str:
+        case CellType::Err:
+            return decodeEscapes(QString::fromUtf8(v));
+        case CellType::Bool:
+            return QVariant(v == "1" || v == "true");
+        case CellType::Date: {
+            const QString iso = QString::fromLatin1(v);
+            if (!iso.contains('T') && iso.size() <= 10)
+                return QDate::fromString(iso, Qt::ISODate);
+            return QDateTime::fromString(iso, Qt::ISODate);
         }
-        // a number
-        bool ok = false;
+        case CellType::Number:
+        case CellType::Inline:
+            break;
+        }
         const DateKind kind = xf >= 0 && xf < s_->styles.size() ? s_->styles[xf] : DateKind::None;
-        if (kind == DateKind::None) {
-            bool plainInteger = v.size() <= 18;
-            for (QChar ch : v)
-                if (ch == '.' || ch == 'e' || ch == 'E') {
-                    plainInteger = false;
-                    break;
-                }
-            if (plainInteger) {
-                const qint64 i = v.toLongLong(&ok);
-                if (ok)
-                    return i;
-            }
+        if (kind == DateKind::None && v.size() <= 18 && v.indexOf('.') < 0 && v.indexOf('e') < 0
+            && v.indexOf('E') < 0) {
+            const qint64 i = toInt64(v, &ok);
+            if (ok)
+                return i;
         }
-        const double d = v.toDouble(&ok);
+        const double d = toDouble(v, &ok);
         if (!ok)
-            damaged(*s_, QStringLiteral("numar invalid %1").arg(v));
+            part_.fail(QStringLiteral("numar invalid %1").arg(QString::fromLatin1(v.left(40))));
         switch (kind) {
         case DateKind::Date: return serialToDateTime(d, s_->date1904).date();
         case DateKind::DateTime: return serialToDateTime(d, s_->date1904);
@@ -481,12 +530,12 @@ private:
     }
 
     std::shared_ptr<const Shared> s_;
-    Part part_;
-    bool inData_ = false;
+    FastPart part_;
     qint64 hint_ = -1;
-    qint64 emitted_ = 0;        // sheet rows handed out (1-based number of the last)
+    qint64 emitted_ = 0;         // sheet rows handed out (1-based number of the last)
     qint64 bufferedNumber_ = 0;  // sheet row number of the buffered row
     bool haveBuffered_ = false;
+    bool ended_ = false;
     SheetRow buffered_;
 };
 
@@ -568,20 +617,22 @@ private:
 
     void readStrings(const QString& part)
     {
-        Part p(*s_, part);
-        QXmlStreamReader& x = p.xml;
-        while (!x.atEnd()) {
-            if (x.readNext() != QXmlStreamReader::StartElement)
+        FastPart p(*s_, part);
+        while (true) {
+            const auto t = p.next();
+            if (t == XmlScanner::Eof)
+                break;
+            if (t != XmlScanner::Start)
                 continue;
-            if (x.name() == u"sst") {
-                const int n = x.attributes().value(QLatin1String("uniqueCount")).toInt();
-                if (n > 0 && n < 50'000'000)
-                    s_->strings.reserve(n);
-            } else if (x.name() == u"si") {
-                s_->strings << richText(x);
+            if (p.xml.is("sst")) {
+                bool ok = false;
+                const qint64 n = toInt64(p.xml.attribute("uniqueCount"), &ok);
+                if (ok && n > 0 && n < 50'000'000)
+                    s_->strings.reserve(int(n));
+            } else if (p.xml.is("si")) {
+                s_->strings << decodeEscapes(QString::fromUtf8(p.elementText("rPh")));
             }
         }
-        p.check(*s_);
     }
 
     void readStyles(const QString& part)
