@@ -2,6 +2,7 @@
 
 #include "platform/SqlText.h"
 #include "platform/workbook/CopyIn.h"
+#include "platform/workbook/Prefetch.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QHash>
@@ -103,7 +104,7 @@ qint64 ImportArticoleDinExcel::load(const QString& path, const Progress& progres
 {
     // everything that can be refused is checked before the table is touched
     auto book = Workbook::open(path);
-    SheetTable sheet(book->sheet(book->activeSheet()));
+    SheetTable sheet(prefetch(book->sheet(book->activeSheet())));
     const QStringList names = columnNames(sheet.columns());
     const int n = int(names.size());
 
@@ -125,13 +126,14 @@ qint64 ImportArticoleDinExcel::load(const QString& path, const Progress& progres
             CopyIn copy(*conn_, "copy " + table + " (" + cols.join(", ") + ") from stdin");
             const qint64 total = sheet.rowCountHint();
             SheetRow row;
-            QVector<QString> text(n);
             while (sheet.next(row)) {
-                for (int c = 0; c < n; ++c)
-                    text[c] = cellText(row[c]);
-                copy.addRow(text);
-                if (preview.size() < kPreviewRows)
+                copy.addCells(row.constData(), n);
+                if (preview.size() < kPreviewRows) {
+                    QVector<QString> text(n);
+                    for (int c = 0; c < n; ++c)
+                        text[c] = cellText(row[c]);
                     preview.append(text);
+                }
                 ++rows;
                 if (rows % 1000 == 0 && progress && !progress(rows, total)) {
                     copy.abort(QStringLiteral("oprit de utilizator"));

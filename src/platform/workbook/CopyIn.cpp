@@ -1,5 +1,7 @@
 #include "CopyIn.h"
 
+#include "Workbook.h"
+
 #include <QSqlDriver>
 #include <libpq-fe.h>
 #include <optional>
@@ -26,9 +28,8 @@ DbError resultError(Connection& c, PGresult* r, PGconn* conn)
     return DbError(c.mask(text), state ? QString::fromLatin1(state) : QString());
 }
 
-void appendEscaped(QByteArray& out, const QString& v)
+void appendEscaped(QByteArray& out, const QByteArray& u)
 {
-    const QByteArray u = v.toUtf8();
     const char* p = u.constData();
     const char* end = p + u.size();
     const char* run = p;
@@ -83,7 +84,25 @@ void CopyIn::addRow(const QVector<QString>& values)
         if (values[i].isNull())
             buf_ += "\\N";
         else
-            appendEscaped(buf_, values[i]);
+            appendEscaped(buf_, values[i].toUtf8());
+    }
+    buf_ += '\n';
+    if (buf_.size() >= kBlock)
+        flush();
+}
+
+void CopyIn::addCells(const QVariant* cells, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            buf_ += '\t';
+        const QVariant& v = cells[i];
+        if (v.isNull())
+            buf_ += "\\N";
+        else if (v.typeId() == QMetaType::QString)
+            appendEscaped(buf_, v.toString().toUtf8());
+        else
+            appendCellText(buf_, v);  // numbers, dates and flags need no escapes
     }
     buf_ += '\n';
     if (buf_.size() >= kBlock)

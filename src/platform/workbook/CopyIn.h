@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 struct pg_conn;
@@ -23,6 +24,8 @@ public:
 
     // One row; a null QString is written as SQL NULL.
     void addRow(const QVector<QString>& values);
+    // One row of typed cells (n of them) written as cellText gives them.
+    void addCells(const QVariant* cells, int n);
     // Ends the copy; returns the rows the server took. Throws DbError.
     qint64 finish();
     // Ends the copy with an error, so the server keeps none of it.

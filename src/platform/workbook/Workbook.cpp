@@ -121,6 +121,90 @@ QString cellText(const QVariant& v)
     }
 }
 
+namespace {
+
+void appendDigits(QByteArray& out, int value, int width)
+{
+    char buf[12];
+    int n = 0;
+    do {
+        buf[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 || n < width);
+    while (n > 0)
+        out += buf[--n];
+}
+
+void appendDate(QByteArray& out, const QDate& d)
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1 || y > 9999) {
+        out += d.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        return;
+    }
+    appendDigits(out, y, 4);
+    out += '-';
+    appendDigits(out, m, 2);
+    out += '-';
+    appendDigits(out, day, 2);
+}
+
+void appendTime(QByteArray& out, const QTime& t)
+{
+    appendDigits(out, t.hour(), 2);
+    out += ':';
+    appendDigits(out, t.minute(), 2);
+    out += ':';
+    appendDigits(out, t.second(), 2);
+}
+
+}  // namespace
+
+void appendCellText(QByteArray& out, const QVariant& v)
+{
+    if (v.isNull())
+        return;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        out += v.toString().toUtf8();
+        return;
+    case QMetaType::LongLong: {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v.toLongLong());
+        out.append(buf, int(r.ptr - buf));
+        return;
+    }
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        const double a = std::fabs(d);
+        if (d != 0 && std::isfinite(d) && a >= 1e-6 && a < 1e21) {
+            char buf[400];
+            const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+            out.append(buf, int(r.ptr - buf));
+            return;
+        }
+        break;
+    }
+    case QMetaType::QDate:
+        appendDate(out, v.toDate());
+        return;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        appendDate(out, dt.date());
+        out += ' ';
+        appendTime(out, dt.time());
+        return;
+    }
+    case QMetaType::Bool:
+        out += v.toBool() ? "true" : "false";
+        return;
+    default:
+        break;
+    }
+    out += cellText(v).toUtf8();
+}
+
 namespace workbook {
 
 QDateTime serialToDateTime(double serial, bool date1904)
@@ -141,7 +225,14 @@ QDateTime serialToDateTime(double serial, bool date1904)
         if (days < 60)
             days += 1;
     }
-    return QDateTime(base.addDays(days), QTime(0, 0).addSecs(int(rest)));
+    // UTC: a wall-clock reading with no zone, so no hour is lost to a
+    // daylight-saving gap (and no zone look-up per cell)
+    return QDateTime(base.addDays(days), QTime::fromMSecsSinceStartOfDay(int(rest) * 1000), Qt::UTC);
+}
+
+QDate serialToDate(double serial, bool date1904)
+{
+    return serialToDateTime(serial, date1904).date();
 }
 
 }  // namespace workbook

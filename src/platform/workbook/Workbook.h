@@ -79,6 +79,9 @@ private:
 // QString.
 QString cellText(const QVariant& v);
 
+// Appends cellText(v) in UTF-8 without building a QString (bulk loads).
+void appendCellText(QByteArray& out, const QVariant& v);
+
 // Same as cellText for a number (shared with the .csv writer of tests).
 QString numberText(double d);
 

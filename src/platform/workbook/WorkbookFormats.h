@@ -12,6 +12,8 @@ std::unique_ptr<Workbook> openCsv(const QString& path);
 
 // Excel's serial day number (1900 or 1904 system) as a date and time,
 // rounded to the second.
+// Its time is a wall-clock reading kept as UTC (no zone applies).
 QDateTime serialToDateTime(double serial, bool date1904);
+QDate serialToDate(double serial, bool date1904);
 
 }  // namespace kwr::workbook

@@ -74,8 +74,12 @@ bool XlsSheet::next(SheetRow& row)
             row[c] = QDate::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd"));
             break;
         case FREEXL_CELL_DATETIME:
-            row[c] = QDateTime::fromString(QString::fromLatin1(v.value.text_value),
-                                           QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            row[c] = QDateTime(QDateTime::fromString(QString::fromLatin1(v.value.text_value),
+                                                     QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                   .date(),
+                               QTime::fromString(QString::fromLatin1(v.value.text_value).mid(11),
+                                                 QStringLiteral("hh:mm:ss")),
+                               Qt::UTC);
             break;
         case FREEXL_CELL_TIME:
             row[c] = QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("hh:mm:ss"));

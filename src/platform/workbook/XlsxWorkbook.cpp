@@ -457,9 +457,7 @@ private:
 
     QVariant readCell(CellType type, int xf)
     {
-        QByteArray v;
-        bool haveV = false;
-        QByteArray inlineText;
+        QVariant value;
         while (true) {
             const auto t = part_.next();
             if (t == XmlScanner::End && part_.xml.is("c"))
@@ -468,25 +466,35 @@ private:
                 part_.fail(QStringLiteral("celula neterminata"));
             if (t != XmlScanner::Start)
                 continue;
-            if (part_.xml.is("v")) {
-                v = part_.elementText();
-                haveV = true;
+            if (part_.xml.is("v") && type != CellType::Inline) {
+                QByteArrayView v;
+                try {
+                    v = part_.xml.simpleElementText();
+                } catch (const std::runtime_error& e) {
+                    part_.fail(e);
+                }
+                value = convert(type, xf, v);
             } else if (part_.xml.is("is")) {
-                inlineText = part_.elementText("rPh");
+                const QByteArray text = part_.elementText("rPh");
+                if (type == CellType::Inline && !text.isEmpty())
+                    value = decodeEscapes(QString::fromUtf8(text));
             } else {
                 part_.skipElement();
             }
         }
-        if (type == CellType::Inline)
-            return inlineText.isEmpty() ? QVariant() : QVariant(decodeEscapes(QString::fromUtf8(inlineText)));
-        if (!haveV || v.isEmpty())
+        return value;
+    }
+
+    QVariant convert(CellType type, int xf, QByteArrayView v)
+    {
+        if (v.isEmpty())
             return {};
         bool ok = false;
         switch (type) {
         case CellType::Shared: {
             const qint64 i = toInt64(v, &ok);
             if (!ok || i < 0 || i >= s_->strings.size())
-                part_.fail(QStringLiteral("sir partajat inexistent %1").arg(QString::fromLatin1(v)));
+                part_.fail(QStringLiteral("sir partajat inexistent %1").arg(QString::fromLatin1(v.first(qMin<qsizetype>(v.size(), 20)))));
             const QString& str = s_->strings[int(i)];
             return str.isEmpty() ? QVariant() : QVariant(str);
         }
@@ -499,7 +507,10 @@ private:
             const QString iso = QString::fromLatin1(v);
             if (!iso.contains('T') && iso.size() <= 10)
                 return QDate::fromString(iso, Qt::ISODate);
-            return QDateTime::fromString(iso, Qt::ISODate);
+            QDateTime dt = QDateTime::fromString(iso, Qt::ISODate);
+            if (dt.timeSpec() == Qt::LocalTime)
+                dt.setTimeSpec(Qt::UTC);
+            return dt;
         }
         case CellType::Number:
         case CellType::Inline:
@@ -514,9 +525,9 @@ private:
         }
         const double d = toDouble(v, &ok);
         if (!ok)
-            part_.fail(QStringLiteral("numar invalid %1").arg(QString::fromLatin1(v.left(40))));
+            part_.fail(QStringLiteral("numar invalid %1").arg(QString::fromLatin1(v.first(qMin<qsizetype>(v.size(), 40)))));
         switch (kind) {
-        case DateKind::Date: return serialToDateTime(d, s_->date1904).date();
+        case DateKind::Date: return serialToDate(d, s_->date1904);
         case DateKind::DateTime: return serialToDateTime(d, s_->date1904);
         case DateKind::Time:
             if (d >= 0 && d < 1)

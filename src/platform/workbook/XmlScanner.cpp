@@ -312,6 +312,30 @@ QByteArray XmlScanner::elementText(const char* skip)
     }
 }
 
+QByteArrayView XmlScanner::simpleElementText()
+{
+    if (pendingEnd_) {
+        pendingEnd_ = false;
+        return {};
+    }
+    while (true) {
+        const qsizetype lt = find('<', pos_);
+        const qsizetype gt = lt < 0 ? -1 : find('>', lt);
+        if (gt >= 0) {
+            const QByteArrayView raw(buf_.constData() + pos_, lt - pos_);
+            if (buf_[lt + 1] == '/' && raw.indexOf('&') < 0) {
+                pos_ = gt + 1;
+                return raw;
+            }
+            break;
+        }
+        if (!fill(pos_))
+            throw std::runtime_error("sfarsit prematur al documentului");
+    }
+    scratch_ = elementText();
+    return scratch_;
+}
+
 void XmlScanner::skipElement()
 {
     int depth = 1;

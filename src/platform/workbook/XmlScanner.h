@@ -36,6 +36,9 @@ public:
     // it up to its end tag, decoded; `skip` names an element whose text is
     // left out (phonetic runs).
     QByteArray elementText(const char* skip = nullptr);
+    // After a Start token: the element's text, like elementText(), as a view
+    // valid until the next call (no copy in the common case of plain text).
+    QByteArrayView simpleElementText();
     // After a Start token: skips to its end tag.
     void skipElement();
 
@@ -60,6 +63,7 @@ private:
     };
     Attr attrs_[16];
     int nAttrs_ = 0;
+    QByteArray scratch_;
 };
 
 }  // namespace kwr::workbook

@@ -61,21 +61,33 @@ TEST(CellText, NumbersDatesAndFlagsAsPlainText)
         {QVariant(QTime(23, 59, 58)), "23:59:58"},
         {QVariant(QStringLiteral("1,5")), "1,5"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(cellText(c.v).toStdString(), c.text);
+        QByteArray bulk;  // the bulk load's writer says the same
+        appendCellText(bulk, c.v);
+        EXPECT_EQ(bulk.toStdString(), c.text);
+    }
     EXPECT_TRUE(cellText(QVariant()).isNull());
 }
 
 TEST(CellText, SerialDaysOfBothDateSystems)
 {
-    using workbook::serialToDateTime;
-    EXPECT_EQ(serialToDateTime(1, false), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
-    EXPECT_EQ(serialToDateTime(59, false), QDateTime(QDate(1900, 2, 28), QTime(0, 0)));
-    EXPECT_EQ(serialToDateTime(61, false), QDateTime(QDate(1900, 3, 1), QTime(0, 0)));
-    EXPECT_EQ(serialToDateTime(45000.5, false), QDateTime(QDate(2023, 3, 15), QTime(12, 0)));
+    auto text = [](double serial, bool date1904) {
+        return cellText(workbook::serialToDateTime(serial, date1904)).toStdString();
+    };
+    EXPECT_EQ(text(1, false), "1900-01-01 00:00:00");
+    EXPECT_EQ(text(59, false), "1900-02-28 00:00:00");
+    EXPECT_EQ(text(61, false), "1900-03-01 00:00:00");
+    EXPECT_EQ(text(45000.5, false), "2023-03-15 12:00:00");
     // a time a hair under the second still reads as that second
-    EXPECT_EQ(serialToDateTime(45000.5 - 1e-9, false), QDateTime(QDate(2023, 3, 15), QTime(12, 0)));
-    EXPECT_EQ(serialToDateTime(0, true), QDateTime(QDate(1904, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(text(45000.5 - 1e-9, false), "2023-03-15 12:00:00");
+    EXPECT_EQ(text(0, true), "1904-01-01 00:00:00");
+    // an hour that a daylight-saving change skips is kept as written
+    const QByteArray tz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Bucharest");
+    const double gap = QDate(1899, 12, 30).daysTo(QDate(2024, 3, 31)) + 3.5 / 24;
+    EXPECT_EQ(text(gap, false), "2024-03-31 03:30:00");
+    qputenv("TZ", tz);
 }
 
 class WorkbookFiles : public ::testing::Test {
