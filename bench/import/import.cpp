@@ -47,9 +47,11 @@ long peakKb()
 
 // The same rows as an .xlsx (shared strings, dates by style, as a
 // spreadsheet program saves them) and as a .csv with the loader's text.
-int generate(const QString& xlsx, const QString& csv, int rows)
+int generate(const QString& xlsx, const QString& csv, int rows, bool inlineStrings)
 {
-    lxw_workbook* wb = workbook_new(QFile::encodeName(xlsx).constData());
+    lxw_workbook_options opt{};
+    opt.constant_memory = inlineStrings ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(xlsx).constData(), &opt);
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Articole");
     lxw_format* dateFmt = workbook_add_format(wb);
     format_set_num_format(dateFmt, "dd.mm.yyyy");
@@ -189,18 +191,19 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 5 && args[1] == "--generate")
-        return generate(args[2], args[3], args[4].toInt());
+    if (args.size() == 6 && args[1] == "--generate")
+        return generate(args[2], args[3], args[4].toInt(), args[5] == "inline");
     if (args.size() == 3 && args[1] == "--load")
         return load(args[2]);
 
     const int rows = args.size() > 1 ? args[1].toInt() : 100000;
     QTemporaryDir dir;
     const QString self = app.applicationFilePath();
-    auto gen = [&](int n) {
-        const QString x = dir.filePath(QString("articole_%1.xlsx").arg(n));
-        const QString c = dir.filePath(QString("articole_%1.csv").arg(n));
-        if (QProcess::execute(self, {"--generate", x, c, QString::number(n)}) != 0) {
+    auto gen = [&](int n, bool inlineStrings = false) {
+        const QString tag = inlineStrings ? "inline" : "shared";
+        const QString x = dir.filePath(QString("articole_%1_%2.xlsx").arg(n).arg(tag));
+        const QString c = dir.filePath(QString("articole_%1_%2.csv").arg(n).arg(tag));
+        if (QProcess::execute(self, {"--generate", x, c, QString::number(n), tag}) != 0) {
             std::fprintf(stderr, "generating the workbook failed\n");
             std::exit(1);
         }
@@ -209,6 +212,8 @@ int main(int argc, char** argv)
     const int small = qMax(1, rows / 5);
     const auto [bigX, bigC] = gen(rows);
     const auto [smallX, smallC] = gen(small);
+    const QString bigInline = gen(rows, true).first;
+    const QString smallInline = gen(small, true).first;
     std::printf("Bulk article import: %d rows x %d columns (.xlsx %.1f MB, .csv %.1f MB)\n", rows,
                 int(kHeader.size()), QFile(bigX).size() / 1e6, QFile(bigC).size() / 1e6);
 
@@ -219,6 +224,8 @@ int main(int argc, char** argv)
     const double copy = runCopy(bigC);
     const Run oursSmall = runLoad(self, smallX);
     const double copySmall = runCopy(smallC);
+    const Run oursInline = runLoad(self, bigInline);
+    const Run oursInlineSmall = runLoad(self, smallInline);
 
     std::printf("\n%-34s %10s %12s %14s\n", "", "seconds", "rows/s", "peak memory");
     std::printf("%-34s %10.3f %12.0f %11.1f MB\n", "ours: .xlsx -> work table (COPY)", ours.secs, ours.rows / ours.secs,
@@ -228,9 +235,15 @@ int main(int argc, char** argv)
                 oursSmall.secs, oursSmall.rows / oursSmall.secs, oursSmall.peakKb / 1024.0);
     std::printf("%-34s %10.3f %12.0f %14s\n", QString("psql \\copy, %1 rows").arg(small).toUtf8().constData(),
                 copySmall, small / copySmall, "-");
+    std::printf("%-34s %10.3f %12.0f %11.1f MB\n", "ours, inline strings", oursInline.secs,
+                oursInline.rows / oursInline.secs, oursInline.peakKb / 1024.0);
+    std::printf("%-34s %10.3f %12.0f %11.1f MB\n", QString("ours, inline strings, %1 rows").arg(small).toUtf8().constData(),
+                oursInlineSmall.secs, oursInlineSmall.rows / oursInlineSmall.secs, oursInlineSmall.peakKb / 1024.0);
     std::printf("\nrate ratio ours / \\copy: %.2f (goal >= 0.50)\n", copy / ours.secs);
-    std::printf("peak memory %d rows vs %d rows: %.1f MB vs %.1f MB\n", rows, small, ours.peakKb / 1024.0,
-                oursSmall.peakKb / 1024.0);
+    std::printf("peak memory %d rows vs %d rows: %.1f MB vs %.1f MB (shared strings: the file's string table is "
+                "held), %.1f MB vs %.1f MB (inline strings)\n",
+                rows, small, ours.peakKb / 1024.0, oursSmall.peakKb / 1024.0, oursInline.peakKb / 1024.0,
+                oursInlineSmall.peakKb / 1024.0);
 
     // leave the database as it was
     auto c = base();
