@@ -3,8 +3,10 @@
 #include "platform/workbook/CopyIn.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/WorkbookFormats.h"
+#include "platform/workbook/XmlScanner.h"
 #include "support/TestDb.h"
 
+#include <QBuffer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -313,4 +315,63 @@ TEST(CopyIn, TextSurvivesAndAnAbortLeavesNothing)
         EXPECT_THROW(copy.finish(), DbError);
     }
     EXPECT_EQ(c->scalar("select count(*) from t").toInt(), 5);
+}
+
+// The sheet scanner on the XML forms a workbook part may use, with one text
+// long enough to cross the scanner's read blocks.
+TEST(XmlScanner, TokensOfTheFormsAPartMayUse)
+{
+    const QByteArray longText(300000, 'z');
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                     "<!DOCTYPE x>"
+                     "<x:sheet xmlns:x=\"urn:x\"><!-- a > comment -->"
+                     "<c r=\"A1\" t='s' f=\"a>b\"/>"
+                     "<v>1 &amp; 2 &lt;3&gt; &#x41;&#66; &quot;&apos;</v>"
+                     "<t><![CDATA[<raw & text>]]></t>"
+                     "<is><t>a</t><rPh><t>skip</t></rPh><r><t>b</t></r></is>"
+                     "<long>" + longText + "</long>"
+                     "</x:sheet>";
+    QBuffer buf(&xml);
+    buf.open(QIODevice::ReadOnly);
+    workbook::XmlScanner x(&buf);
+    QStringList seen;
+    while (true) {
+        const auto t = x.next();
+        if (t == workbook::XmlScanner::Eof)
+            break;
+        if (t == workbook::XmlScanner::Start) {
+            QString s = "<" + QString::fromUtf8(x.name().toByteArray());
+            for (const char* a : {"r", "t", "f"})
+                if (!x.attribute(a).isEmpty())
+                    s += QString(" %1=%2").arg(a, QString::fromUtf8(x.attribute(a).toByteArray()));
+            if (x.is("v") || x.is("is") || x.is("long")) {
+                const QByteArray text = x.is("is") ? x.elementText("rPh") : x.elementText();
+                seen << s + ">" + (text.size() > 100 ? QString("%1 chars").arg(text.size()) : QString::fromUtf8(text));
+                continue;
+            }
+            seen << s;
+        } else if (t == workbook::XmlScanner::End) {
+            seen << "/" + QString::fromUtf8(x.name().toByteArray());
+        } else if (!x.text().trimmed().isEmpty()) {
+            seen << "text:" + QString::fromUtf8(x.text());
+        }
+    }
+    EXPECT_EQ(seen, QStringList({"<sheet", "<c r=A1 t=s f=a>b", "/c", "<v>1 & 2 <3> AB \"'", "<t",
+                                 "text:<raw & text>", "/t", "<is>ab", "<long>300000 chars", "/sheet"}));
+
+    for (const QByteArray& bad : {QByteArray("<a><b>&nope;</b></a>"), QByteArray("<a><b x=\"1>"),
+                                 QByteArray("<a><!-- open")}) {
+        QByteArray copy = bad;
+        QBuffer b(&copy);
+        b.open(QIODevice::ReadOnly);
+        workbook::XmlScanner s(&b);
+        EXPECT_THROW(
+            {
+                while (s.next() != workbook::XmlScanner::Eof)
+                    if (s.is("b"))
+                        s.elementText();
+            },
+            std::runtime_error)
+            << bad.toStdString();
+    }
 }
