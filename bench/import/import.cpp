@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <xlsxwriter.h>
 
@@ -220,14 +221,23 @@ int main(int argc, char** argv)
     // one warm-up of each, then the measured runs
     runLoad(self, smallX);
     runCopy(smallC);
-    const Run ours = runLoad(self, bigX);
-    const double copy = runCopy(bigC);
+    // best of three, alternating, so a busy moment of the machine does not
+    // decide the ratio
+    Run ours;
+    double copy = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const Run r = runLoad(self, bigX);
+        if (i == 0 || r.secs < ours.secs)
+            ours = r;
+        copy = std::min(copy, runCopy(bigC));
+    }
     const Run oursSmall = runLoad(self, smallX);
     const double copySmall = runCopy(smallC);
     const Run oursInline = runLoad(self, bigInline);
     const Run oursInlineSmall = runLoad(self, smallInline);
 
     std::printf("\n%-34s %10s %12s %14s\n", "", "seconds", "rows/s", "peak memory");
+    std::printf("(first two lines: best of three runs each)\n");
     std::printf("%-34s %10.3f %12.0f %11.1f MB\n", "ours: .xlsx -> work table (COPY)", ours.secs, ours.rows / ours.secs,
                 ours.peakKb / 1024.0);
     std::printf("%-34s %10.3f %12.0f %14s\n", "psql \\copy: .csv -> same table", copy, rows / copy, "-");

@@ -91,6 +91,47 @@ void CopyIn::addRow(const QVector<QString>& values)
         flush();
 }
 
+namespace {
+
+// UTF-16 to UTF-8 straight into the buffer, with COPY's escapes.
+void appendEscapedUtf16(QByteArray& out, QStringView s)
+{
+    const qsizetype start = out.size();
+    out.resize(start + s.size() * 6);  // worst case: every unit escaped or 3 bytes
+    char* o = out.data() + start;
+    const char16_t* p = s.utf16();
+    const char16_t* end = p + s.size();
+    while (p < end) {
+        const char32_t u = *p++;
+        if (u < 0x80) {
+            switch (u) {
+            case '\\': *o++ = '\\'; *o++ = '\\'; break;
+            case '\t': *o++ = '\\'; *o++ = 't'; break;
+            case '\n': *o++ = '\\'; *o++ = 'n'; break;
+            case '\r': *o++ = '\\'; *o++ = 'r'; break;
+            default: *o++ = char(u);
+            }
+        } else if (u < 0x800) {
+            *o++ = char(0xC0 | (u >> 6));
+            *o++ = char(0x80 | (u & 0x3F));
+        } else if (u >= 0xD800 && u < 0xDC00 && p < end && *p >= 0xDC00 && *p < 0xE000) {
+            const char32_t cp = 0x10000 + ((u - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
+            *o++ = char(0xF0 | (cp >> 18));
+            *o++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = char(0x80 | (cp & 0x3F));
+        } else {
+            const char32_t cp = (u >= 0xD800 && u < 0xE000) ? 0xFFFD : u;  // a lone surrogate
+            *o++ = char(0xE0 | (cp >> 12));
+            *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = char(0x80 | (cp & 0x3F));
+        }
+    }
+    out.resize(o - out.data());
+}
+
+}  // namespace
+
 void CopyIn::addCells(const QVariant* cells, int n)
 {
     for (int i = 0; i < n; ++i) {
@@ -100,7 +141,7 @@ void CopyIn::addCells(const QVariant* cells, int n)
         if (v.isNull())
             buf_ += "\\N";
         else if (v.typeId() == QMetaType::QString)
-            appendEscaped(buf_, v.toString().toUtf8());
+            appendEscapedUtf16(buf_, *static_cast<const QString*>(v.constData()));
         else
             appendCellText(buf_, v);  // numbers, dates and flags need no escapes
     }

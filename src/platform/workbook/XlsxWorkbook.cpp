@@ -118,7 +118,16 @@ QString relTarget(const QString& baseDir, const QString& target)
 struct Shared {
     QString path;
     QString fileName;
-    QStringList strings;
+    // the shared strings, UTF-8 end to end in one block: a sheet of many
+    // distinct texts costs about the size of its string table, no more
+    QByteArray stringBytes;
+    QVector<qsizetype> stringEnds;
+    qsizetype stringCount() const { return stringEnds.size(); }
+    QString string(qsizetype i) const
+    {
+        const qsizetype from = i ? stringEnds[i - 1] : 0;
+        return QString::fromUtf8(stringBytes.constData() + from, stringEnds[i] - from);
+    }
     QVector<DateKind> styles;  // by cellXfs index
     bool date1904 = false;
 };
@@ -411,8 +420,10 @@ private:
             if (t == XmlScanner::Start && part_.xml.is("row")) {
                 const qint64 r = rowOf(part_.xml.attribute("r"));
                 bufferedNumber_ = r > emitted_ ? r : emitted_ + 1;
-                buffered_.clear();
+                buffered_ = SheetRow();
+                buffered_.reserve(width_);
                 readCells();
+                width_ = qMax(width_, int(buffered_.size()));
                 haveBuffered_ = true;
                 return true;
             }
@@ -493,9 +504,9 @@ private:
         switch (type) {
         case CellType::Shared: {
             const qint64 i = toInt64(v, &ok);
-            if (!ok || i < 0 || i >= s_->strings.size())
+            if (!ok || i < 0 || i >= s_->stringCount())
                 part_.fail(QStringLiteral("sir partajat inexistent %1").arg(QString::fromLatin1(v.first(qMin<qsizetype>(v.size(), 20)))));
-            const QString& str = s_->strings[int(i)];
+            const QString str = s_->string(i);
             return str.isEmpty() ? QVariant() : QVariant(str);
         }
         case CellType::Str:
@@ -547,6 +558,7 @@ private:
     qint64 bufferedNumber_ = 0;  // sheet row number of the buffered row
     bool haveBuffered_ = false;
     bool ended_ = false;
+    int width_ = 0;  // widest row so far: the next row's room
     SheetRow buffered_;
 };
 
@@ -639,9 +651,13 @@ private:
                 bool ok = false;
                 const qint64 n = toInt64(p.xml.attribute("uniqueCount"), &ok);
                 if (ok && n > 0 && n < 50'000'000)
-                    s_->strings.reserve(int(n));
+                    s_->stringEnds.reserve(n);
             } else if (p.xml.is("si")) {
-                s_->strings << decodeEscapes(QString::fromUtf8(p.elementText("rPh")));
+                QByteArray t = p.elementText("rPh");
+                if (t.contains("_x"))
+                    t = decodeEscapes(QString::fromUtf8(t)).toUtf8();
+                s_->stringBytes += t;
+                s_->stringEnds.append(s_->stringBytes.size());
             }
         }
     }

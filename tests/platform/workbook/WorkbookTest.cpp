@@ -296,17 +296,20 @@ TEST(CopyIn, TextSurvivesAndAnAbortLeavesNothing)
         copy.addRow({"3", QString()});
         copy.addRow({"4", "\\N"});
         copy.addRow({"5", ""});
-        EXPECT_EQ(copy.finish(), 5);
+        // typed cells: numbers and texts (escapes, non-Latin, outside the BMP)
+        const QVariant cells[] = {QVariant(qint64(6)), QVariant(QStringLiteral("ăîșț\t€ 😀\\"))};
+        copy.addCells(cells, 2);
+        EXPECT_EQ(copy.finish(), 6);
     }
     QSqlQuery q = c->exec("select s from t order by n");
     QStringList got;
     while (q.next())
         got << (q.isNull(0) ? "NULL" : q.value(0).toString());
-    EXPECT_EQ(got, QStringList({"tab\there", "line\nbreak\r\\back", "NULL", "\\N", ""}));
+    EXPECT_EQ(got, QStringList({"tab\there", "line\nbreak\r\\back", "NULL", "\\N", "", "ăîșț\t€ 😀\\"}));
 
     {
         CopyIn copy(*c, "copy t (n, s) from stdin");
-        copy.addRow({"6", "x"});
+        copy.addRow({"7", "x"});
         copy.abort("stop");
     }
     {
@@ -314,7 +317,7 @@ TEST(CopyIn, TextSurvivesAndAnAbortLeavesNothing)
         copy.addRow({"nu e numar", "x"});
         EXPECT_THROW(copy.finish(), DbError);
     }
-    EXPECT_EQ(c->scalar("select count(*) from t").toInt(), 5);
+    EXPECT_EQ(c->scalar("select count(*) from t").toInt(), 6);
 }
 
 // The sheet scanner on the XML forms a workbook part may use, with one text
