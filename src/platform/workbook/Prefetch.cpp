@@ -41,6 +41,8 @@ public:
                     std::rethrow_exception(error_);
                 return false;
             }
+            // spent rows are freed by the thread that made them
+            spent_.push_back(std::move(current_));
             current_ = std::move(queue_.front());
             queue_.pop_front();
             at_ = 0;
@@ -69,10 +71,13 @@ private:
                     if (stop_)
                         return;
                     queue_.push_back(std::move(batch));
-                    batch = QVector<SheetRow>();
-                    batch.reserve(kBatch);
+                    std::deque<QVector<SheetRow>> spent;
+                    spent.swap(spent_);
                     g.unlock();
                     cv_.notify_all();
+                    spent.clear();
+                    batch = QVector<SheetRow>();
+                    batch.reserve(kBatch);
                 }
                 row = SheetRow();
             }
@@ -93,6 +98,7 @@ private:
     std::mutex m_;
     std::condition_variable cv_;
     std::deque<QVector<SheetRow>> queue_;
+    std::deque<QVector<SheetRow>> spent_;
     bool done_ = false, stop_ = false;
     std::exception_ptr error_;
     QVector<SheetRow> current_;
