@@ -160,7 +160,7 @@ void CopyIn::flush()
         finishWith("send failed");
         throw e;
     }
-    buf_.clear();
+    buf_.resize(0);  // keeps the block's room
 }
 
 void CopyIn::finishWith(const char* error)

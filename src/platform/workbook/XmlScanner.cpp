@@ -82,15 +82,6 @@ bool XmlScanner::fill(qsizetype keepFrom)
     return true;
 }
 
-QByteArrayView XmlScanner::attribute(const char* localName) const
-{
-    const QByteArrayView want(localName);
-    for (int i = 0; i < nAttrs_; ++i)
-        if (attrs_[i].name == want)
-            return attrs_[i].value;
-    return {};
-}
-
 QByteArray XmlScanner::text() const
 {
     return textIsCdata_ ? textRaw_.toByteArray() : decode(textRaw_);

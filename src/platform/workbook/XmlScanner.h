@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <cstring>
 
 class QIODevice;
 
@@ -25,10 +26,30 @@ public:
 
     // Of the current Start or End token: the local name.
     QByteArrayView name() const { return name_; }
-    bool is(const char* localName) const { return name_ == QByteArrayView(localName); }
+    template <size_t N>
+    bool is(const char (&localName)[N]) const
+    {
+        return same(name_, localName, N - 1);
+    }
+    bool is(const char* localName) const { return same(name_, localName, qsizetype(std::strlen(localName))); }
     // Of the current Start token: an attribute's raw value (entities not
     // decoded), empty when absent.
-    QByteArrayView attribute(const char* localName) const;
+    template <size_t N>
+    QByteArrayView attribute(const char (&localName)[N]) const
+    {
+        for (int i = 0; i < nAttrs_; ++i)
+            if (same(attrs_[i].name, localName, N - 1))
+                return attrs_[i].value;
+        return {};
+    }
+    QByteArrayView attribute(const char* localName) const
+    {
+        const qsizetype n = qsizetype(std::strlen(localName));
+        for (int i = 0; i < nAttrs_; ++i)
+            if (same(attrs_[i].name, localName, n))
+                return attrs_[i].value;
+        return {};
+    }
     // Of the current Text token: the decoded text as UTF-8.
     QByteArray text() const;
 
@@ -45,6 +66,10 @@ public:
     static QByteArray decode(QByteArrayView raw);
 
 private:
+    static bool same(QByteArrayView a, const char* b, qsizetype n)
+    {
+        return a.size() == n && std::memcmp(a.data(), b, size_t(n)) == 0;
+    }
     bool fill(qsizetype keepFrom);  // more input, keeping bytes from keepFrom on
     qsizetype find(char c, qsizetype from);
     qsizetype findSeq(const char* seq, qsizetype from);
