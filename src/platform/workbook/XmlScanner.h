@@ -26,22 +26,10 @@ public:
 
     // Of the current Start or End token: the local name.
     QByteArrayView name() const { return name_; }
-    template <size_t N>
-    bool is(const char (&localName)[N]) const
-    {
-        return same(name_, localName, N - 1);
-    }
+    // inline, so a literal's length is known where it is called
     bool is(const char* localName) const { return same(name_, localName, qsizetype(std::strlen(localName))); }
     // Of the current Start token: an attribute's raw value (entities not
     // decoded), empty when absent.
-    template <size_t N>
-    QByteArrayView attribute(const char (&localName)[N]) const
-    {
-        for (int i = 0; i < nAttrs_; ++i)
-            if (same(attrs_[i].name, localName, N - 1))
-                return attrs_[i].value;
-        return {};
-    }
     QByteArrayView attribute(const char* localName) const
     {
         const qsizetype n = qsizetype(std::strlen(localName));
