@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 #include <charconv>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include "XmlScanner.h"
 
@@ -264,10 +269,102 @@ Rels readRels(const Shared& s, const QString& relsName, const QString& baseDir)
     return r;
 }
 
+// Inflates a part in a thread of its own, a few blocks ahead of the reader.
+class ReadAhead : public QIODevice {
+public:
+    explicit ReadAhead(QIODevice* inner) : inner_(inner)
+    {
+        QIODevice::open(QIODevice::ReadOnly);
+    }
+    ~ReadAhead() override
+    {
+        {
+            std::lock_guard<std::mutex> g(m_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        if (worker_.joinable())
+            worker_.join();
+    }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override
+    {
+        std::lock_guard<std::mutex> g(m_);
+        return done_ && queue_.empty() && at_ >= cur_.size() && QIODevice::bytesAvailable() == 0;
+    }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        if (max <= 0)
+            return 0;
+        if (!worker_.joinable())
+            worker_ = std::thread([this] { run(); });  // from the first read: the part is known to be open
+        if (at_ >= cur_.size()) {
+            std::unique_lock<std::mutex> g(m_);
+            cv_.wait(g, [this] { return !queue_.empty() || done_; });
+            if (queue_.empty()) {
+                if (!error_.isEmpty()) {
+                    setErrorString(error_);
+                    return -1;
+                }
+                return 0;
+            }
+            cur_ = std::move(queue_.front());
+            queue_.pop_front();
+            at_ = 0;
+            g.unlock();
+            cv_.notify_all();
+        }
+        const qint64 n = qMin<qint64>(max, cur_.size() - at_);
+        std::memcpy(data, cur_.constData() + at_, size_t(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    void run()
+    {
+        constexpr qint64 kBlock = 256 * 1024;
+        while (true) {
+            QByteArray b(kBlock, Qt::Uninitialized);
+            const qint64 n = inner_->read(b.data(), kBlock);
+            std::unique_lock<std::mutex> g(m_);
+            if (n <= 0) {
+                if (n < 0)
+                    error_ = inner_->errorString();
+                done_ = true;
+                g.unlock();
+                cv_.notify_all();
+                return;
+            }
+            b.resize(n);
+            cv_.wait(g, [this] { return queue_.size() < 8 || stop_; });
+            if (stop_)
+                return;
+            queue_.push_back(std::move(b));
+            g.unlock();
+            cv_.notify_all();
+        }
+    }
+
+    QIODevice* inner_;
+    std::thread worker_;
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<QByteArray> queue_;
+    bool done_ = false, stop_ = false;
+    QString error_;
+    QByteArray cur_;
+    qsizetype at_ = 0;
+};
+
 // One part read through the fast scanner.
 class FastPart {
 public:
-    FastPart(const Shared& s, const QString& name) : s_(s), entry_(s.path, name), name_(name), xml(&entry_)
+    FastPart(const Shared& s, const QString& name)
+        : s_(s), entry_(s.path, name), name_(name), ahead_(&entry_), xml(&ahead_)
     {
         if (!entry_.archiveOpen())
             damaged(s, QStringLiteral("arhiva este incompleta sau deteriorata"));
@@ -305,6 +402,7 @@ private:
     const Shared& s_;
     ZipEntry entry_;
     QString name_;
+    ReadAhead ahead_;
 
 public:
     XmlScanner xml;
