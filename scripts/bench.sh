@@ -4,6 +4,7 @@
 #   scripts/bench.sh backup [MB] [runs]
 #   scripts/bench.sh export [rows]     (grid export: csv and xlsx against psql and libxlsxwriter)
 #   scripts/bench.sh exchange [rows]
+#   scripts/bench.sh import [rows]
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 which="${1:-startup}"; shift || true
 bash "$KWR_ROOT/scripts/install-deps.sh"
@@ -17,5 +18,6 @@ case "$which" in
   backup) (cd "$BUILD" && "$BUILD/bin/kwr-bench-backup" "$@") ;;
   export) "$BUILD/bin/kwr-bench-export" "$@" ;;
   exchange) "$BUILD/bin/kwr-bench-exchange" "$@" ;;
+  import) "$BUILD/bin/kwr-bench-import" "$@" ;;
   *) die "unknown benchmark: $which" ;;
 esac

@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-psql libqt6sql6-odbc
   unixodbc unixodbc-dev odbc-postgresql libpq-dev
   libgtest-dev googletest
-  libxlsxwriter-dev python3-openpyxl libfreexl-dev libquazip1-qt6-dev libssh-dev nlohmann-json3-dev libxml2-dev
+  libxlsxwriter-dev python3-openpyxl libfreexl-dev libminizip-dev python3-xlwt libssh-dev nlohmann-json3-dev libxml2-dev
   postgresql-15 postgresql-client-15
   poppler-utils
 )

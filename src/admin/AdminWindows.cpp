@@ -8,6 +8,8 @@
 #include "admin/backup/TfrmBackupRestore.h"
 #include "admin/config/ConfigSettings.h"
 #include "admin/exchange/ExchangeWindows.h"
+#include "admin/imports/TfrmImportArticoleDinExcel.h"
+#include "admin/imports/TfrmImportSheet.h"
 #include "admin/config/TfrmConfigKWR.h"
 #include "admin/config/TfrmSchema_Name.h"
 #include "admin/monitor/TfrmUserActivity.h"
@@ -32,6 +34,9 @@ void registerWindows()
     r.add("Actiuni", [] { return new exchange::TfrmActiuniBD; });
     r.add("Export BT", [] { return new TfrmExportBT; });
     r.add("Import BT", [] { return new TfrmImportBT; });
+    r.add("Articol", [] { return new TfrmImport_Articole; });
+    r.add("Articol (nou)", [] { return new TfrmImportArticoleDinExcel; });
+    r.add("Partener", [] { return new TfrmImport_Parteneri; });
     r.add("Configurare KWR", [] { return new TfrmConfigKWR; });
     r.add("Schema Name", [] { return new TfrmSchema_Name; });
     r.add("Vantor", [] { return new TfrmLog_Actiuni; });

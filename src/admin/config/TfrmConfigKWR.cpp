@@ -1,5 +1,7 @@
 #include "TfrmConfigKWR.h"
 
+#include "admin/imports/HelpLinks.h"
+
 #include "ConfigSettings.h"
 #include "RowBinder.h"
 #include "TfrmConfigVantor.h"
@@ -70,10 +72,7 @@ TfrmConfigKWR::TfrmConfigKWR(QWidget* parent) : QWidget(parent)
 
 QString TfrmConfigKWR::helpUrl()
 {
-    QString host = Settings::instance().value("help/host");
-    if (host.endsWith('/'))
-        host.chop(1);
-    return host + QStringLiteral("/help_kwr/frmTavoraConfigKWR.htm");
+    return admin::helpUrl(QStringLiteral("frmTavoraConfigKWR.htm"));
 }
 
 void TfrmConfigKWR::showEvent(QShowEvent* e)
@@ -131,11 +130,7 @@ void TfrmConfigKWR::ConfigurareVantorClick()
 
 void TfrmConfigKWR::HelpClick()
 {
-    if (Settings::instance().value("help/host").isEmpty()) {
-        showMessage(QStringLiteral("Adresa site-ului de ajutor nu este setata (help/host)."));
-        return;
-    }
-    opener().open(helpUrl());
+    admin::openHelp(QStringLiteral("frmTavoraConfigKWR.htm"));
 }
 
 }  // namespace kwr

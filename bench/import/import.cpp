@@ -1,0 +1,268 @@
+// Bulk article import: an .xlsx sheet of N article rows loaded into the work
+// table by our reader + COPY, beside psql's \copy of the same rows from a
+// .csv file into a table of the same shape, measured in the same run.
+//
+//   kwr-bench-import [rows]      (default 100000; also runs rows/5 for memory)
+//
+// Database: 127.0.0.1:$KWR_PG_PORT (54321), $KWR_BENCH_DATABASE (kwr1), user
+// kwr, password $KWR_DATABASE_PASSWORD (pelqir).
+
+#include "admin/imports/ImportArticoleDinExcel.h"
+#include "platform/workbook/Workbook.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <xlsxwriter.h>
+
+using namespace kwr;
+
+namespace {
+
+const QStringList kHeader{"Articol", "Cod-Art.", "UM", "Cota TVA %", "Pret Vanzare (RON)", "Pret Intrare Lei",
+                          "Cod Bare", "Producator", "Grupa Articol", "Data Introducerii", "Stocabil", "Moneda"};
+
+QString env(const char* name, const QString& def)
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? def : v;
+}
+
+long peakKb()
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The same rows as an .xlsx (shared strings, dates by style, as a
+// spreadsheet program saves them) and as a .csv with the loader's text.
+int generate(const QString& xlsx, const QString& csv, int rows, bool inlineStrings)
+{
+    lxw_workbook_options opt{};
+    opt.constant_memory = inlineStrings ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(xlsx).constData(), &opt);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Articole");
+    lxw_format* dateFmt = workbook_add_format(wb);
+    format_set_num_format(dateFmt, "dd.mm.yyyy");
+    QFile out(csv);
+    if (!wb || !out.open(QIODevice::WriteOnly))
+        return 1;
+    QTextStream ts(&out);
+    auto csvField = [](const QString& s) {
+        return s.contains(',') || s.contains('"') ? '"' + QString(s).replace("\"", "\"\"") + '"' : s;
+    };
+    QStringList names;
+    for (const QString& h : kHeader)
+        names << admin::ImportArticoleDinExcel::normalizeHeader(h);
+    ts << names.join(',') << '\n';
+    for (int c = 0; c < kHeader.size(); ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), kHeader[c].toUtf8().constData(), nullptr);
+    for (int i = 1; i <= rows; ++i) {
+        const QString art = QStringLiteral("Articol de test numarul %1, ambalaj standard").arg(i);
+        const QString cod = QStringLiteral("ART%1").arg(i, 7, 10, QChar('0'));
+        const double pret = (i % 9973) * 1.25 + 0.99;
+        const double intrare = (i % 7919) * 0.75 + 0.5;
+        const qint64 bare = 5940000000000LL + i;
+        const QString prod = QStringLiteral("Producator %1").arg(i % 50);
+        const QString grupa = QStringLiteral("Grupa %1").arg(i % 200);
+        const QDate data = QDate(2020, 1, 1).addDays(i % 1500);
+        const bool stocabil = i % 4 != 0;
+        lxw_datetime dt{data.year(), data.month(), data.day(), 0, 0, 0};
+        worksheet_write_string(ws, i, 0, art.toUtf8().constData(), nullptr);
+        worksheet_write_string(ws, i, 1, cod.toUtf8().constData(), nullptr);
+        worksheet_write_string(ws, i, 2, "buc", nullptr);
+        worksheet_write_number(ws, i, 3, 19, nullptr);
+        worksheet_write_number(ws, i, 4, pret, nullptr);
+        if (i % 10 != 0)  // some empty cells
+            worksheet_write_number(ws, i, 5, intrare, nullptr);
+        worksheet_write_number(ws, i, 6, double(bare), nullptr);
+        worksheet_write_string(ws, i, 7, prod.toUtf8().constData(), nullptr);
+        worksheet_write_string(ws, i, 8, grupa.toUtf8().constData(), nullptr);
+        worksheet_write_datetime(ws, i, 9, &dt, dateFmt);
+        worksheet_write_boolean(ws, i, 10, stocabil, nullptr);
+        worksheet_write_string(ws, i, 11, "RON", nullptr);
+        ts << csvField(art) << ',' << cod << ",buc,19," << numberText(pret) << ','
+           << (i % 10 != 0 ? numberText(intrare) : QString()) << ',' << bare << ',' << prod << ',' << grupa << ','
+           << data.toString("yyyy-MM-dd") << ',' << (stocabil ? "true" : "false") << ",RON\n";
+    }
+    ts.flush();
+    return workbook_close(wb) == LXW_NO_ERROR ? 0 : 1;
+}
+
+std::unique_ptr<Connection> base()
+{
+    auto c = std::make_unique<Connection>(Connection::Kind::Postgres, "bench");
+    c->setHost("127.0.0.1");
+    c->setPort(env("KWR_PG_PORT", "54321").toInt());
+    c->setDatabase(env("KWR_BENCH_DATABASE", "kwr1"));
+    c->setUser("kwr");
+    c->setPassword(env("KWR_DATABASE_PASSWORD", "pelqir"));
+    c->setSslMode("disable");
+    return c;
+}
+
+// Our load in a process of its own, so its peak memory is its own.
+int load(const QString& xlsx)
+{
+    admin::ImportArticoleDinExcel imp(*base());
+    imp.connection().connect();
+    QElapsedTimer t;
+    t.start();
+    qint64 n = 0;
+    try {
+        n = imp.load(xlsx);
+    } catch (const Error& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    const double secs = t.nsecsElapsed() / 1e9;
+    std::printf("%lld %.3f %ld\n", static_cast<long long>(n), secs, peakKb());
+    return 0;
+}
+
+struct Run {
+    qint64 rows = 0;
+    double secs = 0;
+    long peakKb = 0;
+};
+
+Run runLoad(const QString& self, const QString& xlsx)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(self, {"--load", xlsx});
+    p.waitForFinished(-1);
+    const QStringList f = QString::fromLatin1(p.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+    if (p.exitCode() != 0 || f.size() < 3) {
+        std::fprintf(stderr, "load failed\n");
+        std::exit(1);
+    }
+    return {f[0].toLongLong(), f[1].toDouble(), f[2].toLong()};
+}
+
+double runCopy(const QString& csv)
+{
+    QString psql = QStandardPaths::findExecutable("psql", {"/usr/lib/postgresql/15/bin"});
+    if (psql.isEmpty())
+        psql = QStandardPaths::findExecutable("psql");
+    QStringList names;
+    for (const QString& h : kHeader)
+        names << '"' + admin::ImportArticoleDinExcel::normalizeHeader(h) + '"';
+    QStringList defs;
+    for (const QString& n : names)
+        defs << n + " text";
+    const QString create = "drop table if exists bench_copy_articole; create table bench_copy_articole ("
+                           + defs.join(", ") + ")";
+    const QString copy = "\\copy bench_copy_articole (" + names.join(", ") + ") from '" + csv
+                         + "' with (format csv, header true)";
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("PGPASSWORD", env("KWR_DATABASE_PASSWORD", "pelqir"));
+    p.setProcessEnvironment(e);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    p.start(psql, {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p", env("KWR_PG_PORT", "54321"), "-U",
+                   "kwr", "-d", env("KWR_BENCH_DATABASE", "kwr1"), "-c", "begin", "-c", create, "-c", copy,
+                   "-c", "commit"});
+    p.waitForFinished(-1);
+    const double secs = t.nsecsElapsed() / 1e9;
+    if (p.exitCode() != 0) {
+        std::fprintf(stderr, "psql failed\n");
+        std::exit(1);
+    }
+    return secs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 6 && args[1] == "--generate")
+        return generate(args[2], args[3], args[4].toInt(), args[5] == "inline");
+    if (args.size() == 3 && args[1] == "--load")
+        return load(args[2]);
+
+    const int rows = args.size() > 1 ? args[1].toInt() : 100000;
+    QTemporaryDir dir;
+    const QString self = app.applicationFilePath();
+    auto gen = [&](int n, bool inlineStrings = false) {
+        const QString tag = inlineStrings ? "inline" : "shared";
+        const QString x = dir.filePath(QString("articole_%1_%2.xlsx").arg(n).arg(tag));
+        const QString c = dir.filePath(QString("articole_%1_%2.csv").arg(n).arg(tag));
+        if (QProcess::execute(self, {"--generate", x, c, QString::number(n), tag}) != 0) {
+            std::fprintf(stderr, "generating the workbook failed\n");
+            std::exit(1);
+        }
+        return std::pair{x, c};
+    };
+    const int small = qMax(1, rows / 5);
+    const auto [bigX, bigC] = gen(rows);
+    const auto [smallX, smallC] = gen(small);
+    const QString bigInline = gen(rows, true).first;
+    const QString smallInline = gen(small, true).first;
+    std::printf("Bulk article import: %d rows x %d columns (.xlsx %.1f MB, .csv %.1f MB)\n", rows,
+                int(kHeader.size()), QFile(bigX).size() / 1e6, QFile(bigC).size() / 1e6);
+
+    // one warm-up of each, then the measured runs
+    runLoad(self, smallX);
+    runCopy(smallC);
+    // best of three, alternating, so a busy moment of the machine does not
+    // decide the ratio
+    Run ours;
+    double copy = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const Run r = runLoad(self, bigX);
+        if (i == 0 || r.secs < ours.secs)
+            ours = r;
+        copy = std::min(copy, runCopy(bigC));
+    }
+    const Run oursSmall = runLoad(self, smallX);
+    const double copySmall = runCopy(smallC);
+    const Run oursInline = runLoad(self, bigInline);
+    const Run oursInlineSmall = runLoad(self, smallInline);
+
+    std::printf("\n%-34s %10s %12s %14s\n", "", "seconds", "rows/s", "peak memory");
+    std::printf("(first two lines: best of three runs each)\n");
+    std::printf("%-34s %10.3f %12.0f %11.1f MB\n", "ours: .xlsx -> work table (COPY)", ours.secs, ours.rows / ours.secs,
+                ours.peakKb / 1024.0);
+    std::printf("%-34s %10.3f %12.0f %14s\n", "psql \\copy: .csv -> same table", copy, rows / copy, "-");
+    std::printf("%-34s %10.3f %12.0f %11.1f MB\n", QString("ours, %1 rows").arg(small).toUtf8().constData(),
+                oursSmall.secs, oursSmall.rows / oursSmall.secs, oursSmall.peakKb / 1024.0);
+    std::printf("%-34s %10.3f %12.0f %14s\n", QString("psql \\copy, %1 rows").arg(small).toUtf8().constData(),
+                copySmall, small / copySmall, "-");
+    std::printf("%-34s %10.3f %12.0f %11.1f MB\n", "ours, inline strings", oursInline.secs,
+                oursInline.rows / oursInline.secs, oursInline.peakKb / 1024.0);
+    std::printf("%-34s %10.3f %12.0f %11.1f MB\n", QString("ours, inline strings, %1 rows").arg(small).toUtf8().constData(),
+                oursInlineSmall.secs, oursInlineSmall.rows / oursInlineSmall.secs, oursInlineSmall.peakKb / 1024.0);
+    std::printf("\nrate ratio ours / \\copy: %.2f (goal >= 0.50)\n", copy / ours.secs);
+    std::printf("peak memory %d rows vs %d rows: %.1f MB vs %.1f MB (shared strings: the file's string table is "
+                "held), %.1f MB vs %.1f MB (inline strings)\n",
+                rows, small, ours.peakKb / 1024.0, oursSmall.peakKb / 1024.0, oursInline.peakKb / 1024.0,
+                oursInlineSmall.peakKb / 1024.0);
+
+    // leave the database as it was
+    auto c = base();
+    try {
+        c->exec("drop table if exists bench_copy_articole");
+        if (c->scalar("select pg_try_advisory_lock(hashtext('temp_import_articole_excel'))").toBool())
+            c->exec("drop table if exists temp_import_articole_excel");
+    } catch (const Error& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    }
+    return 0;
+}

@@ -1,0 +1,188 @@
+#pragma once
+
+// Workbooks written by the tests themselves: .xlsx through libxlsxwriter,
+// .xls through python3's xlwt, .csv by hand.
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+#include <QVector>
+#include <stdexcept>
+#include <xlsxwriter.h>
+
+namespace kwr::test {
+
+// A number shown through a number format (a format code, or a built-in
+// format index when code is empty).
+struct Styled {
+    double number;
+    QString code;
+    int index = -1;
+};
+
+using Cell = std::variant<std::monostate, QString, double, qint64, bool, QDate, QDateTime, QTime, Styled>;
+using Rows = QVector<QVector<Cell>>;
+
+struct SheetData {
+    QString name;
+    Rows rows;
+};
+
+struct XlsxOptions {
+    bool constantMemory = false;  // inline strings instead of the shared table
+    int activeSheet = 0;
+};
+
+inline lxw_datetime toLxw(const QDate& d, const QTime& t = QTime(0, 0))
+{
+    return lxw_datetime{d.isValid() ? d.year() : 0, d.isValid() ? d.month() : 0, d.isValid() ? d.day() : 0,
+                        t.hour(), t.minute(), double(t.second())};
+}
+
+inline void writeXlsx(const QString& path, const QVector<SheetData>& sheets, XlsxOptions opt = {})
+{
+    lxw_workbook_options o{};
+    o.constant_memory = opt.constantMemory ? LXW_TRUE : LXW_FALSE;
+    const QByteArray p = QFile::encodeName(path);
+    lxw_workbook* wb = workbook_new_opt(p.constData(), &o);
+    if (!wb)
+        throw std::runtime_error("workbook_new_opt");
+    lxw_format* dateFmt = workbook_add_format(wb);
+    format_set_num_format(dateFmt, "dd/mm/yyyy");
+    lxw_format* dateTimeFmt = workbook_add_format(wb);
+    format_set_num_format(dateTimeFmt, "yyyy-mm-dd hh:mm:ss");
+    lxw_format* timeFmt = workbook_add_format(wb);
+    format_set_num_format(timeFmt, "hh:mm:ss");
+    QHash<QString, lxw_format*> styled;
+    for (int s = 0; s < sheets.size(); ++s) {
+        const QByteArray name = sheets[s].name.toUtf8();
+        lxw_worksheet* ws = workbook_add_worksheet(wb, name.constData());
+        if (s == opt.activeSheet)
+            worksheet_activate(ws);
+        const Rows& rows = sheets[s].rows;
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size(); ++c) {
+                const Cell& cell = rows[r][c];
+                if (const auto* v = std::get_if<QString>(&cell))
+                    worksheet_write_string(ws, r, c, v->toUtf8().constData(), nullptr);
+                else if (const auto* v = std::get_if<double>(&cell))
+                    worksheet_write_number(ws, r, c, *v, nullptr);
+                else if (const auto* v = std::get_if<qint64>(&cell))
+                    worksheet_write_number(ws, r, c, double(*v), nullptr);
+                else if (const auto* v = std::get_if<bool>(&cell))
+                    worksheet_write_boolean(ws, r, c, *v, nullptr);
+                else if (const auto* v = std::get_if<QDate>(&cell)) {
+                    lxw_datetime d = toLxw(*v);
+                    worksheet_write_datetime(ws, r, c, &d, dateFmt);
+                } else if (const auto* v = std::get_if<QDateTime>(&cell)) {
+                    lxw_datetime d = toLxw(v->date(), v->time());
+                    worksheet_write_datetime(ws, r, c, &d, dateTimeFmt);
+                } else if (const auto* v = std::get_if<QTime>(&cell)) {
+                    worksheet_write_number(ws, r, c, QTime(0, 0).secsTo(*v) / 86400.0, timeFmt);
+                } else if (const auto* v = std::get_if<Styled>(&cell)) {
+                    const QString key = v->code + "#" + QString::number(v->index);
+                    lxw_format* f = styled.value(key);
+                    if (!f) {
+                        f = workbook_add_format(wb);
+                        if (v->code.isEmpty())
+                            format_set_num_format_index(f, uint8_t(v->index));
+                        else
+                            format_set_num_format(f, v->code.toUtf8().constData());
+                        styled.insert(key, f);
+                    }
+                    worksheet_write_number(ws, r, c, v->number, f);
+                }
+            }
+    }
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        throw std::runtime_error("workbook_close");
+}
+
+inline void writeXlsx(const QString& path, const Rows& rows, const QString& sheet = "Sheet1")
+{
+    writeXlsx(path, QVector<SheetData>{{sheet, rows}});
+}
+
+// .xls through xlwt: dates get the format "YYYY-MM-DD", date-times
+// "YYYY-MM-DD HH:MM:SS".
+inline void writeXls(const QString& path, const QVector<SheetData>& sheets)
+{
+    QJsonArray js;
+    for (const SheetData& s : sheets) {
+        QJsonArray rows;
+        for (const auto& row : s.rows) {
+            QJsonArray cells;
+            for (const Cell& cell : row) {
+                QJsonObject o;
+                if (const auto* v = std::get_if<QString>(&cell))
+                    o = {{"t", "s"}, {"v", *v}};
+                else if (const auto* v = std::get_if<double>(&cell))
+                    o = {{"t", "n"}, {"v", *v}};
+                else if (const auto* v = std::get_if<qint64>(&cell))
+                    o = {{"t", "i"}, {"v", *v}};
+                else if (const auto* v = std::get_if<bool>(&cell))
+                    o = {{"t", "b"}, {"v", *v}};
+                else if (const auto* v = std::get_if<QDate>(&cell))
+                    o = {{"t", "d"}, {"v", v->toString(Qt::ISODate)}};
+                else if (const auto* v = std::get_if<QDateTime>(&cell))
+                    o = {{"t", "dt"}, {"v", v->toString("yyyy-MM-ddThh:mm:ss")}};
+                cells.append(o);
+            }
+            rows.append(cells);
+        }
+        js.append(QJsonObject{{"name", s.name}, {"rows", rows}});
+    }
+    static const char* script = R"(
+import sys, json, datetime, xlwt
+data = json.load(sys.stdin)
+wb = xlwt.Workbook(encoding='utf-8')
+d = xlwt.easyxf(num_format_str='YYYY-MM-DD')
+dt = xlwt.easyxf(num_format_str='YYYY-MM-DD HH:MM:SS')
+for s in data:
+    ws = wb.add_sheet(s['name'])
+    for r, row in enumerate(s['rows']):
+        for c, cell in enumerate(row):
+            t = cell.get('t')
+            if t is None: continue
+            v = cell['v']
+            if t == 'd': ws.write(r, c, datetime.date.fromisoformat(v), d)
+            elif t == 'dt': ws.write(r, c, datetime.datetime.fromisoformat(v), dt)
+            elif t == 'i': ws.write(r, c, int(v))
+            else: ws.write(r, c, v)
+wb.save(sys.argv[1])
+)";
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c", script, path});
+    if (!py.waitForStarted())
+        throw std::runtime_error("python3 not started");
+    py.write(QJsonDocument(js).toJson(QJsonDocument::Compact));
+    py.closeWriteChannel();
+    py.waitForFinished(60000);
+    if (py.exitCode() != 0)
+        throw std::runtime_error(("xlwt: " + py.readAllStandardError()).toStdString());
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write test file");
+    f.write(bytes);
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read test file");
+    return f.readAll();
+}
+
+}  // namespace kwr::test

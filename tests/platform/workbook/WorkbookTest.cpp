@@ -1,0 +1,380 @@
+#include "TestWorkbooks.h"
+
+#include "platform/workbook/CopyIn.h"
+#include "platform/workbook/Workbook.h"
+#include "platform/workbook/WorkbookFormats.h"
+#include "platform/workbook/XmlScanner.h"
+#include "support/TestDb.h"
+
+#include <QBuffer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kwr;
+using kwr::test::Cell;
+using kwr::test::Rows;
+using kwr::test::Styled;
+
+namespace {
+
+std::string show(const QVariant& v)
+{
+    return (QString(v.typeName()) + ":" + cellText(v)).toStdString();
+}
+
+QVector<SheetRow> readAll(const QString& path, const QString& sheet = {})
+{
+    auto book = Workbook::open(path);
+    auto reader = sheet.isEmpty() ? book->sheet(book->activeSheet()) : book->sheet(sheet);
+    QVector<SheetRow> rows;
+    SheetRow r;
+    while (reader->next(r))
+        rows << r;
+    return rows;
+}
+
+QVariant at(const QVector<SheetRow>& rows, int r, int c)
+{
+    return r < rows.size() && c < rows[r].size() ? rows[r][c] : QVariant();
+}
+
+}  // namespace
+
+TEST(CellText, NumbersDatesAndFlagsAsPlainText)
+{
+    const struct {
+        QVariant v;
+        const char* text;
+    } cases[] = {
+        {QVariant(0.1 + 0.2), "0.30000000000000004"},
+        {QVariant(0.1), "0.1"},
+        {QVariant(1e6), "1000000"},
+        {QVariant(-1234567.5), "-1234567.5"},
+        {QVariant(1e21), "1e+21"},
+        {QVariant(2.5e-7), "2.5e-07"},
+        {QVariant(0.0), "0"},
+        {QVariant(qint64(5941234567890)), "5941234567890"},
+        {QVariant(qint64(9007199254740993)), "9007199254740993"},
+        {QVariant(true), "true"},
+        {QVariant(false), "false"},
+        {QVariant(QDate(2024, 2, 29)), "2024-02-29"},
+        {QVariant(QDateTime(QDate(2024, 3, 1), QTime(7, 5, 9))), "2024-03-01 07:05:09"},
+        {QVariant(QTime(23, 59, 58)), "23:59:58"},
+        {QVariant(QStringLiteral("1,5")), "1,5"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cellText(c.v).toStdString(), c.text);
+        QByteArray bulk;  // the bulk load's writer says the same
+        appendCellText(bulk, c.v);
+        EXPECT_EQ(bulk.toStdString(), c.text);
+    }
+    EXPECT_TRUE(cellText(QVariant()).isNull());
+}
+
+TEST(CellText, SerialDaysOfBothDateSystems)
+{
+    auto text = [](double serial, bool date1904) {
+        return cellText(workbook::serialToDateTime(serial, date1904)).toStdString();
+    };
+    EXPECT_EQ(text(1, false), "1900-01-01 00:00:00");
+    EXPECT_EQ(text(59, false), "1900-02-28 00:00:00");
+    EXPECT_EQ(text(61, false), "1900-03-01 00:00:00");
+    EXPECT_EQ(text(45000.5, false), "2023-03-15 12:00:00");
+    // a time a hair under the second still reads as that second
+    EXPECT_EQ(text(45000.5 - 1e-9, false), "2023-03-15 12:00:00");
+    EXPECT_EQ(text(0, true), "1904-01-01 00:00:00");
+    // an hour that a daylight-saving change skips is kept as written
+    const QByteArray tz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Bucharest");
+    const double gap = QDate(1899, 12, 30).daysTo(QDate(2024, 3, 31)) + 3.5 / 24;
+    EXPECT_EQ(text(gap, false), "2024-03-31 03:30:00");
+    qputenv("TZ", tz);
+}
+
+class WorkbookFiles : public ::testing::Test {
+protected:
+    QString file(const QString& name) { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+// What each kind of cell comes back as: a table of cases written through
+// one .xlsx with shared strings and one with inline strings.
+TEST_F(WorkbookFiles, XlsxCellsAreTypedByTheirStyles)
+{
+    const struct {
+        const char* label;
+        Cell cell;
+        QVariant expected;
+    } cases[] = {
+        {"text", QStringLiteral("Caiet A4 ăîșț"), QStringLiteral("Caiet A4 ăîșț")},
+        {"text with blanks", QStringLiteral("  x  "), QStringLiteral("  x  ")},
+        {"integer", qint64(42), qint64(42)},
+        {"long code", qint64(5941234567890), qint64(5941234567890)},
+        {"decimal", 0.1, 0.1},
+        {"negative", -19.99, -19.99},
+        {"zero", 0.0, qint64(0)},
+        {"true", true, true},
+        {"false", false, false},
+        {"date, custom format", QDate(2024, 2, 29), QDate(2024, 2, 29)},
+        {"date-time", QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)),
+         QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59))},
+        {"time", QTime(8, 30, 15), QTime(8, 30, 15)},
+        {"built-in date 14", Styled{45292, {}, 14}, QDate(2024, 1, 1)},
+        {"built-in date-time 22", Styled{45292.75, {}, 22}, QDateTime(QDate(2024, 1, 1), QTime(18, 0))},
+        {"built-in percent 10", Styled{0.25, {}, 10}, 0.25},
+        {"locale date", Styled{45292, "[$-409]mmmm d, yyyy", -1}, QDate(2024, 1, 1)},
+        {"red number (d in a colour)", Styled{45292, "[Red]0.00", -1}, qint64(45292)},
+        {"quoted literal", Styled{12.5, "#,##0.00 \"days\"", -1}, 12.5},
+        {"elapsed hours", Styled{0.5, "[h]:mm", -1}, QTime(12, 0)},
+        {"month only", Styled{45292, "mmm", -1}, QDate(2024, 1, 1)},
+        {"minutes and seconds", Styled{0.25, "mm:ss", -1}, QTime(6, 0)},
+    };
+    Rows rows{{QStringLiteral("eticheta"), QStringLiteral("valoare")}};
+    for (const auto& c : cases)
+        rows.append({QString::fromUtf8(c.label), c.cell});
+    for (bool inlineStrings : {false, true}) {
+        const QString path = file(inlineStrings ? "inline.xlsx" : "shared.xlsx");
+        test::writeXlsx(path, {{"Sheet1", rows}}, {inlineStrings, 0});
+        const auto got = readAll(path);
+        ASSERT_EQ(got.size(), rows.size());
+        for (int i = 0; i < int(std::size(cases)); ++i)
+            EXPECT_EQ(show(at(got, i + 1, 1)), show(cases[i].expected))
+                << cases[i].label << (inlineStrings ? " (inline)" : " (shared)");
+    }
+}
+
+TEST_F(WorkbookFiles, XlsCellsFromXlwt)
+{
+    const QString path = file("a.xls");
+    test::writeXls(path, {{"Foaie", {{QStringLiteral("x")}}},
+                          {"Sheet1",
+                           {{QStringLiteral("articol"), QStringLiteral("pret"), QStringLiteral("data"),
+                             QStringLiteral("cand"), QStringLiteral("stocabil"), QStringLiteral("cod")},
+                            {QStringLiteral("Pix ă"), 2.35, QDate(2024, 5, 17),
+                             QDateTime(QDate(2024, 5, 17), QTime(10, 11, 12)), true, qint64(5941234567890)},
+                            {},
+                            {QStringLiteral("Caiet"), {}, {}, {}, false, qint64(7)}}}});
+    auto book = Workbook::open(path);
+    EXPECT_EQ(book->format(), Workbook::Format::Xls);
+    EXPECT_EQ(book->sheetNames(), QStringList({"Foaie", "Sheet1"}));
+    const auto rows = readAll(path, "SHEET1");
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(show(at(rows, 1, 0)), show(QStringLiteral("Pix ă")));
+    EXPECT_EQ(show(at(rows, 1, 1)), show(2.35));
+    EXPECT_EQ(show(at(rows, 1, 2)), show(QDate(2024, 5, 17)));
+    EXPECT_EQ(show(at(rows, 1, 3)), show(QDateTime(QDate(2024, 5, 17), QTime(10, 11, 12))));
+    EXPECT_EQ(cellText(at(rows, 1, 4)), "1");  // BIFF keeps a boolean as its number
+    EXPECT_EQ(cellText(at(rows, 1, 5)), "5941234567890");
+    EXPECT_TRUE(at(rows, 2, 0).isNull());
+    EXPECT_TRUE(at(rows, 3, 1).isNull());
+    EXPECT_EQ(cellText(at(rows, 3, 5)), "7");
+}
+
+TEST_F(WorkbookFiles, SheetsByNameOrTheActiveOne)
+{
+    const QString path = file("s.xlsx");
+    test::writeXlsx(path,
+                    {{"Intai", {{QStringLiteral("a")}}}, {"Sheet1", {{QStringLiteral("b")}}},
+                     {"Activa", {{QStringLiteral("c")}}}},
+                    {false, 2});
+    auto book = Workbook::open(path);
+    EXPECT_EQ(book->sheetNames(), QStringList({"Intai", "Sheet1", "Activa"}));
+    EXPECT_EQ(book->activeSheet(), 2);
+    EXPECT_EQ(cellText(at(readAll(path), 0, 0)), "c");
+    EXPECT_EQ(cellText(at(readAll(path, "sheet1"), 0, 0)), "b");
+    try {
+        readAll(path, "Foaie2");
+        FAIL() << "a missing sheet was read";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("Foaie2")) << e.message().toStdString();
+    }
+}
+
+TEST_F(WorkbookFiles, GapsKeepRowAndColumnPositions)
+{
+    const QString path = file("g.xlsx");
+    Rows rows(6);
+    rows[0] = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    rows[1] = {QStringLiteral("x"), {}, qint64(3)};
+    rows[4] = {{}, {}, QStringLiteral("z")};
+    test::writeXlsx(path, rows);
+    auto book = Workbook::open(path);
+    SheetTable t(book->sheet("Sheet1"));
+    EXPECT_EQ(t.columns(), QStringList({"a", "b", "c"}));
+    QVector<QStringList> got;
+    SheetRow r;
+    while (t.next(r)) {
+        QStringList texts;
+        for (const QVariant& v : r)
+            texts << (v.isNull() ? "NULL" : cellText(v));
+        got << texts;
+    }
+    EXPECT_EQ(got, (QVector<QStringList>{{"x", "NULL", "3"}, {"NULL", "NULL", "NULL"}, {"NULL", "NULL", "NULL"},
+                                          {"NULL", "NULL", "z"}}));
+}
+
+TEST_F(WorkbookFiles, CsvFieldsQuotedSeparatedAndEmpty)
+{
+    const QString path = file("a.csv");
+    test::writeFile(path, "\xEF\xBB\xBF" "cod;den;pret\r\n"
+                          "1;\"Pix; albastru\";2.5\r\n"
+                          "2;\"Doua\nranduri \"\"x\"\"\";\r\n"
+                          ";;\r\n");
+    const auto rows = readAll(path, "orice");
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(cellText(at(rows, 0, 0)), "cod");
+    EXPECT_EQ(cellText(at(rows, 1, 1)), "Pix; albastru");
+    EXPECT_EQ(cellText(at(rows, 2, 1)), "Doua\nranduri \"x\"");
+    EXPECT_TRUE(at(rows, 2, 2).isNull());
+    EXPECT_TRUE(at(rows, 3, 0).isNull() && at(rows, 3, 2).isNull());
+}
+
+// Files that are not what they claim: a clear message naming the file.
+TEST_F(WorkbookFiles, BadFilesAreRefusedWithAClearMessage)
+{
+    const QString good = file("good.xlsx");
+    Rows rows{{QStringLiteral("a")}};
+    for (int i = 0; i < 3000; ++i)
+        rows.append({QStringLiteral("rand %1 cu ceva text ca sa nu fie mic").arg(i)});
+    test::writeXlsx(good, rows);
+    const QByteArray bytes = test::readFile(good);
+
+    test::writeFile(file("text.xlsx"), "nu sunt un registru\n");
+    test::writeFile(file("half.xlsx"), bytes.left(bytes.size() / 2));
+    test::writeFile(file("ole.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, 'x'));
+    test::writeFile(file("binary.csv"), QByteArray("a,b\0c\n", 6));
+
+    const struct {
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"text.xlsx", "nu este un registru"},
+        {"half.xlsx", "deteriorat"},
+        {"ole.xls", "nu poate fi citit"},
+        {"binary.csv", "nu este un fisier .csv"},
+        {"lipsa.xlsx", "nu exista"},
+    };
+    for (const auto& c : cases) {
+        try {
+            readAll(file(c.file), "Sheet1");
+            ADD_FAILURE() << c.file << " was read";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(c.says)) << c.file << ": " << e.message().toStdString();
+        }
+    }
+}
+
+TEST_F(WorkbookFiles, DamageInsideTheSheetStopsTheReading)
+{
+    const QString path = file("d.xlsx");
+    Rows rows{{QStringLiteral("a"), QStringLiteral("b")}};
+    for (int i = 0; i < 20000; ++i)
+        rows.append({qint64(i), QStringLiteral("x%1").arg(i)});
+    test::writeXlsx(path, rows, "Sheet1");
+    const auto whole = readAll(path, "Sheet1");  // more than one buffer of each part
+    ASSERT_EQ(whole.size(), rows.size());
+    EXPECT_EQ(cellText(whole.last()[1]), "x19999");
+    QByteArray bytes = test::readFile(path);
+    // the sheet is the biggest part: spoil bytes in the middle of the file
+    const int mid = bytes.size() / 2;
+    for (int i = 0; i < 64; ++i)
+        bytes[mid + i] = char(bytes[mid + i] ^ 0x5A);
+    test::writeFile(path, bytes);
+    EXPECT_THROW(readAll(path, "Sheet1"), Error);
+}
+
+TEST(CopyIn, TextSurvivesAndAnAbortLeavesNothing)
+{
+    test::ScopedDatabase db("copyin");
+    auto c = test::connect(db.name());
+    c->exec("create table t (n int, s text)");
+    {
+        CopyIn copy(*c, "copy t (n, s) from stdin");
+        copy.addRow({"1", "tab\there"});
+        copy.addRow({"2", "line\nbreak\r\\back"});
+        copy.addRow({"3", QString()});
+        copy.addRow({"4", "\\N"});
+        copy.addRow({"5", ""});
+        // typed cells: numbers and texts (escapes, non-Latin, outside the BMP)
+        const QVariant cells[] = {QVariant(qint64(6)), QVariant(QStringLiteral("ăîșț\t€ 😀\\"))};
+        copy.addCells(cells, 2);
+        EXPECT_EQ(copy.finish(), 6);
+    }
+    QSqlQuery q = c->exec("select s from t order by n");
+    QStringList got;
+    while (q.next())
+        got << (q.isNull(0) ? "NULL" : q.value(0).toString());
+    EXPECT_EQ(got, QStringList({"tab\there", "line\nbreak\r\\back", "NULL", "\\N", "", "ăîșț\t€ 😀\\"}));
+
+    {
+        CopyIn copy(*c, "copy t (n, s) from stdin");
+        copy.addRow({"7", "x"});
+        copy.abort("stop");
+    }
+    {
+        CopyIn copy(*c, "copy t (n, s) from stdin");
+        copy.addRow({"nu e numar", "x"});
+        EXPECT_THROW(copy.finish(), DbError);
+    }
+    EXPECT_EQ(c->scalar("select count(*) from t").toInt(), 6);
+}
+
+// The sheet scanner on the XML forms a workbook part may use, with one text
+// long enough to cross the scanner's read blocks.
+TEST(XmlScanner, TokensOfTheFormsAPartMayUse)
+{
+    const QByteArray longText(300000, 'z');
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                     "<!DOCTYPE x>"
+                     "<x:sheet xmlns:x=\"urn:x\"><!-- a > comment -->"
+                     "<c r=\"A1\" t='s' f=\"a>b\"/>"
+                     "<v>1 &amp; 2 &lt;3&gt; &#x41;&#66; &quot;&apos;</v>"
+                     "<t><![CDATA[<raw & text>]]></t>"
+                     "<is><t>a</t><rPh><t>skip</t></rPh><r><t>b</t></r></is>"
+                     "<long>" + longText + "</long>"
+                     "</x:sheet>";
+    QBuffer buf(&xml);
+    buf.open(QIODevice::ReadOnly);
+    workbook::XmlScanner x(&buf);
+    QStringList seen;
+    while (true) {
+        const auto t = x.next();
+        if (t == workbook::XmlScanner::Eof)
+            break;
+        if (t == workbook::XmlScanner::Start) {
+            QString s = "<" + QString::fromUtf8(x.name().toByteArray());
+            for (const char* a : {"r", "t", "f"})
+                if (!x.attribute(a).isEmpty())
+                    s += QString(" %1=%2").arg(a, QString::fromUtf8(x.attribute(a).toByteArray()));
+            if (x.is("v") || x.is("is") || x.is("long")) {
+                const QByteArray text = x.is("is") ? x.elementText("rPh") : x.elementText();
+                seen << s + ">" + (text.size() > 100 ? QString("%1 chars").arg(text.size()) : QString::fromUtf8(text));
+                continue;
+            }
+            seen << s;
+        } else if (t == workbook::XmlScanner::End) {
+            seen << "/" + QString::fromUtf8(x.name().toByteArray());
+        } else if (!x.text().trimmed().isEmpty()) {
+            seen << "text:" + QString::fromUtf8(x.text());
+        }
+    }
+    EXPECT_EQ(seen, QStringList({"<sheet", "<c r=A1 t=s f=a>b", "/c", "<v>1 & 2 <3> AB \"'", "<t",
+                                 "text:<raw & text>", "/t", "<is>ab", "<long>300000 chars", "/sheet"}));
+
+    for (const QByteArray& bad : {QByteArray("<a><b>&nope;</b></a>"), QByteArray("<a><b x=\"1>"),
+                                 QByteArray("<a><!-- open")}) {
+        QByteArray copy = bad;
+        QBuffer b(&copy);
+        b.open(QIODevice::ReadOnly);
+        workbook::XmlScanner s(&b);
+        EXPECT_THROW(
+            {
+                while (s.next() != workbook::XmlScanner::Eof)
+                    if (s.is("b"))
+                        s.elementText();
+            },
+            std::runtime_error)
+            << bad.toStdString();
+    }
+}
