@@ -275,14 +275,20 @@ QString formatFloat(const QString& format, const QVariant& value, NumberSeparato
     const QStringList secs = sections(format);
     if (isZeroText(absPlain) && secs.size() >= 3 && !secs[2].isEmpty())
         return applySection(secs[2], absPlain, seps);
-    if (neg && secs.size() >= 2 && !secs[1].isEmpty())
-        return applySection(secs[1], absPlain, seps);
-    QString out = applySection(secs[0], absPlain, seps);
-    // the sign only when something other than zeros is left after rounding
-    bool nonZero = false;
-    for (QChar c : out)
-        nonZero = nonZero || (c.isDigit() && c != QLatin1Char('0'));
-    return neg && nonZero ? QLatin1Char('-') + out : out;
+    auto nonZero = [](const QString& out) {
+        for (QChar c : out)
+            if (c.isDigit() && c != QLatin1Char('0'))
+                return true;
+        return false;
+    };
+    // a negative value that rounds to zero is written as zero, without a sign
+    if (neg && secs.size() >= 2 && !secs[1].isEmpty()) {
+        const QString out = applySection(secs[1], absPlain, seps);
+        if (nonZero(out))
+            return out;
+    }
+    const QString out = applySection(secs[0], absPlain, seps);
+    return neg && nonZero(out) ? QLatin1Char('-') + out : out;
 }
 
 }  // namespace kwr

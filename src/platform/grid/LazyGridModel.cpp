@@ -57,7 +57,8 @@ LazyGridModel::~LazyGridModel()
 {
     if (conn_) {
         try {
-            conn_->rollback();
+            if (conn_->inTransaction())
+                conn_->rollback();
         } catch (...) {
         }
         conn_->close();
@@ -110,7 +111,7 @@ void LazyGridModel::close()
     footerValues_.clear();
     total_ = 0;
     open_ = false;
-    if (conn_) {
+    if (conn_ && conn_->inTransaction()) {
         try {
             conn_->rollback();
         } catch (const Error&) {
