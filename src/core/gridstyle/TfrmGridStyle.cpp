@@ -134,6 +134,17 @@ TfrmGridStyle* TfrmGridStyle::instance()
     return g_instance;
 }
 
+void TfrmGridStyle::attach(KwrGrid* grid, const QString& gridName)
+{
+    QObject::connect(grid, &KwrGrid::layoutRequested, grid, [grid, gridName] {
+        try {
+            showFor(grid, gridName);
+        } catch (const Error& e) {
+            showError(e.message());
+        }
+    });
+}
+
 TfrmGridStyle* TfrmGridStyle::showFor(KwrGrid* grid, const QString& gridName)
 {
     TfrmGridStyle* w = instance();

@@ -203,6 +203,7 @@ QVariantList ClientGridModel::summarize(const QList<SummaryItem>& items, const s
 
 void ClientGridModel::rebuild()
 {
+    normalize();
     beginResetModel();
     nodes_.clear();
     root_.kids.clear();

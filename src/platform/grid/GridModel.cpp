@@ -113,12 +113,33 @@ void GridModel::setConditions(const QList<FilterCondition>& list)
 
 void GridModel::setSortKeys(const QList<SortKey>& keys)
 {
-    sort_.clear();
-    for (const SortKey& k : keys)
-        if (fieldIndex(k.field) >= 0)
-            sort_ << SortKey{fieldNames()[fieldIndex(k.field)], k.order};
+    sort_ = keys;
+    normalize();
     rebuild();
     emit arrangementChanged();
+}
+
+void GridModel::normalize()
+{
+    // field names as the result spells them; names it lacks are dropped
+    // (kept while the result is not known yet)
+    const QStringList names = fieldNames();
+    if (names.isEmpty())
+        return;
+    QList<SortKey> keys;
+    for (const SortKey& k : sort_) {
+        const int c = fieldIndex(k.field);
+        if (c >= 0)
+            keys << SortKey{names[c], k.order};
+    }
+    sort_ = keys;
+    QStringList groups;
+    for (const QString& g : grouping_) {
+        const int c = fieldIndex(g);
+        if (c >= 0 && !groups.contains(names[c]))
+            groups << names[c];
+    }
+    grouping_ = groups;
 }
 
 void GridModel::sort(int column, Qt::SortOrder order)
@@ -132,12 +153,8 @@ void GridModel::sort(int column, Qt::SortOrder order)
 
 void GridModel::setGrouping(const QStringList& fields)
 {
-    grouping_.clear();
-    for (const QString& f : fields) {
-        const int c = fieldIndex(f);
-        if (c >= 0 && !grouping_.contains(fieldNames()[c]))
-            grouping_ << fieldNames()[c];
-    }
+    grouping_ = fields;
+    normalize();
     rebuild();
     emit arrangementChanged();
 }

@@ -82,6 +82,8 @@ signals:
 protected:
     // Rebuild after a change of filter, sort or grouping.
     virtual void rebuild() = 0;
+    // Sort keys and grouping spelled as the result's fields.
+    void normalize();
 
     QList<FilterCondition> conditions_;
     QList<SortKey> sort_;

@@ -70,10 +70,11 @@ private:
 
 void GridView::commitOpenEditor()
 {
-    QWidget* w = QApplication::focusWidget();
-    while (w && w->parentWidget() != viewport())
-        w = w->parentWidget();
-    if (w && w != viewport()) {
+    // the viewport's only child widgets are the open cell editors
+    const auto editors = viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* w : editors) {
+        if (!w->isVisible())
+            continue;  // one already closed, waiting for deletion
         commitData(w);
         closeEditor(w, QAbstractItemDelegate::NoHint);
     }

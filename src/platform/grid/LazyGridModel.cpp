@@ -76,6 +76,7 @@ void LazyGridModel::setQuery(const Connection& connection, const QString& sql, c
 
 void LazyGridModel::startTransaction()
 {
+    openCursors_ = 0;
     if (conn_->inTransaction())
         conn_->rollback();  // ends every cursor of the previous reading
     conn_->begin();
@@ -88,17 +89,9 @@ void LazyGridModel::open()
         throw Error(QStringLiteral("Grila nu are o fraza SQL."));
     startTransaction();
     QSqlQuery q = conn_->exec(QStringLiteral("select * from (%1\n) as q limit 0").arg(sql_), params_);
-    const bool firstOpen = fields_.isEmpty();
     fields_ = q.record();
     open_ = true;
-    if (firstOpen) {
-        // drop arrangement items that name no column of this statement
-        QList<SortKey> keys;
-        for (const SortKey& k : sort_)
-            if (fieldIndex(k.field) >= 0)
-                keys << k;
-        sort_ = keys;
-    }
+    normalize();
     rebuild();
 }
 
@@ -415,6 +408,8 @@ void LazyGridModel::fetchMore(const QModelIndex& parent)
     QList<QVector<QVariant>> rows;
     try {
         if (!n->started) {
+            if (!conn_->inTransaction())
+                startTransaction();
             n->cursor = QStringLiteral("kwr_grid_%1").arg(++cursorSeq_);
             QVariantMap p = params_;
             const QString w = where(p, parent.isValid() ? n : nullptr);
@@ -437,6 +432,7 @@ void LazyGridModel::fetchMore(const QModelIndex& parent)
             }
             declare(n->cursor, sql, p);
             n->started = true;
+            ++openCursors_;
         }
         QSqlQuery q = conn_->exec(
             QStringLiteral("fetch forward %1 from %2").arg(pageSize_).arg(quoteIdentifier(n->cursor)));
@@ -451,6 +447,10 @@ void LazyGridModel::fetchMore(const QModelIndex& parent)
         if (rows.size() < pageSize_) {
             n->more = false;
             conn_->exec(QStringLiteral("close %1").arg(quoteIdentifier(n->cursor)));
+            // nothing left to read: do not keep a snapshot (and the tables'
+            // locks) open while the window stays on screen
+            if (--openCursors_ == 0)
+                conn_->rollback();
         }
     } catch (const Error& e) {
         n->more = false;

@@ -17,7 +17,10 @@ namespace kwr {
 // filter becomes a WHERE with bound parameters, sorting an ORDER BY of
 // checked and quoted columns, grouping a GROUP BY per level and the
 // summaries aggregates over the same WHERE. Any change of these re-opens
-// the cursors. Rows never change under the view.
+// the cursors. Rows never change under the view. The transaction (and the
+// read locks it holds) ends as soon as every cursor is read to its end; a
+// grid left on a half-read result keeps it until close() or another reading,
+// so windows close the grid when they close.
 class LazyGridModel : public GridModel {
     Q_OBJECT
 public:
@@ -101,6 +104,7 @@ private:
     qint64 total_ = 0;
     int pageSize_ = 200;
     int cursorSeq_ = 0;
+    int openCursors_ = 0;
     bool open_ = false;
 };
 

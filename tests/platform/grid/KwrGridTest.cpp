@@ -3,10 +3,12 @@
 #include "support/TestDb.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
@@ -340,6 +342,11 @@ TEST_F(KwrGridTest, LazyGridOverAMillionRowsFetchesPagesAndFiltersInSql)
 
     g.setFilterRowText("den", "name 99999");
     EXPECT_EQ(m->totalRecords(), 11);
+    // all of it read: the grid keeps no transaction (nor lock) open
+    conn->begin();
+    conn->exec("set local lock_timeout = '10s'");  // autovacuum gives way; the grid would not
+    EXPECT_NO_THROW(conn->exec("lock table g_big in access exclusive mode"));
+    conn->rollback();
     g.setFooterSummaries({{"val", SummaryKind::Sum, ",0.00"}});
     EXPECT_EQ(g.footerText("val"), "1,044.00");  // 99 + 90..99
     g.setSort({{"id", Qt::DescendingOrder}});
@@ -398,4 +405,86 @@ Index=3
 
     EXPECT_THROW(GridLayout::fromBytes("[Main]\nIndex=1"), Error);
     EXPECT_THROW(GridLayout::fromBytes(GridLayout().toBytes().left(20)), Error);
+}
+
+TEST_F(KwrGridTest, CellEditorsNavigatorAndActions)
+{
+    auto g = grid(false);
+    g->resize(800, 300);
+    g->show();
+    ClientGridModel* m = g->clientModel();
+
+    // ellipsis: the window learns which column wants its picker
+    g->setEditor("zona", CellEditor::ellipsis());
+    QSignalSpy picked(g.get(), &KwrGrid::ellipsisClicked);
+    const QModelIndex zona = m->indexOfSourceRow(0, m->fieldIndex("zona"));
+    g->view()->setCurrentIndex(zona);
+    g->view()->edit(zona);
+    auto* button = g->view()->viewport()->findChild<QToolButton*>("ellipsis");
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0][0].toString(), "zona");
+    g->view()->commitOpenEditor();
+    EXPECT_EQ(ds->state(), Dataset::State::Browse);  // nothing typed, nothing changed
+
+    // a list over a lookup dataset shows one column and stores another
+    Dataset zones(conn.get(), "select 'n' as cod, 'Nord' as den union all select 's', 'Sud' order by 1");
+    zones.open();
+    g->setEditor("zona", CellEditor::lookupList(&zones, "den", "cod"));
+    g->view()->edit(zona);
+    auto* box = qobject_cast<QComboBox*>(g->view()->indexWidget(zona));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText(), "Nord");
+    box->setCurrentIndex(box->findText("Sud"));
+    g->view()->commitOpenEditor();
+    EXPECT_EQ(ds->value("zona").toString(), "s");
+    g->navigate(KwrGrid::NavButton::Cancel);
+    EXPECT_EQ(ds->value("zona").toString(), "n");
+
+    // check boxes edit through their check state
+    const QModelIndex activ = m->indexOfSourceRow(1, m->fieldIndex("activ"));
+    EXPECT_EQ(activ.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_TRUE(m->flags(activ) & Qt::ItemIsUserCheckable);
+    ASSERT_TRUE(m->setData(activ, Qt::Checked, Qt::CheckStateRole));
+    g->navigate(KwrGrid::NavButton::Post);
+    EXPECT_TRUE(conn->scalar("select activ from g_t where id = 2").toBool());
+
+    // insert through the grid, then delete (asked first)
+    g->navigate(KwrGrid::NavButton::Insert);
+    const QModelIndex ins = m->indexOfSourceRow(ClientGridModel::kInsertRow);
+    ASSERT_TRUE(ins.isValid());
+    ASSERT_TRUE(m->setData(ins.siblingAtColumn(m->fieldIndex("id")), 7));
+    ASSERT_TRUE(m->setData(ins.siblingAtColumn(m->fieldIndex("cod")), "nou"));
+    EXPECT_EQ(ins.siblingAtColumn(m->fieldIndex("cod")).data().toString(), "nou");
+    ASSERT_EQ(ds->recNo(), 1);  // the row it started from shows its own values
+    EXPECT_EQ(m->indexOfSourceRow(1, m->fieldIndex("cod")).data().toString(), "a_1");
+    g->navigate(KwrGrid::NavButton::Post);
+    EXPECT_EQ(conn->scalar("select cod from g_t where id = 7").toString(), "nou");
+    EXPECT_EQ(ids(*g), QList<int>({1, 2, 3, 4, 5, 6, 7}));
+    ASSERT_TRUE(ds->locate("id", 7));
+    sink.answer = false;
+    g->navigate(KwrGrid::NavButton::Delete);
+    EXPECT_EQ(conn->scalar("select count(*) from g_t where id = 7").toInt(), 1);
+    sink.answer = true;
+    g->navigate(KwrGrid::NavButton::Delete);
+    EXPECT_EQ(conn->scalar("select count(*) from g_t where id = 7").toInt(), 0);
+    EXPECT_EQ(sink.texts, QStringList({"Stergeti inregistrarea?", "Stergeti inregistrarea?"}));
+    conn->exec("update g_t set activ = false where id = 2");
+
+    // a refused post keeps the row in edit and the grid on it
+    sink.texts.clear();
+    ASSERT_TRUE(ds->locate("id", 1));
+    ASSERT_TRUE(m->setData(m->indexOfSourceRow(0, m->fieldIndex("id")), 2));  // duplicate key
+    g->view()->setCurrentIndex(m->indexOfSourceRow(3, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(sink.texts.size(), 1);
+    EXPECT_EQ(ds->state(), Dataset::State::Edit);
+    EXPECT_EQ(m->sourceRow(g->view()->currentIndex()), 0);
+    g->navigate(KwrGrid::NavButton::Cancel);
+
+    QSignalSpy exported(g.get(), &KwrGrid::exportRequested);
+    g->exportAction()->trigger();
+    EXPECT_EQ(exported.size(), 1);
+    EXPECT_EQ(g->exportAction()->objectName(), "ExportGrid");
 }
