@@ -76,6 +76,15 @@ QVariant aggregate(SummaryKind kind, const QVariantList& values, bool numeric)
 ClientGridModel::ClientGridModel(Dataset* dataset, QObject* parent)
     : GridModel(parent), ds_(dataset), source_(new DatasetModel(dataset, this))
 {
+    connect(ds_, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        bySource_.clear();
+        root_.kids.clear();
+        nodes_.clear();
+        footerValues_.clear();
+        filteredCount_ = 0;
+        endResetModel();
+    });
     connect(ds_, &Dataset::rowsReset, this, [this] {
         cacheCurrentRow();
         rebuild();
@@ -105,7 +114,7 @@ ClientGridModel::ClientGridModel(Dataset* dataset, QObject* parent)
 
 void ClientGridModel::cacheCurrentRow()
 {
-    if (ds_->state() != Dataset::State::Browse)
+    if (!ds_ || ds_->state() != Dataset::State::Browse)
         return;
     currentCacheRow_ = ds_->recNo();
     currentCache_.clear();
@@ -115,16 +124,18 @@ void ClientGridModel::cacheCurrentRow()
 
 QStringList ClientGridModel::fieldNames() const
 {
-    return ds_->fieldNames();
+    return ds_ ? ds_->fieldNames() : QStringList();
 }
 
 QMetaType ClientGridModel::fieldType(int column) const
 {
-    return ds_->fieldDefs().field(column).metaType();
+    return ds_ ? ds_->fieldDefs().field(column).metaType() : QMetaType();
 }
 
 QVariant ClientGridModel::valueAt(int src, int column) const
 {
+    if (!ds_)
+        return {};
     if (src == kInsertRow)
         return ds_->value(ds_->fieldDefs().fieldName(column));
     if (ds_->state() == Dataset::State::Insert && src == ds_->recNo() && src == currentCacheRow_)
@@ -203,11 +214,13 @@ QVariantList ClientGridModel::summarize(const QList<SummaryItem>& items, const s
 
 void ClientGridModel::rebuild()
 {
+    if (!ds_)
+        return;
     normalize();
     beginResetModel();
-    nodes_.clear();
-    root_.kids.clear();
     bySource_.clear();
+    root_.kids.clear();
+    nodes_.clear();
 
     const int n = ds_->isOpen() ? ds_->recordCount() : 0;
     const bool editing = ds_->state() == Dataset::State::Edit;
@@ -291,7 +304,8 @@ void ClientGridModel::rebuild()
 
 void ClientGridModel::reload()
 {
-    ds_->requery();
+    if (ds_)
+        ds_->requery();
 }
 
 ClientGridModel::Node* ClientGridModel::nodeOf(const QModelIndex& index) const
@@ -332,7 +346,7 @@ int ClientGridModel::rowCount(const QModelIndex& parent) const
 
 int ClientGridModel::columnCount(const QModelIndex&) const
 {
-    return ds_->fieldCount();
+    return ds_ ? ds_->fieldCount() : 0;
 }
 
 int ClientGridModel::sourceRow(const QModelIndex& index) const
@@ -415,7 +429,7 @@ QVariant ClientGridModel::footerValue(int i) const
 QVariant ClientGridModel::data(const QModelIndex& index, int role) const
 {
     const Node* n = nodeOf(index);
-    if (!n || !index.isValid())
+    if (!ds_ || !n || !index.isValid())
         return {};
     if (n->src == -1) {
         if (role == Qt::DisplayRole && index.column() == 0)
@@ -458,7 +472,7 @@ QVariant ClientGridModel::data(const QModelIndex& index, int role) const
 bool ClientGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     const Node* n = nodeOf(index);
-    if (!n || !index.isValid() || n->src == -1)
+    if (!ds_ || !n || !index.isValid() || n->src == -1)
         return false;
     const int col = index.column();
     QVariant v = value;
@@ -482,7 +496,7 @@ bool ClientGridModel::setData(const QModelIndex& index, const QVariant& value, i
 Qt::ItemFlags ClientGridModel::flags(const QModelIndex& index) const
 {
     const Node* n = nodeOf(index);
-    if (!n || !index.isValid())
+    if (!ds_ || !n || !index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (n->src == -1)
@@ -497,7 +511,7 @@ Qt::ItemFlags ClientGridModel::flags(const QModelIndex& index) const
 
 QVariant ClientGridModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount()) {
+    if (ds_ && o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount()) {
         const QString name = ds_->fieldDefs().fieldName(section);
         const QString c = captions_.value(name.toLower());
         return c.isEmpty() ? source_->caption(name) : c;
@@ -529,6 +543,8 @@ public:
 std::unique_ptr<ExportSource> ClientGridModel::exportSource(const QList<int>& visible, bool expand) const
 {
     auto src = std::make_unique<ClientExportSource>();
+    if (!ds_)
+        return src;
     for (int c : visible) {
         const QString name = ds_->fieldDefs().fieldName(c);
         ExportColumn col;

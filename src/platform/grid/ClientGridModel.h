@@ -3,6 +3,7 @@
 #include "DatasetModel.h"
 #include "GridModel.h"
 
+#include <QPointer>
 #include <memory>
 #include <vector>
 
@@ -75,7 +76,7 @@ private:
     QVariantList summarize(const QList<SummaryItem>& items, const std::vector<int>& rows) const;
     void cacheCurrentRow();
 
-    Dataset* ds_;
+    QPointer<Dataset> ds_;  // a window may free its dataset before its grid
     DatasetModel* source_;
     std::vector<std::unique_ptr<Node>> nodes_;
     Node root_;

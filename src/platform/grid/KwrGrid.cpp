@@ -217,8 +217,12 @@ void KwrGrid::setDataset(Dataset* dataset)
 void KwrGrid::setQuery(const Connection& connection, const QString& sql, const QVariantMap& params)
 {
     dataset_ = nullptr;
-    auto* m = new LazyGridModel(this);
-    attach(m);
+    // a new search keeps the user's filter, sort, groups and summaries
+    LazyGridModel* m = lazyModel();
+    if (!m) {
+        m = new LazyGridModel(this);
+        attach(m);
+    }
     m->setQuery(connection, sql, params);
 }
 
@@ -556,12 +560,16 @@ void KwrGrid::setFilterRowText(const QString& field, const QString& text)
 {
     const int l = logical(field);
     QWidget* w = l >= 0 ? filterRow_->cell(l) : nullptr;
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->setText(text);  // textChanged applies it
-    else if (auto* b = qobject_cast<QComboBox*>(w))
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        QSignalBlocker block(e);
+        e->setText(text);
+        if (auto* pause = e->findChild<QTimer*>())
+            pause->stop();
+    } else if (auto* b = qobject_cast<QComboBox*>(w)) {
+        QSignalBlocker block(b);
         b->setCurrentText(text);
-    else
-        onFilterEdited(field, text);
+    }
+    onFilterEdited(field, text);
 }
 
 QString KwrGrid::filterRowText(const QString& field) const
@@ -600,8 +608,17 @@ void KwrGrid::rebuildFilterRow()
             auto* e = new QLineEdit;
             e->setObjectName(QStringLiteral("filter_") + field);
             e->setClearButtonEnabled(true);
-            connect(e, &QLineEdit::textChanged, this,
-                    [this, field](const QString& t) { onFilterEdited(field, t); });
+            // a lazy grid asks the database: wait for a pause in the typing
+            auto* pause = new QTimer(e);
+            pause->setSingleShot(true);
+            pause->setInterval(300);
+            connect(pause, &QTimer::timeout, this, [this, field, e] { onFilterEdited(field, e->text()); });
+            connect(e, &QLineEdit::textChanged, this, [this, field, pause](const QString& t) {
+                if (model_ && model_->isLazy())
+                    pause->start();
+                else
+                    onFilterEdited(field, t);
+            });
             filterRow_->setCell(c, e);
         }
     }

@@ -87,6 +87,7 @@ void LazyGridModel::open()
 {
     if (!conn_)
         throw Error(QStringLiteral("Grila nu are o fraza SQL."));
+    summaryKey_.clear();  // read the totals again
     startTransaction();
     QSqlQuery q = conn_->exec(QStringLiteral("select * from (%1\n) as q limit 0").arg(sql_), params_);
     fields_ = q.record();
@@ -103,6 +104,7 @@ void LazyGridModel::close()
     root_.more = false;
     footerValues_.clear();
     total_ = 0;
+    summaryKey_.clear();
     open_ = false;
     if (conn_ && conn_->inTransaction()) {
         try {
@@ -309,8 +311,6 @@ void LazyGridModel::rebuild()
     root_.started = false;
     root_.more = true;
     root_.cursor.clear();
-    footerValues_.clear();
-    total_ = 0;
     QString error;
     try {
         startTransaction();
@@ -319,14 +319,29 @@ void LazyGridModel::rebuild()
         for (const SummaryItem& it : footer_)
             aggs << aggregateExpr(it);
         const QString w = where(p, nullptr);
-        QSqlQuery q = conn_->exec(
-            QStringLiteral("select %1\nfrom %2%3").arg(aggs.join(QStringLiteral(", ")), baseFrom(), w), p);
-        if (q.next()) {
-            total_ = q.value(0).toLongLong();
-            for (int i = 0; i < footer_.size(); ++i)
-                footerValues_ << q.value(i + 1);
+        const QString sql =
+            QStringLiteral("select %1\nfrom %2%3").arg(aggs.join(QStringLiteral(", ")), baseFrom(), w);
+        // a new sort or grouping does not change the totals: no second scan
+        QString key = sql;
+        for (auto it = p.cbegin(); it != p.cend(); ++it)
+            key += QLatin1Char('\n') + it.key() + QLatin1Char('=') + it.value().toString() +
+                   QLatin1Char('/') + QString::number(it.value().isNull());
+        if (key != summaryKey_) {
+            footerValues_.clear();
+            total_ = 0;
+            summaryKey_.clear();
+            QSqlQuery q = conn_->exec(sql, p);
+            if (q.next()) {
+                total_ = q.value(0).toLongLong();
+                for (int i = 0; i < footer_.size(); ++i)
+                    footerValues_ << q.value(i + 1);
+            }
+            summaryKey_ = key;
         }
     } catch (const Error& e) {
+        summaryKey_.clear();
+        footerValues_.clear();
+        total_ = 0;
         root_.more = false;
         error = e.message();
     }

@@ -105,6 +105,7 @@ private:
     int pageSize_ = 200;
     int cursorSeq_ = 0;
     int openCursors_ = 0;
+    QString summaryKey_;  // the totals' statement and values last read
     bool open_ = false;
 };
 

@@ -167,12 +167,21 @@ TEST_F(KwrGridTest, FilterBarListsConditionsAndTheUserRemovesThem)
         EXPECT_EQ(ids(*g), QList<int>({1, 2, 3, 4, 5, 6}));
         EXPECT_FALSE(g->findChild<QWidget*>("filterBar")->isVisibleTo(g.get()));
 
-        // typing "%" and "_" in the filter row acts as wildcards
-        editor->setText("%x");
+        // typing "%" and "_" in the filter row acts as wildcards (a lazy grid
+        // waits for a pause in the typing)
+        editor->setFocus();
+        QTest::keyClicks(editor, "%x");
+        if (lazy)
+            QTest::qWait(400);
         EXPECT_EQ(ids(*g), QList<int>({4}));
-        editor->setText("_b");
+        editor->clear();
+        QTest::keyClicks(editor, "_b");
+        if (lazy)
+            QTest::qWait(400);
         EXPECT_EQ(ids(*g), QList<int>({3, 6}));
         editor->clear();
+        if (lazy)
+            QTest::qWait(400);
         EXPECT_TRUE(g->conditions().isEmpty());
     }
 }
