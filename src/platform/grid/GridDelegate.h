@@ -18,19 +18,25 @@ struct CellEditor {
     QString lookupDisplayField;
     QString lookupStoreField;
 
-    static CellEditor ellipsis() { return {Kind::Ellipsis}; }
-    static CellEditor check() { return {Kind::Check}; }
-    static CellEditor date() { return {Kind::Date}; }
-    static CellEditor password() { return {Kind::Password}; }
+    static CellEditor of(Kind k)
+    {
+        CellEditor e;
+        e.kind = k;
+        return e;
+    }
+    static CellEditor ellipsis() { return of(Kind::Ellipsis); }
+    static CellEditor check() { return of(Kind::Check); }
+    static CellEditor date() { return of(Kind::Date); }
+    static CellEditor password() { return of(Kind::Password); }
     static CellEditor list(const QStringList& values)
     {
-        CellEditor e{Kind::List};
+        CellEditor e = of(Kind::List);
         e.values = values;
         return e;
     }
     static CellEditor lookupList(Dataset* ds, const QString& display, const QString& store)
     {
-        CellEditor e{Kind::List};
+        CellEditor e = of(Kind::List);
         e.lookup = ds;
         e.lookupDisplayField = display;
         e.lookupStoreField = store;

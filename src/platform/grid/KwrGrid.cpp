@@ -360,6 +360,8 @@ void KwrGrid::onViewCurrentChanged(const QModelIndex& current)
         syncing_ = true;
         dataset_->setRecNo(src);  // posts a pending edit first
         syncing_ = false;
+        // posting re-sorts and re-filters the rows: find the row again
+        syncFromDataset();
     } catch (const Error& e) {
         syncing_ = false;
         showError(e.message());

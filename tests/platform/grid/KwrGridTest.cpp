@@ -303,6 +303,7 @@ TEST_F(KwrGridTest, CurrentRowFollowsTheDatasetBothWaysAndPostsPendingEdits)
     g->view()->setCurrentIndex(m->indexOfSourceRow(0, 1));
     EXPECT_EQ(ds->state(), Dataset::State::Browse);
     EXPECT_EQ(ds->value("id").toInt(), 1);
+    EXPECT_EQ(m->sourceRow(g->view()->currentIndex()), 0);  // the grid is still on it
     EXPECT_EQ(conn->scalar("select den from g_t where id = 5").toString(), "cinci");
 
     // the navigator walks the rows in the grid's order
