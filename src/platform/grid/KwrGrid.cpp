@@ -506,6 +506,18 @@ int KwrGrid::addEqualCondition(const QString& field, const QVariant& value, cons
     return addCondition(c);
 }
 
+int KwrGrid::replaceCondition(int id, const FilterCondition& c)
+{
+    if (!model_)
+        return 0;
+    for (const FilterCondition& old : model_->conditions())
+        if (old.id == id) {
+            model_->replaceCondition(id, c);
+            return id;
+        }
+    return model_->addCondition(c);
+}
+
 bool KwrGrid::removeCondition(int id)
 {
     return model_ && model_->removeCondition(id);

@@ -85,6 +85,9 @@ public:
     int addCondition(const FilterCondition& c);
     int addLikeCondition(const QString& field, const QString& pattern, const QString& displayText = {});
     int addEqualCondition(const QString& field, const QVariant& value, const QString& displayText = {});
+    // Puts c in place of condition id (one re-filter); adds it when id is
+    // gone (the user removed it). Returns the condition's id.
+    int replaceCondition(int id, const FilterCondition& c);
     bool removeCondition(int id);
     void clearConditions();
     QList<FilterCondition> conditions() const;
