@@ -480,6 +480,11 @@ bool ClientGridModel::setData(const QModelIndex& index, const QVariant& value, i
         v = value.toInt() == Qt::Checked;
     else if (role != Qt::EditRole)
         return false;
+    // an editor left unchanged does not start an edit (nor turn NULL into "")
+    const QVariant cur = valueAt(n->src, col);
+    if (cur.isNull() ? (v.isNull() || (v.metaType().id() == QMetaType::QString && v.toString().isEmpty()))
+                     : (!v.isNull() && cur == v))
+        return true;
     try {
         if (n->src != kInsertRow && (ds_->state() == Dataset::State::Insert || ds_->recNo() != n->src))
             ds_->setRecNo(n->src);  // posts a pending edit first

@@ -68,14 +68,15 @@ private:
     QHash<int, QWidget*> cells_;
 };
 
-void GridView::commitOpenEditor()
+void GridView::commitOpenEditor(bool commit)
 {
     // the viewport's only child widgets are the open cell editors
     const auto editors = viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget* w : editors) {
         if (!w->isVisible())
             continue;  // one already closed, waiting for deletion
-        commitData(w);
+        if (commit)
+            commitData(w);
         closeEditor(w, QAbstractItemDelegate::NoHint);
     }
 }
@@ -165,6 +166,18 @@ KwrGrid::KwrGrid(QWidget* parent) : QWidget(parent)
     lay->addWidget(filterBar_);
     lay->addWidget(navigator_);
     footer_->hide();
+
+    // the keys of the platform's grid: Ins adds a row, Ctrl+Del deletes one
+    auto* ins = new QAction(this);
+    ins->setShortcut(QKeySequence(Qt::Key_Insert));
+    ins->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(ins, &QAction::triggered, this, [this] { navigate(NavButton::Insert); });
+    view_->addAction(ins);
+    auto* del = new QAction(this);
+    del->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    del->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(del, &QAction::triggered, this, [this] { navigate(NavButton::Delete); });
+    view_->addAction(del);
 
     exportAction_ = new QAction(QStringLiteral("ExportGrid"), this);
     exportAction_->setObjectName(QStringLiteral("ExportGrid"));
@@ -839,7 +852,7 @@ void KwrGrid::navigate(NavButton b)
 {
     if (!model_)
         return;
-    view_->commitOpenEditor();
+    view_->commitOpenEditor(b != NavButton::Cancel);
     try {
         switch (b) {
         case NavButton::First:
@@ -884,7 +897,16 @@ void KwrGrid::navigate(NavButton b)
             if (dataset_) {
                 dataset_->append();
                 syncFromDataset();
-                view_->setFocus();
+                // the new row opens on its first visible cell
+                const QStringList cols = visibleColumns();
+                const QModelIndex ins = clientModel()->indexOfSourceRow(ClientGridModel::kInsertRow,
+                                                                        cols.isEmpty() ? 0 : logical(cols.first()));
+                if (ins.isValid()) {
+                    view_->setFocus();
+                    view_->setCurrentIndex(ins);
+                    if (view_->isVisible() && (model_->flags(ins) & Qt::ItemIsEditable))
+                        view_->edit(ins);
+                }
             }
             break;
         case NavButton::Delete:

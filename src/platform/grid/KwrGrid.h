@@ -26,7 +26,8 @@ class GridView : public QTreeView {
     Q_OBJECT
 public:
     using QTreeView::QTreeView;
-    void commitOpenEditor();
+    // commit false: the editor's text is dropped (Cancel).
+    void commitOpenEditor(bool commit = true);
 };
 
 // The data grid of every window. Two modes:

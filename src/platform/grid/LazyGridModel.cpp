@@ -286,6 +286,8 @@ void LazyGridModel::declare(const QString& name, const QString& sql, const QVari
         values.push_back(isNull ? nullptr : texts.back().constData());
     }
     const QVariant h = conn_->db().driver()->handle();
+    if (conn_->kind() != Connection::Kind::Postgres || conn_->db().driverName() != QLatin1String("QPSQL"))
+        throw DbError(QStringLiteral("Grila citeste pe pagini numai de pe o conexiune PostgreSQL."));
     PGconn* pg = h.isValid() ? *static_cast<PGconn* const*>(h.data()) : nullptr;
     if (!pg)
         throw DbError(QStringLiteral("Conexiunea grilei nu este deschisa."));
