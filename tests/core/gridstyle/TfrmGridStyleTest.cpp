@@ -6,7 +6,10 @@
 #include "platform/grid/KwrGrid.h"
 #include "support/TestDb.h"
 
+#include <QAction>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QTest>
 #include <QLabel>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -246,4 +249,26 @@ TEST_F(TfrmGridStyleTest, FilterShowsActiveInactiveOrAllEntries)
     EXPECT_EQ(listed(w), QStringList({"off"}));
     w->setFilterKind(2);
     EXPECT_EQ(listed(w), QStringList({"off", "on", "unknown"}));
+}
+
+TEST_F(TfrmGridStyleTest, TheGridsLayoutActionOpensItAndButtonsReportRefusals)
+{
+    addRow("AnalizaModificari", "of ana", "ANA", " ", QByteArray("ana's bytes"));
+    TfrmGridStyle::attach(grid.get(), "AnalizaModificari");
+    grid->layoutAction()->trigger();
+    TfrmGridStyle* w = TfrmGridStyle::instance();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->v_grid, grid.get());
+    EXPECT_EQ(listed(w), QStringList({"of ana"}));
+
+    QTest::mouseClick(w->btnSalveaza, Qt::LeftButton);
+    EXPECT_EQ(sink.texts, QStringList({"Nu puteti modifica o inregistare creata de alt emitent!"}));
+    EXPECT_EQ(row("select encode(grid_style_bytea, 'escape') from grid_style").toString(), "ana's bytes");
+
+    // closing drops the unposted entry; showing again reads the list
+    w->close();
+    EXPECT_FALSE(w->ds_style->isOpen());
+    w->show();
+    EXPECT_EQ(listed(w), QStringList({"of ana"}));
+    EXPECT_EQ(w->ds_style->state(), Dataset::State::Browse);
 }
