@@ -20,6 +20,9 @@ public:
     // Fields shown masked (passwords).
     void setMasked(const QString& field, bool masked = true);
     void setReadOnlyField(const QString& field, bool ro = true);
+    bool isMasked(const QString& field) const { return masked_.contains(field.toLower()); }
+    bool isReadOnlyField(const QString& field) const { return readOnly_.contains(field.toLower()); }
+    QString caption(const QString& field) const { return captions_.value(field.toLower(), field); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

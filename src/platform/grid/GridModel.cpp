@@ -1,0 +1,201 @@
+#include "GridModel.h"
+
+#include "FormatFloat.h"
+#include "platform/grid/DatasetModel.h"
+
+namespace kwr {
+
+bool isNumericType(QMetaType t)
+{
+    switch (t.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int GridModel::fieldIndex(const QString& field) const
+{
+    const QStringList names = fieldNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void GridModel::setCaption(const QString& field, const QString& caption)
+{
+    captions_[field.toLower()] = caption;
+    const int c = fieldIndex(field);
+    if (c >= 0)
+        emit headerDataChanged(Qt::Horizontal, c, c);
+}
+
+QString GridModel::caption(const QString& field) const
+{
+    return captions_.value(field.toLower(), field);
+}
+
+void GridModel::setDisplayFormat(const QString& field, const QString& format)
+{
+    formats_[field.toLower()] = format;
+}
+
+QString GridModel::cellText(const QVariant& v, int column) const
+{
+    const QStringList names = fieldNames();
+    if (column >= 0 && column < names.size()) {
+        const QString f = formats_.value(names[column].toLower());
+        if (!f.isEmpty() && !v.isNull())
+            return formatFloat(f, v);
+    }
+    return DatasetModel::displayText(v);
+}
+
+int GridModel::addCondition(FilterCondition c)
+{
+    c.id = nextId_++;
+    conditions_ << c;
+    rebuild();
+    emit conditionsChanged();
+    return c.id;
+}
+
+bool GridModel::removeCondition(int id)
+{
+    for (int i = 0; i < conditions_.size(); ++i)
+        if (conditions_[i].id == id) {
+            conditions_.removeAt(i);
+            rebuild();
+            emit conditionsChanged();
+            return true;
+        }
+    return false;
+}
+
+void GridModel::replaceCondition(int id, FilterCondition c)
+{
+    for (auto& old : conditions_)
+        if (old.id == id) {
+            c.id = id;
+            old = c;
+            rebuild();
+            emit conditionsChanged();
+            return;
+        }
+}
+
+void GridModel::clearConditions()
+{
+    conditions_.clear();
+    rebuild();
+    emit conditionsChanged();
+}
+
+void GridModel::setConditions(const QList<FilterCondition>& list)
+{
+    conditions_.clear();
+    for (FilterCondition c : list) {
+        c.id = nextId_++;
+        conditions_ << c;
+    }
+    rebuild();
+    emit conditionsChanged();
+}
+
+void GridModel::setSortKeys(const QList<SortKey>& keys)
+{
+    sort_ = keys;
+    normalize();
+    rebuild();
+    emit arrangementChanged();
+}
+
+void GridModel::normalize()
+{
+    // field names as the result spells them; names it lacks are dropped
+    // (kept while the result is not known yet)
+    const QStringList names = fieldNames();
+    if (names.isEmpty())
+        return;
+    QList<SortKey> keys;
+    for (const SortKey& k : sort_) {
+        const int c = fieldIndex(k.field);
+        if (c >= 0)
+            keys << SortKey{names[c], k.order};
+    }
+    sort_ = keys;
+    QStringList groups;
+    for (const QString& g : grouping_) {
+        const int c = fieldIndex(g);
+        if (c >= 0 && !groups.contains(names[c]))
+            groups << names[c];
+    }
+    grouping_ = groups;
+}
+
+void GridModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= fieldNames().size()) {
+        setSortKeys({});
+        return;
+    }
+    setSortKeys({SortKey{fieldNames()[column], order}});
+}
+
+void GridModel::setGrouping(const QStringList& fields)
+{
+    grouping_ = fields;
+    normalize();
+    rebuild();
+    emit arrangementChanged();
+}
+
+void GridModel::setFooterSummaries(const QList<SummaryItem>& items)
+{
+    footer_ = items;
+    rebuild();
+    emit summariesChanged();
+}
+
+void GridModel::setGroupSummaries(const QList<SummaryItem>& items)
+{
+    groupItems_ = items;
+    rebuild();
+    emit summariesChanged();
+}
+
+QString GridModel::summaryText(const SummaryItem& item, const QVariant& v) const
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    const int c = fieldIndex(item.field);
+    const bool numeric = item.kind == SummaryKind::Count || item.kind == SummaryKind::Sum ||
+                         item.kind == SummaryKind::Avg ||
+                         (c >= 0 && isNumericType(fieldType(c)));
+    if (numeric)
+        return formatFloat(item.format, v);
+    return DatasetModel::displayText(v);
+}
+
+QString GridModel::footerText(int i) const
+{
+    if (i < 0 || i >= footer_.size())
+        return {};
+    return summaryText(footer_[i], footerValue(i));
+}
+
+bool GridModel::isGroupRow(const QModelIndex& index) const
+{
+    return index.isValid() && groupLevel(index) >= 0;
+}
+
+}  // namespace kwr

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "GridTypes.h"
+#include "platform/export/ExportSource.h"
+
+#include <QAbstractItemModel>
+#include <QBrush>
+
+namespace kwr {
+
+// What the grid widget shows: a tree whose top level holds data rows, or
+// group rows (one level per grouping column) with their rows beneath.
+// Columns are the fields of the result, in result order; the view hides
+// and reorders them. Two kinds: ClientGridModel (rows held by a Dataset,
+// filtered, sorted, grouped and summed here) and LazyGridModel (a
+// statement fetched page by page; filter, sort, groups and summaries run as
+// SQL). Changes to conditions, sorting, grouping and summaries take effect
+// at once.
+class GridModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    using QAbstractItemModel::QAbstractItemModel;
+
+    // ---- columns
+    virtual QStringList fieldNames() const = 0;
+    virtual QMetaType fieldType(int column) const = 0;
+    int fieldIndex(const QString& field) const;
+    void setCaption(const QString& field, const QString& caption);
+    QString caption(const QString& field) const;
+    // Display format of a numeric column's cells (FormatFloat style).
+    void setDisplayFormat(const QString& field, const QString& format);
+    QString displayFormat(const QString& field) const { return formats_.value(field.toLower()); }
+    // The text a cell shows (also what a LIKE condition is matched against).
+    QString cellText(const QVariant& v, int column) const;
+
+    // ---- filter
+    int addCondition(FilterCondition c);  // returns its id
+    bool removeCondition(int id);
+    void replaceCondition(int id, FilterCondition c);
+    void clearConditions();
+    void setConditions(const QList<FilterCondition>& list);
+    QList<FilterCondition> conditions() const { return conditions_; }
+    // The display text of a condition as the filter bar shows it.
+    QString describe(const FilterCondition& c) const { return c.describe(caption(c.field)); }
+
+    // ---- sorting, grouping, summaries
+    void setSortKeys(const QList<SortKey>& keys);
+    QList<SortKey> sortKeys() const { return sort_; }
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    void setGrouping(const QStringList& fields);
+    QStringList grouping() const { return grouping_; }
+    void setFooterSummaries(const QList<SummaryItem>& items);
+    QList<SummaryItem> footerSummaries() const { return footer_; }
+    void setGroupSummaries(const QList<SummaryItem>& items);
+    QList<SummaryItem> groupSummaries() const { return groupItems_; }
+    // The footer value of item i (raw: numeric text, date...) and its text.
+    virtual QVariant footerValue(int i) const = 0;
+    QString footerText(int i) const;
+    // Formatted summary value (count, sums as text: never through a double).
+    QString summaryText(const SummaryItem& item, const QVariant& v) const;
+
+    // ---- rows
+    bool isGroupRow(const QModelIndex& index) const;
+    virtual int groupLevel(const QModelIndex& index) const = 0;  // -1 for data rows
+    // Heading of a group row: "Caption: value (count)" and its summaries.
+    virtual QString groupHeading(const QModelIndex& index) const = 0;
+    // Records that pass the filter (lazy: from the database).
+    virtual qint64 totalRecords() const = 0;
+    // Values of a data row, one per field.
+    virtual QVariantList rowValues(const QModelIndex& index) const = 0;
+    // Re-reads the rows (client: the dataset refresh; lazy: new cursors).
+    virtual void reload() = 0;
+    virtual bool isLazy() const = 0;
+
+    void setGroupRowBrush(const QBrush& b) { groupBrush_ = b; }
+
+signals:
+    void conditionsChanged();
+    void summariesChanged();
+    void arrangementChanged();  // sort or grouping
+
+protected:
+    // Rebuild after a change of filter, sort or grouping.
+    virtual void rebuild() = 0;
+    // Sort keys and grouping spelled as the result's fields.
+    void normalize();
+
+    QList<FilterCondition> conditions_;
+    QList<SortKey> sort_;
+    QStringList grouping_;
+    QList<SummaryItem> footer_;
+    QList<SummaryItem> groupItems_;
+    QHash<QString, QString> captions_;
+    QHash<QString, QString> formats_;
+    QBrush groupBrush_;
+    int nextId_ = 1;
+};
+
+bool isNumericType(QMetaType t);
+
+}  // namespace kwr

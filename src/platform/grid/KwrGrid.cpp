@@ -1,0 +1,1197 @@
+#include "KwrGrid.h"
+
+#include "platform/Messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSqlField>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kwr {
+
+// A row of widgets lined up under (or over) the header's sections: the
+// filter row and the footer.
+class ColumnStrip : public QWidget {
+public:
+    ColumnStrip(QHeaderView* header, QWidget* parent) : QWidget(parent), header_(header)
+    {
+        setAutoFillBackground(true);
+        connect(header, &QHeaderView::sectionResized, this, [this] { relayout(); });
+        connect(header, &QHeaderView::sectionMoved, this, [this] { relayout(); });
+        connect(header, &QHeaderView::geometriesChanged, this, [this] { relayout(); });
+        connect(header, &QHeaderView::sectionCountChanged, this, [this] { relayout(); });
+    }
+    void setCell(int logical, QWidget* w)
+    {
+        delete cells_.take(logical);
+        if (w) {
+            w->setParent(this);
+            cells_.insert(logical, w);
+            w->show();
+        }
+        relayout();
+    }
+    QWidget* cell(int logical) const { return cells_.value(logical); }
+    void clear()
+    {
+        qDeleteAll(cells_);
+        cells_.clear();
+    }
+    void relayout()
+    {
+        const int h = sizeHint().height();
+        const int x0 = header_->parentWidget() ? header_->geometry().x() : 0;
+        for (auto it = cells_.begin(); it != cells_.end(); ++it) {
+            const int l = it.key();
+            if (l >= header_->count() || header_->isSectionHidden(l)) {
+                it.value()->hide();
+                continue;
+            }
+            it.value()->setGeometry(x0 + header_->sectionViewportPosition(l), 0, header_->sectionSize(l), h);
+            it.value()->show();
+        }
+    }
+    QSize sizeHint() const override { return {100, QLineEdit().sizeHint().height()}; }
+    void resizeEvent(QResizeEvent*) override { relayout(); }
+
+private:
+    QHeaderView* header_;
+    QHash<int, QWidget*> cells_;
+};
+
+void GridView::commitOpenEditor(bool commit)
+{
+    // the viewport's only child widgets are the open cell editors
+    const auto editors = viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* w : editors) {
+        if (!w->isVisible())
+            continue;  // one already closed, waiting for deletion
+        if (commit)
+            commitData(w);
+        closeEditor(w, QAbstractItemDelegate::NoHint);
+    }
+}
+
+static const struct {
+    KwrGrid::NavButton b;
+    const char* text;
+    const char* name;
+} kNavButtons[] = {
+    {KwrGrid::NavButton::First, "|<", "First"},     {KwrGrid::NavButton::Prior, "<", "Prior"},
+    {KwrGrid::NavButton::Next, ">", "Next"},        {KwrGrid::NavButton::Last, ">|", "Last"},
+    {KwrGrid::NavButton::Insert, "+", "Insert"},    {KwrGrid::NavButton::Delete, "-", "Delete"},
+    {KwrGrid::NavButton::Edit, "^", "Edit"},        {KwrGrid::NavButton::Post, "\u2713", "Post"},
+    {KwrGrid::NavButton::Cancel, "\u2717", "Cancel"}, {KwrGrid::NavButton::Refresh, "\u21BB", "Refresh"},
+};
+
+KwrGrid::KwrGrid(QWidget* parent) : QWidget(parent)
+{
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    groupBox_ = new QLabel(this);
+    groupBox_->setObjectName(QStringLiteral("groupByBox"));
+    groupBox_->setAutoFillBackground(true);
+    groupBox_->hide();
+
+    view_ = new GridView(this);
+    view_->setObjectName(QStringLiteral("gridView"));
+    view_->setUniformRowHeights(true);
+    view_->setAlternatingRowColors(true);
+    view_->setRootIsDecorated(false);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    view_->setAllColumnsShowFocus(true);
+    view_->header()->setSectionsMovable(true);
+    view_->header()->setSectionsClickable(true);
+    view_->header()->setSortIndicatorShown(false);
+    view_->header()->setStretchLastSection(false);
+    view_->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    delegate_ = new GridDelegate(view_);
+    view_->setItemDelegate(delegate_);
+
+    filterRow_ = new ColumnStrip(view_->header(), this);
+    filterRow_->setObjectName(QStringLiteral("filterRow"));
+    filterRow_->setFixedHeight(filterRow_->sizeHint().height());
+    footer_ = new ColumnStrip(view_->header(), this);
+    footer_->setObjectName(QStringLiteral("footer"));
+    footer_->setFixedHeight(footer_->sizeHint().height());
+
+    filterBar_ = new QWidget(this);
+    filterBar_->setObjectName(QStringLiteral("filterBar"));
+    filterBar_->setAutoFillBackground(true);
+    filterBarLayout_ = new QHBoxLayout(filterBar_);
+    filterBarLayout_->setContentsMargins(4, 1, 4, 1);
+    filterBar_->hide();
+
+    navigator_ = new QWidget(this);
+    navigator_->setObjectName(QStringLiteral("navigator"));
+    auto* nl = new QHBoxLayout(navigator_);
+    nl->setContentsMargins(2, 1, 2, 1);
+    nl->setSpacing(1);
+    for (const auto& nb : kNavButtons) {
+        auto* b = new QToolButton(navigator_);
+        b->setText(QString::fromUtf8(nb.text));
+        b->setObjectName(QString::fromLatin1(nb.name));
+        b->setToolTip(QString::fromLatin1(nb.name));
+        b->setAutoRaise(true);
+        const NavButton which = nb.b;
+        connect(b, &QToolButton::clicked, this, [this, which] { navigate(which); });
+        navButtons_.insert(int(nb.b), b);
+        nl->addWidget(b);
+    }
+    recordInfo_ = new QLabel(navigator_);
+    recordInfo_->setObjectName(QStringLiteral("recordInfo"));
+    nl->addSpacing(8);
+    nl->addWidget(recordInfo_);
+    nl->addStretch(1);
+
+    lay->addWidget(groupBox_);
+    lay->addWidget(filterRow_);
+    lay->addWidget(view_, 1);
+    lay->addWidget(footer_);
+    lay->addWidget(filterBar_);
+    lay->addWidget(navigator_);
+    footer_->hide();
+
+    // the keys of the platform's grid: Ins adds a row, Ctrl+Del deletes one
+    auto* ins = new QAction(this);
+    ins->setShortcut(QKeySequence(Qt::Key_Insert));
+    ins->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(ins, &QAction::triggered, this, [this] { navigate(NavButton::Insert); });
+    view_->addAction(ins);
+    auto* del = new QAction(this);
+    del->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    del->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(del, &QAction::triggered, this, [this] { navigate(NavButton::Delete); });
+    view_->addAction(del);
+
+    exportAction_ = new QAction(QStringLiteral("ExportGrid"), this);
+    exportAction_->setObjectName(QStringLiteral("ExportGrid"));
+    connect(exportAction_, &QAction::triggered, this, &KwrGrid::exportRequested);
+    layoutAction_ = new QAction(QStringLiteral("Layout..."), this);
+    layoutAction_->setObjectName(QStringLiteral("Layout"));
+    connect(layoutAction_, &QAction::triggered, this, &KwrGrid::layoutRequested);
+
+    connect(view_->header(), &QHeaderView::sectionClicked, this, [this](int logical) {
+        if (!model_ || logical < 0 || logical >= model_->columnCount())
+            return;
+        const QString f = model_->fieldNames()[logical];
+        const QList<SortKey> keys = model_->sortKeys();
+        Qt::SortOrder o = Qt::AscendingOrder;
+        if (!keys.isEmpty() && keys.first().field == f && keys.first().order == Qt::AscendingOrder)
+            o = Qt::DescendingOrder;
+        setSort({SortKey{f, o}});
+    });
+    connect(view_->header(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint& p) {
+        showContextMenu(view_->header()->mapToGlobal(p), view_->header()->logicalIndexAt(p));
+    });
+    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        showContextMenu(view_->viewport()->mapToGlobal(p), view_->columnAt(p.x()));
+    });
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        filterRow_->relayout();
+        footer_->relayout();
+    });
+    connect(delegate_, &GridDelegate::ellipsisClicked, this, [this](const QModelIndex& i) {
+        if (model_ && i.isValid())
+            emit ellipsisClicked(model_->fieldNames().value(i.column()));
+    });
+    applyStyleSheet(QStringLiteral("StandardKWR"));
+    updateNavigator();
+}
+
+KwrGrid::~KwrGrid() = default;
+
+// ---- modes -----------------------------------------------------------------
+
+void KwrGrid::setDataset(Dataset* dataset)
+{
+    dataset_ = dataset;
+    attach(new ClientGridModel(dataset, this));
+    connect(dataset, &Dataset::currentChanged, this, [this] { syncFromDataset(); });
+    connect(dataset, &Dataset::stateChanged, this, [this] { updateNavigator(); });
+    syncFromDataset();
+}
+
+void KwrGrid::setQuery(const Connection& connection, const QString& sql, const QVariantMap& params)
+{
+    dataset_ = nullptr;
+    // a new search keeps the user's filter, sort, groups and summaries
+    LazyGridModel* m = lazyModel();
+    if (!m) {
+        m = new LazyGridModel(this);
+        attach(m);
+    }
+    m->setQuery(connection, sql, params);
+}
+
+void KwrGrid::attach(GridModel* m)
+{
+    QAbstractItemModel* old = view_->model();
+    for (auto it = formats_.cbegin(); it != formats_.cend(); ++it)
+        m->setDisplayFormat(it.key(), it.value());
+    for (auto it = captions_.cbegin(); it != captions_.cend(); ++it)
+        m->setCaption(it.key(), it.value());
+    model_ = m;
+    if (sheet_.groupRows.background.isValid())
+        m->setGroupRowBrush(QBrush(sheet_.groupRows.background));
+    view_->setModel(m);
+    if (old && old->parent() == this)
+        old->deleteLater();
+    knownFields_.clear();
+    connect(m, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnSettings();
+        spanGroups({}, 0, model_->rowCount() - 1);
+        view_->setRootIsDecorated(!model_->grouping().isEmpty());
+        syncFromDataset();
+        updateNavigator();
+    });
+    connect(m, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& p, int first, int last) {
+                spanGroups(p, first, last);
+                updateNavigator();
+            });
+    connect(m, &GridModel::conditionsChanged, this, [this] { rebuildFilterBar(); });
+    connect(m, &GridModel::summariesChanged, this, [this] { updateFooter(); });
+    connect(m, &GridModel::arrangementChanged, this, [this] {
+        const QList<SortKey> keys = model_->sortKeys();
+        view_->header()->setSortIndicatorShown(!keys.isEmpty());
+        if (!keys.isEmpty())
+            view_->header()->setSortIndicator(logical(keys.first().field), keys.first().order);
+        const QStringList g = model_->grouping();
+        QStringList caps;
+        for (const QString& f : g)
+            caps << model_->caption(f);
+        groupBox_->setText(QStringLiteral("Grupat dupa: ") + caps.join(QStringLiteral(" > ")));
+        groupBox_->setVisible(!g.isEmpty());
+    });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& cur) { onViewCurrentChanged(cur); });
+    applyColumnSettings();
+    rebuildFilterBar();
+    updateFooter();
+    updateNavigator();
+}
+
+void KwrGrid::applyColumnSettings()
+{
+    const QStringList fields = model_ ? model_->fieldNames() : QStringList();
+    if (fields == knownFields_)
+        return;
+    knownFields_ = fields;
+    QHeaderView* h = view_->header();
+    for (int c = 0; c < fields.size(); ++c) {
+        const QString key = fields[c].toLower();
+        h->setSectionHidden(c, !visible_.value(key, true));
+        if (widths_.contains(key))
+            h->resizeSection(c, widths_.value(key));
+        delegate_->setEditor(c, editors_.value(key));
+    }
+    if (auto* cm = clientModel())
+        for (const QString& f : fields) {
+            cm->source()->setMasked(f, masked_.contains(f.toLower()));
+            cm->source()->setReadOnlyField(f, readOnly_.contains(f.toLower()));
+        }
+    if (!order_.isEmpty()) {
+        int to = 0;
+        for (const QString& f : order_) {
+            const int l = logical(f);
+            if (l < 0)
+                continue;
+            h->moveSection(h->visualIndex(l), to++);
+        }
+    }
+    rebuildFilterRow();
+    updateFooter();
+}
+
+int KwrGrid::logical(const QString& field) const
+{
+    return model_ ? model_->fieldIndex(field) : -1;
+}
+
+QStringList KwrGrid::fieldNames() const
+{
+    return model_ ? model_->fieldNames() : QStringList();
+}
+
+// ---- current row -------------------------------------------------------------
+
+void KwrGrid::syncFromDataset()
+{
+    auto* cm = clientModel();
+    if (!cm || !dataset_ || syncing_)
+        return;
+    QModelIndex target = dataset_->state() == Dataset::State::Insert
+                             ? cm->indexOfSourceRow(ClientGridModel::kInsertRow)
+                             : cm->indexOfSourceRow(dataset_->recNo());
+    const QModelIndex cur = view_->currentIndex();
+    if (target.isValid() && cur.isValid() && cur.row() == target.row() && cur.parent() == target.parent())
+        return;
+    syncing_ = true;
+    if (target.isValid()) {
+        if (cur.isValid())
+            target = target.siblingAtColumn(cur.column());
+        else if (view_->header()->count() > 0)
+            target = target.siblingAtColumn(view_->header()->logicalIndex(0));
+        if (target.parent().isValid())
+            view_->expand(target.parent());
+        view_->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
+        view_->scrollTo(target);
+    }
+    syncing_ = false;
+    updateNavigator();
+}
+
+void KwrGrid::onViewCurrentChanged(const QModelIndex& current)
+{
+    updateNavigator();
+    auto* cm = clientModel();
+    if (!cm || !dataset_ || syncing_ || !current.isValid())
+        return;
+    const int src = cm->sourceRow(current);
+    if (src < 0)
+        return;  // a group row, or the row being inserted
+    if (src == dataset_->recNo() && dataset_->state() != Dataset::State::Insert)
+        return;
+    try {
+        syncing_ = true;
+        dataset_->setRecNo(src);  // posts a pending edit first
+        syncing_ = false;
+        // posting re-sorts and re-filters the rows: find the row again
+        syncFromDataset();
+    } catch (const Error& e) {
+        syncing_ = false;
+        showError(e.message());
+        // the row could not be left: go back to it
+        QTimer::singleShot(0, this, [this] { syncFromDataset(); });
+    }
+    updateNavigator();
+}
+
+// ---- columns -----------------------------------------------------------------
+
+void KwrGrid::setCaption(const QString& field, const QString& caption)
+{
+    captions_[field.toLower()] = caption;
+    if (model_)
+        model_->setCaption(field, caption);
+    rebuildFilterBar();
+}
+
+void KwrGrid::setColumnVisible(const QString& field, bool visible)
+{
+    visible_[field.toLower()] = visible;
+    const int l = logical(field);
+    if (l >= 0) {
+        view_->header()->setSectionHidden(l, !visible);
+        filterRow_->relayout();
+        footer_->relayout();
+    }
+}
+
+bool KwrGrid::isColumnVisible(const QString& field) const
+{
+    const int l = logical(field);
+    return l >= 0 ? !view_->header()->isSectionHidden(l) : visible_.value(field.toLower(), true);
+}
+
+void KwrGrid::setColumnWidth(const QString& field, int width)
+{
+    widths_[field.toLower()] = width;
+    const int l = logical(field);
+    if (l >= 0)
+        view_->header()->resizeSection(l, width);
+}
+
+int KwrGrid::columnWidth(const QString& field) const
+{
+    const int l = logical(field);
+    if (l >= 0 && !view_->header()->isSectionHidden(l))
+        return view_->header()->sectionSize(l);
+    return widths_.value(field.toLower(), l >= 0 ? view_->header()->defaultSectionSize() : 0);
+}
+
+void KwrGrid::setColumnOrder(const QStringList& fields)
+{
+    order_ = fields;
+    QHeaderView* h = view_->header();
+    int to = 0;
+    for (const QString& f : fields) {
+        const int l = logical(f);
+        if (l >= 0)
+            h->moveSection(h->visualIndex(l), to++);
+    }
+}
+
+QStringList KwrGrid::visibleColumns() const
+{
+    QStringList out;
+    if (!model_)
+        return out;
+    const QStringList names = model_->fieldNames();
+    QHeaderView* h = view_->header();
+    for (int v = 0; v < h->count(); ++v) {
+        const int l = h->logicalIndex(v);
+        if (l >= 0 && l < names.size() && !h->isSectionHidden(l))
+            out << names[l];
+    }
+    return out;
+}
+
+void KwrGrid::setEditor(const QString& field, const CellEditor& editor)
+{
+    editors_[field.toLower()] = editor;
+    const int l = logical(field);
+    if (l >= 0)
+        delegate_->setEditor(l, editor);
+}
+
+void KwrGrid::setMasked(const QString& field, bool masked)
+{
+    if (masked)
+        masked_.insert(field.toLower());
+    else
+        masked_.remove(field.toLower());
+    if (auto* cm = clientModel())
+        cm->source()->setMasked(field, masked);
+    if (masked && !editors_.contains(field.toLower()))
+        setEditor(field, CellEditor::password());
+    rebuildFilterRow();
+}
+
+void KwrGrid::setReadOnlyColumn(const QString& field, bool ro)
+{
+    if (ro)
+        readOnly_.insert(field.toLower());
+    else
+        readOnly_.remove(field.toLower());
+    if (auto* cm = clientModel())
+        cm->source()->setReadOnlyField(field, ro);
+}
+
+void KwrGrid::setDisplayFormat(const QString& field, const QString& format)
+{
+    formats_[field.toLower()] = format;
+    if (model_)
+        model_->setDisplayFormat(field, format);
+}
+
+// ---- filter --------------------------------------------------------------------
+
+int KwrGrid::addCondition(const FilterCondition& c)
+{
+    return model_ ? model_->addCondition(c) : 0;
+}
+
+int KwrGrid::addLikeCondition(const QString& field, const QString& pattern, const QString& displayText)
+{
+    FilterCondition c;
+    c.field = field;
+    c.op = FilterOp::Like;
+    c.value = pattern;
+    c.displayText = displayText;
+    return addCondition(c);
+}
+
+int KwrGrid::addEqualCondition(const QString& field, const QVariant& value, const QString& displayText)
+{
+    FilterCondition c;
+    c.field = field;
+    c.op = FilterOp::Equal;
+    c.value = value;
+    c.displayText = displayText;
+    return addCondition(c);
+}
+
+int KwrGrid::replaceCondition(int id, const FilterCondition& c)
+{
+    if (!model_)
+        return 0;
+    for (const FilterCondition& old : model_->conditions())
+        if (old.id == id) {
+            model_->replaceCondition(id, c);
+            return id;
+        }
+    return model_->addCondition(c);
+}
+
+bool KwrGrid::removeCondition(int id)
+{
+    return model_ && model_->removeCondition(id);
+}
+
+void KwrGrid::clearConditions()
+{
+    if (model_)
+        model_->clearConditions();
+}
+
+QList<FilterCondition> KwrGrid::conditions() const
+{
+    return model_ ? model_->conditions() : QList<FilterCondition>();
+}
+
+void KwrGrid::onFilterEdited(const QString& field, const QString& text)
+{
+    if (!model_)
+        return;
+    const QString key = field.toLower();
+    const int l = logical(field);
+    const bool isBool = l >= 0 && model_->fieldType(l).id() == QMetaType::Bool;
+    const int old = rowConditions_.value(key, 0);
+    if (text.isEmpty()) {
+        rowConditions_.remove(key);
+        if (old)
+            model_->removeCondition(old);
+        return;
+    }
+    FilterCondition c;
+    c.field = model_->fieldNames().value(l, field);
+    c.tag = QStringLiteral("row");
+    if (isBool) {
+        c.op = FilterOp::Equal;
+        c.value = text == QLatin1String("True");
+        c.displayText = text;
+    } else {
+        c.op = FilterOp::Like;
+        c.value = text + QLatin1Char('%');
+    }
+    if (old && [&] {
+            for (const auto& x : model_->conditions())
+                if (x.id == old)
+                    return true;
+            return false;
+        }())
+        model_->replaceCondition(old, c);
+    else
+        rowConditions_[key] = model_->addCondition(c);
+}
+
+void KwrGrid::setFilterRowText(const QString& field, const QString& text)
+{
+    const int l = logical(field);
+    QWidget* w = l >= 0 ? filterRow_->cell(l) : nullptr;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        QSignalBlocker block(e);
+        e->setText(text);
+        if (auto* pause = e->findChild<QTimer*>())
+            pause->stop();
+    } else if (auto* b = qobject_cast<QComboBox*>(w)) {
+        QSignalBlocker block(b);
+        b->setCurrentText(text);
+    }
+    onFilterEdited(field, text);
+}
+
+QString KwrGrid::filterRowText(const QString& field) const
+{
+    const int l = logical(field);
+    QWidget* w = l >= 0 ? filterRow_->cell(l) : nullptr;
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* b = qobject_cast<QComboBox*>(w))
+        return b->currentText();
+    return {};
+}
+
+void KwrGrid::setFilterRowVisible(bool visible)
+{
+    filterRow_->setVisible(visible);
+}
+
+void KwrGrid::rebuildFilterRow()
+{
+    filterRow_->clear();
+    if (!model_)
+        return;
+    const QStringList names = model_->fieldNames();
+    for (int c = 0; c < names.size(); ++c) {
+        const QString field = names[c];
+        if (masked_.contains(field.toLower()))
+            continue;  // passwords are not filterable
+        if (model_->fieldType(c).id() == QMetaType::Bool) {
+            auto* box = new QComboBox;
+            box->addItems({QString(), QStringLiteral("True"), QStringLiteral("False")});
+            connect(box, &QComboBox::currentTextChanged, this,
+                    [this, field](const QString& t) { onFilterEdited(field, t); });
+            filterRow_->setCell(c, box);
+        } else {
+            auto* e = new QLineEdit;
+            e->setObjectName(QStringLiteral("filter_") + field);
+            e->setClearButtonEnabled(true);
+            // a lazy grid asks the database: wait for a pause in the typing
+            auto* pause = new QTimer(e);
+            pause->setSingleShot(true);
+            pause->setInterval(300);
+            connect(pause, &QTimer::timeout, this, [this, field, e] { onFilterEdited(field, e->text()); });
+            connect(e, &QLineEdit::textChanged, this, [this, field, pause](const QString& t) {
+                if (model_ && model_->isLazy())
+                    pause->start();
+                else
+                    onFilterEdited(field, t);
+            });
+            filterRow_->setCell(c, e);
+        }
+    }
+    // show the filter row's conditions that exist (a restored layout)
+    for (const FilterCondition& c : model_->conditions())
+        if (c.tag == QLatin1String("row"))
+            rowConditions_[c.field.toLower()] = c.id;
+    rebuildFilterBar();
+}
+
+QStringList KwrGrid::filterBarTexts() const
+{
+    QStringList out;
+    if (model_)
+        for (const FilterCondition& c : model_->conditions())
+            out << model_->describe(c);
+    return out;
+}
+
+void KwrGrid::rebuildFilterBar()
+{
+    while (QLayoutItem* it = filterBarLayout_->takeAt(0)) {
+        delete it->widget();
+        delete it;
+    }
+    if (!model_)
+        return;
+    const QList<FilterCondition> conds = model_->conditions();
+    // the filter row follows conditions removed elsewhere
+    for (auto it = rowConditions_.begin(); it != rowConditions_.end();) {
+        bool alive = false;
+        for (const FilterCondition& c : conds)
+            alive = alive || c.id == it.value();
+        if (alive) {
+            ++it;
+            continue;
+        }
+        const int l = logical(it.key());
+        QWidget* w = l >= 0 ? filterRow_->cell(l) : nullptr;
+        it = rowConditions_.erase(it);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            QSignalBlocker b(e);
+            e->clear();
+        } else if (auto* box = qobject_cast<QComboBox*>(w)) {
+            QSignalBlocker b(box);
+            box->setCurrentIndex(0);
+        }
+    }
+    for (auto it = rowConditions_.begin(); it != rowConditions_.end(); ++it) {
+        const int l = logical(it.key());
+        for (const FilterCondition& c : conds)
+            if (c.id == it.value() && l >= 0) {
+                if (auto* e = qobject_cast<QLineEdit*>(filterRow_->cell(l))) {
+                    QString t = c.value.toString();
+                    if (t.endsWith(QLatin1Char('%')))
+                        t.chop(1);
+                    if (e->text() != t) {
+                        QSignalBlocker b(e);
+                        e->setText(t);
+                    }
+                }
+            }
+    }
+    filterBar_->setVisible(!conds.isEmpty());
+    if (conds.isEmpty())
+        return;
+    for (const FilterCondition& c : conds) {
+        auto* remove = new QToolButton(filterBar_);
+        remove->setText(QStringLiteral("\u00D7"));
+        remove->setAutoRaise(true);
+        remove->setObjectName(QStringLiteral("removeCondition"));
+        remove->setProperty("conditionId", c.id);
+        auto* label = new QLabel(model_->describe(c), filterBar_);
+        const int id = c.id;
+        connect(remove, &QToolButton::clicked, this, [this, id] {
+            // the bar is rebuilt by the removal: leave this slot first
+            QTimer::singleShot(0, this, [this, id] { removeCondition(id); });
+        });
+        filterBarLayout_->addWidget(remove);
+        filterBarLayout_->addWidget(label);
+        filterBarLayout_->addSpacing(8);
+    }
+    filterBarLayout_->addStretch(1);
+}
+
+// ---- sorting, grouping, summaries ---------------------------------------------
+
+void KwrGrid::setSort(const QList<SortKey>& keys)
+{
+    if (model_)
+        model_->setSortKeys(keys);
+}
+
+QList<SortKey> KwrGrid::sortKeys() const
+{
+    return model_ ? model_->sortKeys() : QList<SortKey>();
+}
+
+void KwrGrid::setGrouping(const QStringList& fields)
+{
+    if (model_)
+        model_->setGrouping(fields);
+}
+
+QStringList KwrGrid::grouping() const
+{
+    return model_ ? model_->grouping() : QStringList();
+}
+
+void KwrGrid::expandAll()
+{
+    view_->expandAll();
+}
+
+void KwrGrid::collapseAll()
+{
+    view_->collapseAll();
+}
+
+void KwrGrid::spanGroups(const QModelIndex& parent, int first, int last)
+{
+    if (!model_)
+        return;
+    for (int r = first; r <= last; ++r) {
+        const QModelIndex i = model_->index(r, 0, parent);
+        if (model_->isGroupRow(i)) {
+            view_->setFirstColumnSpanned(r, parent, true);
+            if (!model_->isLazy())
+                spanGroups(i, 0, model_->rowCount(i) - 1);
+        }
+    }
+}
+
+void KwrGrid::setFooterSummaries(const QList<SummaryItem>& items)
+{
+    if (model_)
+        model_->setFooterSummaries(items);
+}
+
+void KwrGrid::setGroupSummaries(const QList<SummaryItem>& items)
+{
+    if (model_)
+        model_->setGroupSummaries(items);
+}
+
+QString KwrGrid::footerText(const QString& field) const
+{
+    if (!model_)
+        return {};
+    QStringList parts;
+    const QList<SummaryItem> items = model_->footerSummaries();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            parts << model_->footerText(i);
+    return parts.join(QStringLiteral("  "));
+}
+
+void KwrGrid::updateFooter()
+{
+    footer_->clear();
+    if (!model_ || model_->footerSummaries().isEmpty()) {
+        footer_->hide();
+        return;
+    }
+    const QStringList names = model_->fieldNames();
+    for (int c = 0; c < names.size(); ++c) {
+        const QString t = footerText(names[c]);
+        if (t.isEmpty())
+            continue;
+        auto* l = new QLabel(t);
+        l->setObjectName(QStringLiteral("footer_") + names[c]);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QPalette p = l->palette();
+        if (sheet_.footer.text.isValid())
+            p.setColor(QPalette::WindowText, sheet_.footer.text);
+        l->setPalette(p);
+        QFont f = l->font();
+        f.setBold(sheet_.footer.bold);
+        l->setFont(f);
+        footer_->setCell(c, l);
+    }
+    footer_->show();
+}
+
+// ---- navigator ----------------------------------------------------------------
+
+void KwrGrid::setNavigatorVisible(bool visible)
+{
+    navigator_->setVisible(visible);
+}
+
+void KwrGrid::setNavigatorButtonVisible(NavButton b, bool visible)
+{
+    if (QToolButton* t = navButtons_.value(int(b)))
+        t->setVisible(visible);
+}
+
+QAbstractButton* KwrGrid::navigatorButton(NavButton b) const
+{
+    return navButtons_.value(int(b));
+}
+
+void KwrGrid::navigate(NavButton b)
+{
+    if (!model_)
+        return;
+    view_->commitOpenEditor(b != NavButton::Cancel);
+    try {
+        switch (b) {
+        case NavButton::First:
+        case NavButton::Prior:
+        case NavButton::Next:
+        case NavButton::Last: {
+            QList<QModelIndex> rows;
+            if (auto* cm = clientModel()) {
+                rows = cm->dataRowsInViewOrder();
+            } else {
+                if (b == NavButton::Last)
+                    while (model_->canFetchMore({}) && model_->grouping().isEmpty() &&
+                           model_->rowCount() < 10 * lazyModel()->pageSize())
+                        model_->fetchMore({});  // a few pages, never the whole result
+                for (int r = 0; r < model_->rowCount(); ++r)
+                    rows << model_->index(r, 0);
+            }
+            if (rows.isEmpty())
+                break;
+            const QModelIndex cur = view_->currentIndex();
+            int pos = -1;
+            for (int i = 0; i < rows.size() && cur.isValid(); ++i)
+                if (rows[i].row() == cur.row() && rows[i].parent() == cur.parent())
+                    pos = i;
+            int to = 0;
+            if (b == NavButton::Last)
+                to = int(rows.size()) - 1;
+            else if (b == NavButton::Prior)
+                to = qMax(0, pos - 1);
+            else if (b == NavButton::Next)
+                to = pos < 0 ? 0 : qMin(int(rows.size()) - 1, pos + 1);
+            QModelIndex target = rows[to];
+            if (cur.isValid())
+                target = target.siblingAtColumn(cur.column());
+            if (target.parent().isValid())
+                view_->expand(target.parent());
+            view_->setCurrentIndex(target);
+            view_->scrollTo(target);
+            break;
+        }
+        case NavButton::Insert:
+            if (dataset_) {
+                dataset_->append();
+                syncFromDataset();
+                // the new row opens on its first visible cell
+                const QStringList cols = visibleColumns();
+                const QModelIndex ins = clientModel()->indexOfSourceRow(ClientGridModel::kInsertRow,
+                                                                        cols.isEmpty() ? 0 : logical(cols.first()));
+                if (ins.isValid()) {
+                    view_->setFocus();
+                    view_->setCurrentIndex(ins);
+                    if (view_->isVisible() && (model_->flags(ins) & Qt::ItemIsEditable))
+                        view_->edit(ins);
+                }
+            }
+            break;
+        case NavButton::Delete:
+            if (dataset_ && dataset_->isOpen() && (dataset_->recordCount() > 0 ||
+                                                   dataset_->state() == Dataset::State::Insert) &&
+                messages().ask(QStringLiteral("Stergeti inregistrarea?")))
+                dataset_->remove();
+            break;
+        case NavButton::Edit:
+            if (dataset_)
+                dataset_->edit();
+            break;
+        case NavButton::Post:
+            if (dataset_)
+                dataset_->post();
+            break;
+        case NavButton::Cancel:
+            if (dataset_)
+                dataset_->cancel();
+            break;
+        case NavButton::Refresh:
+            if (dataset_)
+                dataset_->requery();
+            else
+                model_->reload();
+            break;
+        }
+    } catch (const Error& e) {
+        showError(e.message());
+    }
+    updateNavigator();
+}
+
+QString KwrGrid::recordInfoText() const
+{
+    if (!model_)
+        return {};
+    qint64 pos = 0;
+    const QModelIndex cur = view_->currentIndex();
+    if (auto* cm = clientModel()) {
+        const QList<QModelIndex> rows = cm->dataRowsInViewOrder();
+        for (int i = 0; i < rows.size(); ++i)
+            if (cur.isValid() && rows[i].row() == cur.row() && rows[i].parent() == cur.parent())
+                pos = i + 1;
+    } else if (cur.isValid() && !cur.parent().isValid() && model_->grouping().isEmpty()) {
+        pos = cur.row() + 1;
+    }
+    return QStringLiteral("%1 din %2").arg(pos).arg(model_->totalRecords());
+}
+
+void KwrGrid::updateNavigator()
+{
+    recordInfo_->setText(recordInfoText());
+    const bool editable = dataset_ && !dataset_->isReadOnly();
+    const bool editing = dataset_ && (dataset_->state() == Dataset::State::Edit ||
+                                      dataset_->state() == Dataset::State::Insert);
+    navButtons_.value(int(NavButton::Insert))->setEnabled(editable);
+    navButtons_.value(int(NavButton::Delete))->setEnabled(editable);
+    navButtons_.value(int(NavButton::Edit))->setEnabled(editable && !editing);
+    navButtons_.value(int(NavButton::Post))->setEnabled(editing);
+    navButtons_.value(int(NavButton::Cancel))->setEnabled(editing);
+}
+
+// ---- look -----------------------------------------------------------------------
+
+void KwrGrid::applyStyleSheet(const GridStyleSheet& s)
+{
+    sheet_ = s;
+    QFont f(s.fontFamily);
+    f.setPointSize(s.fontPoints);
+    setFont(f);
+    QPalette p = view_->palette();
+    auto set = [&p](QPalette::ColorRole role, const QColor& c) {
+        if (c.isValid())
+            p.setColor(QPalette::All, role, c);
+    };
+    set(QPalette::Window, s.gridBackground.background);
+    set(QPalette::Base, s.evenRows.background.isValid() ? s.evenRows.background : s.content.background);
+    set(QPalette::AlternateBase, s.oddRows.background);
+    set(QPalette::Text, s.evenRows.text.isValid() ? s.evenRows.text : s.content.text);
+    if (s.selection.background.isValid())
+        p.setColor(QPalette::Active, QPalette::Highlight, s.selection.background);
+    if (s.selection.text.isValid())
+        p.setColor(QPalette::Active, QPalette::HighlightedText, s.selection.text);
+    if (s.inactiveSelection.background.isValid())
+        p.setColor(QPalette::Inactive, QPalette::Highlight, s.inactiveSelection.background);
+    view_->setPalette(p);
+    QString header = QStringLiteral("QHeaderView::section {");
+    if (s.header.background.isValid())
+        header += QStringLiteral(" background-color: %1;").arg(s.header.background.name());
+    if (s.header.text.isValid())
+        header += QStringLiteral(" color: %1;").arg(s.header.text.name());
+    if (s.header.bold)
+        header += QStringLiteral(" font-weight: bold;");
+    header += QStringLiteral(" }");
+    view_->header()->setStyleSheet(header);
+    auto paint = [](QWidget* w, const GridStyleSheet::Part& part) {
+        QPalette wp = w->palette();
+        if (part.background.isValid())
+            wp.setColor(QPalette::Window, part.background);
+        if (part.text.isValid())
+            wp.setColor(QPalette::WindowText, part.text);
+        w->setPalette(wp);
+        QFont wf = w->font();
+        wf.setBold(part.bold);
+        w->setFont(wf);
+    };
+    paint(groupBox_, s.groupByBox);
+    paint(filterBar_, s.filterBox);
+    paint(footer_, s.footer);
+    model_ ? model_->setGroupRowBrush(s.groupRows.background.isValid() ? QBrush(s.groupRows.background)
+                                                                        : QBrush())
+           : void();
+    updateFooter();
+}
+
+// ---- layout -----------------------------------------------------------------------
+
+GridLayout KwrGrid::currentLayout() const
+{
+    GridLayout l;
+    if (!model_)
+        return l;
+    const QStringList names = model_->fieldNames();
+    QHeaderView* h = view_->header();
+    for (int v = 0; v < h->count(); ++v) {
+        const int lg = h->logicalIndex(v);
+        if (lg < 0 || lg >= names.size())
+            continue;
+        GridLayout::Column c;
+        c.field = names[lg];
+        c.visible = !h->isSectionHidden(lg);
+        c.width = c.visible ? h->sectionSize(lg) : widths_.value(names[lg].toLower(), 0);
+        l.columns << c;
+    }
+    l.sort = model_->sortKeys();
+    l.grouping = model_->grouping();
+    l.filter = model_->conditions();
+    l.footer = model_->footerSummaries();
+    l.groupSummaries = model_->groupSummaries();
+    return l;
+}
+
+void KwrGrid::applyLayout(const GridLayout& layout)
+{
+    if (!model_)
+        return;
+    QHeaderView* h = view_->header();
+    const QStringList names = model_->fieldNames();
+    QSet<int> named;
+    int to = 0;
+    for (const GridLayout::Column& c : layout.columns) {
+        const int l = logical(c.field);
+        if (l < 0 || named.contains(l))
+            continue;  // a column this grid does not have
+        named.insert(l);
+        h->moveSection(h->visualIndex(l), to++);
+        if (c.width > 0) {
+            widths_[names[l].toLower()] = c.width;
+            h->resizeSection(l, c.width);
+        }
+        h->setSectionHidden(l, !c.visible);
+        visible_[names[l].toLower()] = c.visible;
+    }
+    // columns the layout does not name are not part of the arrangement
+    if (!named.isEmpty())
+        for (int l = 0; l < names.size(); ++l)
+            if (!named.contains(l)) {
+                h->setSectionHidden(l, true);
+                visible_[names[l].toLower()] = false;
+            }
+    order_.clear();
+    model_->setSortKeys(layout.sort);
+    model_->setGrouping(layout.grouping);
+    if (layout.hasFilter) {
+        rowConditions_.clear();
+        model_->setConditions(layout.filter);
+        for (const FilterCondition& c : model_->conditions())
+            if (c.tag == QLatin1String("row"))
+                rowConditions_[c.field.toLower()] = c.id;
+        rebuildFilterBar();
+    }
+    if (layout.hasSummaries) {
+        model_->setFooterSummaries(layout.footer);
+        model_->setGroupSummaries(layout.groupSummaries);
+    }
+    filterRow_->relayout();
+    footer_->relayout();
+}
+
+// ---- export --------------------------------------------------------------------------
+
+bool KwrGrid::isGrouped() const
+{
+    return model_ && !model_->grouping().isEmpty();
+}
+
+QList<ExportColumn> KwrGrid::exportColumns() const
+{
+    QList<ExportColumn> out;
+    if (!model_)
+        return out;
+    for (const QString& f : visibleColumns()) {
+        if (masked_.contains(f.toLower()))
+            continue;  // passwords never go to files for people
+        ExportColumn c;
+        c.name = f;
+        c.caption = model_->headerData(logical(f), Qt::Horizontal).toString();
+        c.kind = cellKindFor(model_->fieldType(logical(f)));
+        c.width = qMax(1, columnWidth(f) / 7);
+        out << c;
+    }
+    return out;
+}
+
+std::unique_ptr<ExportSource> KwrGrid::exportSource(bool expandGroups)
+{
+    view_->commitOpenEditor();
+    if (auto* cm = clientModel()) {
+        QList<int> cols;
+        for (const ExportColumn& c : exportColumns())
+            cols << logical(c.name);
+        return cm->exportSource(cols, expandGroups && isGrouped());
+    }
+    // Lazy grids: the export re-runs currentSql()/currentParams() on its own
+    // connection in a worker thread; the caller wires that source.
+    return nullptr;
+}
+
+QString KwrGrid::currentSql() const
+{
+    if (auto* lm = lazyModel()) {
+        QStringList cols;
+        for (const ExportColumn& c : exportColumns())
+            cols << c.name;
+        return lm->currentSql(cols);
+    }
+    return {};
+}
+
+QVariantMap KwrGrid::currentParams() const
+{
+    if (auto* lm = lazyModel())
+        return lm->currentParams();
+    return {};
+}
+
+// ---- context menu -------------------------------------------------------------------------
+
+void KwrGrid::showContextMenu(const QPoint& pos, int logicalIndex)
+{
+    if (!model_)
+        return;
+    QMenu menu(this);
+    const QString field = model_->fieldNames().value(logicalIndex);
+    if (!field.isEmpty()) {
+        const QString cap = model_->caption(field);
+        menu.addAction(QStringLiteral("Sortare crescatoare"), this,
+                       [this, field] { setSort({SortKey{field, Qt::AscendingOrder}}); });
+        menu.addAction(QStringLiteral("Sortare descrescatoare"), this,
+                       [this, field] { setSort({SortKey{field, Qt::DescendingOrder}}); });
+        if (!grouping().contains(field))
+            menu.addAction(QStringLiteral("Grupare dupa %1").arg(cap), this,
+                           [this, field] { setGrouping(grouping() << field); });
+        menu.addAction(QStringLiteral("Ascunde coloana %1").arg(cap), this,
+                       [this, field] { setColumnVisible(field, false); });
+    }
+    if (isGrouped()) {
+        menu.addAction(QStringLiteral("Fara grupare"), this, [this] { setGrouping({}); });
+        menu.addAction(QStringLiteral("Expandeaza tot"), this, [this] { expandAll(); });
+        menu.addAction(QStringLiteral("Restringe tot"), this, [this] { collapseAll(); });
+    }
+    QMenu* cols = menu.addMenu(QStringLiteral("Coloane"));
+    for (const QString& f : model_->fieldNames()) {
+        QAction* a = cols->addAction(model_->caption(f));
+        a->setCheckable(true);
+        a->setChecked(isColumnVisible(f));
+        connect(a, &QAction::toggled, this, [this, f](bool on) { setColumnVisible(f, on); });
+    }
+    if (!model_->conditions().isEmpty())
+        menu.addAction(QStringLiteral("Sterge filtrul"), this, [this] { clearConditions(); });
+    menu.addSeparator();
+    menu.addAction(layoutAction_);
+    menu.addAction(exportAction_);
+    menu.exec(pos);
+}
+
+}  // namespace kwr

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "ClientGridModel.h"
+#include "GridDelegate.h"
+#include "GridStyle.h"
+#include "GridTypes.h"
+#include "LazyGridModel.h"
+#include "platform/export/ExportSource.h"
+
+#include <QPointer>
+#include <QTreeView>
+#include <QWidget>
+
+class QAbstractButton;
+class QAction;
+class QLabel;
+class QHBoxLayout;
+class QToolButton;
+
+namespace kwr {
+
+class ColumnStrip;
+
+// The tree view under the grid: closes and commits an open cell editor on demand.
+class GridView : public QTreeView {
+    Q_OBJECT
+public:
+    using QTreeView::QTreeView;
+    // commit false: the editor's text is dropped (Cancel).
+    void commitOpenEditor(bool commit = true);
+};
+
+// The data grid of every window. Two modes:
+//  - setDataset(): the rows of a Dataset, editable; filter, sort, groups and
+//    summaries on the client; the current row follows the dataset's both
+//    ways (moving to another row posts a pending edit).
+//  - setQuery(): a read-only statement of any size fetched page by page on
+//    its own session; filter, sort, groups and summaries run as SQL.
+// Around the view: a filter row above the columns (typing filters that
+// column: a case-insensitive LIKE prefix match where "%" and "_" are
+// wildcards; a choice for check boxes), a filter bar listing every active
+// condition with a button to remove it, a footer with the summaries, the
+// group-by box, and a navigator with the record count. Columns are named
+// by field; settings made before the dataset opens apply when it does.
+//
+//   grid->setDataset(dsJudet);
+//   grid->setCaption("judet", "Judet");
+//   grid->setEditor("zona", CellEditor::ellipsis());
+//   grid->addEqualCondition("discontinued", false, "False");
+//   connect(grid, &KwrGrid::ellipsisClicked, this, &W::pickZona);
+//   connect(grid, &KwrGrid::exportRequested, this, &W::exportGrid);
+class KwrGrid : public QWidget, public ExportProvider {
+    Q_OBJECT
+public:
+    enum class NavButton { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
+
+    explicit KwrGrid(QWidget* parent = nullptr);
+    ~KwrGrid() override;
+
+    // ---- modes
+    void setDataset(Dataset* dataset);
+    void setQuery(const Connection& connection, const QString& sql, const QVariantMap& params = {});
+    GridModel* model() const { return model_; }
+    ClientGridModel* clientModel() const { return qobject_cast<ClientGridModel*>(model_); }
+    LazyGridModel* lazyModel() const { return qobject_cast<LazyGridModel*>(model_); }
+    Dataset* dataset() const { return dataset_; }
+    GridView* view() const { return view_; }
+
+    // ---- columns (by field name)
+    void setCaption(const QString& field, const QString& caption);
+    void setColumnVisible(const QString& field, bool visible);
+    bool isColumnVisible(const QString& field) const;
+    void setColumnWidth(const QString& field, int width);
+    int columnWidth(const QString& field) const;
+    // Puts these fields first, in this order (the others follow).
+    void setColumnOrder(const QStringList& fields);
+    // Visible fields in view order.
+    QStringList visibleColumns() const;
+    void setEditor(const QString& field, const CellEditor& editor);
+    // Shown as dots, not filterable, left out of exports.
+    void setMasked(const QString& field, bool masked = true);
+    void setReadOnlyColumn(const QString& field, bool ro = true);
+    void setDisplayFormat(const QString& field, const QString& format);
+
+    // ---- filter
+    int addCondition(const FilterCondition& c);
+    int addLikeCondition(const QString& field, const QString& pattern, const QString& displayText = {});
+    int addEqualCondition(const QString& field, const QVariant& value, const QString& displayText = {});
+    // Puts c in place of condition id (one re-filter); adds it when id is
+    // gone (the user removed it). Returns the condition's id.
+    int replaceCondition(int id, const FilterCondition& c);
+    bool removeCondition(int id);
+    void clearConditions();
+    QList<FilterCondition> conditions() const;
+    // As if typed into the filter row (empty removes that column's condition).
+    void setFilterRowText(const QString& field, const QString& text);
+    QString filterRowText(const QString& field) const;
+    void setFilterRowVisible(bool visible);
+    // The filter bar's texts, one per condition, in order.
+    QStringList filterBarTexts() const;
+
+    // ---- sorting, grouping, summaries
+    void setSort(const QList<SortKey>& keys);
+    QList<SortKey> sortKeys() const;
+    void setGrouping(const QStringList& fields);
+    QStringList grouping() const;
+    void expandAll();
+    void collapseAll();
+    void setFooterSummaries(const QList<SummaryItem>& items);
+    void setGroupSummaries(const QList<SummaryItem>& items);
+    // The footer text under a column ("" when it has no summary).
+    QString footerText(const QString& field) const;
+
+    // ---- navigator
+    void setNavigatorVisible(bool visible);
+    void setNavigatorButtonVisible(NavButton b, bool visible);
+    QAbstractButton* navigatorButton(NavButton b) const;
+    void navigate(NavButton b);  // what pressing the button does
+    QString recordInfoText() const;
+
+    // ---- look
+    void applyStyleSheet(const GridStyleSheet& sheet);
+    void applyStyleSheet(const QString& name) { applyStyleSheet(GridStyleSheet::named(name)); }
+    QString styleSheetName() const { return sheet_.name; }
+
+    // ---- layout
+    GridLayout currentLayout() const;
+    void applyLayout(const GridLayout& layout);
+    QByteArray saveLayout() const { return currentLayout().toBytes(); }
+    void restoreLayout(const QByteArray& bytes) { applyLayout(GridLayout::fromBytes(bytes)); }
+    QStringList fieldNames() const;
+
+    // ---- export
+    // Client-side grids: a snapshot of the rows as shown (visible columns in
+    // view order; grouped and expanded: headings, then each group's rows).
+    // Lazy grids: nullptr; their export re-runs currentSql() with
+    // currentParams() on a connection of its own (wired by the caller).
+    std::unique_ptr<ExportSource> exportSource(bool expandGroups) override;
+    bool isGrouped() const override;
+    QList<ExportColumn> exportColumns() const;
+    QString currentSql() const;
+    QVariantMap currentParams() const;
+
+    // "ExportGrid" and "Layout..." (also in the grid's context menu).
+    QAction* exportAction() const { return exportAction_; }
+    QAction* layoutAction() const { return layoutAction_; }
+
+signals:
+    void ellipsisClicked(const QString& field);
+    void exportRequested();
+    void layoutRequested();
+
+private:
+    void attach(GridModel* m);
+    void applyColumnSettings();
+    void syncFromDataset();
+    void onViewCurrentChanged(const QModelIndex& current);
+    void rebuildFilterRow();
+    void rebuildFilterBar();
+    void updateFooter();
+    void updateNavigator();
+    void spanGroups(const QModelIndex& parent, int first, int last);
+    void showContextMenu(const QPoint& pos, int logical);
+    int logical(const QString& field) const;
+    void onFilterEdited(const QString& field, const QString& text);
+
+    GridModel* model_ = nullptr;
+    QPointer<Dataset> dataset_;
+    GridView* view_;
+    GridDelegate* delegate_;
+    QLabel* groupBox_;
+    ColumnStrip* filterRow_;
+    QWidget* filterBar_;
+    QHBoxLayout* filterBarLayout_;
+    ColumnStrip* footer_;
+    QWidget* navigator_;
+    QLabel* recordInfo_;
+    QHash<int, QToolButton*> navButtons_;
+    QAction* exportAction_;
+    QAction* layoutAction_;
+    GridStyleSheet sheet_;
+    QStringList knownFields_;
+    // per-field settings, kept across re-opens
+    QHash<QString, QString> captions_;
+    QHash<QString, bool> visible_;
+    QHash<QString, int> widths_;
+    QHash<QString, CellEditor> editors_;
+    QHash<QString, QString> formats_;
+    QSet<QString> masked_, readOnly_;
+    QStringList order_;
+    QHash<QString, int> rowConditions_;  // field -> id of its filter-row condition
+    bool syncing_ = false;
+};
+
+}  // namespace kwr

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "GridModel.h"
+#include "platform/Connection.h"
+
+#include <QSqlRecord>
+#include <memory>
+#include <vector>
+
+namespace kwr {
+
+// A read-only grid over a statement of any size (audit logs, the table
+// viewer, statistics). It reads on a session of its own, inside one
+// read-only REPEATABLE READ transaction, through server-side cursors: the
+// top level and each expanded group fetch a page at a time as the view
+// scrolls (canFetchMore/fetchMore), so a million rows open at once. The
+// filter becomes a WHERE with bound parameters, sorting an ORDER BY of
+// checked and quoted columns, grouping a GROUP BY per level and the
+// summaries aggregates over the same WHERE. Any change of these re-opens
+// the cursors. Rows never change under the view. The transaction (and the
+// read locks it holds) ends as soon as every cursor is read to its end; a
+// grid left on a half-read result keeps it until close() or another reading,
+// so windows close the grid when they close.
+class LazyGridModel : public GridModel {
+    Q_OBJECT
+public:
+    explicit LazyGridModel(QObject* parent = nullptr);
+    ~LazyGridModel() override;
+
+    // The statement (":name" parameters, a trailing ";" is allowed) and its
+    // values; the model reads on a clone of connection. Opens at once.
+    void setQuery(const Connection& connection, const QString& sql, const QVariantMap& params = {});
+    void setParam(const QString& name, const QVariant& value) { params_[name] = value; }
+    QVariantMap params() const { return params_; }
+    void open();   // (re)opens with the current parameters
+    void close();  // ends the transaction; the grid empties
+    bool isOpen() const { return open_; }
+
+    void setPageSize(int rows) { pageSize_ = qMax(1, rows); }
+    int pageSize() const { return pageSize_; }
+
+    // The statement an export re-runs on its own connection: the given
+    // columns (all when empty), the current filter and the sort (group
+    // columns first when grouped); its parameters.
+    QString currentSql(const QStringList& columns = {}) const;
+    QVariantMap currentParams() const;
+    QSqlRecord record() const { return fields_; }
+
+    QStringList fieldNames() const override;
+    QMetaType fieldType(int column) const override;
+    QVariant footerValue(int i) const override;
+    int groupLevel(const QModelIndex& index) const override;
+    QString groupHeading(const QModelIndex& index) const override;
+    qint64 totalRecords() const override { return total_; }
+    QVariantList rowValues(const QModelIndex& index) const override;
+    void reload() override { open(); }
+    bool isLazy() const override { return true; }
+    QVariant groupSummaryValue(const QModelIndex& groupRow, int i) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+
+protected:
+    void rebuild() override;
+
+private:
+    struct Node {
+        Node* parent = nullptr;
+        int row = 0;
+        bool group = false;
+        int level = -1;
+        QVariant key;
+        qint64 count = 0;
+        QVariantList sums;
+        QVector<QVariant> values;
+        QString cursor;
+        bool started = false;
+        bool more = true;
+        std::vector<std::unique_ptr<Node>> kids;
+    };
+    Node* nodeOf(const QModelIndex& index) const;
+    QString baseFrom() const;
+    QString where(QVariantMap& params, const Node* groupParent) const;
+    QString columnRef(const QString& field) const;
+    QString aggregateExpr(const SummaryItem& item) const;
+    QString orderBy(bool groupsFirst) const;
+    void declare(const QString& name, const QString& sql, const QVariantMap& params);
+    void startTransaction();
+
+    std::unique_ptr<Connection> conn_;
+    QString sql_;
+    QVariantMap params_;
+    QSqlRecord fields_;
+    Node root_;
+    QVariantList footerValues_;
+    qint64 total_ = 0;
+    int pageSize_ = 200;
+    int cursorSeq_ = 0;
+    int openCursors_ = 0;
+    QString summaryKey_;  // the totals' statement and values last read
+    bool open_ = false;
+};
+
+}  // namespace kwr

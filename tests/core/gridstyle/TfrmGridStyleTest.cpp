@@ -1,0 +1,274 @@
+#include "core/RunTime.h"
+#include "core/Startup.h"
+#include "core/TdmKWR.h"
+#include "core/gridstyle/TfrmGridStyle.h"
+#include "platform/Messages.h"
+#include "platform/grid/KwrGrid.h"
+#include "support/TestDb.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTest>
+#include <QLabel>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace kwr;
+
+namespace {
+
+const char* kOldLayout = R"([cxGrid1DBTableView1: TcxGridDBTableView]
+Version=1
+[cxGrid1DBTableView1/cxGrid1DBTableView1cod: TcxGridDBColumn]
+Index=1
+Width=90
+SortOrder=soDescending
+SortIndex=0
+[cxGrid1DBTableView1/cxGrid1DBTableView1den: TcxGridDBColumn]
+Index=0
+Visible=True
+[cxGrid1DBTableView1/cxGrid1DBTableView1id: TcxGridDBColumn]
+Index=2
+Visible=False
+[cxGrid1DBTableView1/cxGrid1DBTableView1suma: TcxGridDBColumn]
+Index=3
+)";
+
+class TfrmGridStyleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        db_ = new test::ScopedDatabase("gridstyle");
+        runStartup({test::host(), db_->name(), "KWR", "kqz", QString::number(test::port())});
+        auto c = test::connect(db_->name());
+        c->exec("create table gs_t (id int primary key, cod varchar(10), den varchar(20), suma numeric(10,2))");
+        c->exec("insert into gs_t values (1, 'b', 'unu', 1), (2, 'a', 'doi', 2), (3, 'c', 'trei', 3)");
+    }
+    static void TearDownTestSuite()
+    {
+        delete TfrmGridStyle::instance();
+        delete dmKWR;
+        dmKWR = nullptr;
+        delete db_;
+        db_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        setMessageSink(&sink);
+        check = test::connect(db_->name());
+        check->exec("delete from grid_style");
+        ds = std::make_unique<Dataset>(check.get(), "select * from gs_t order by id");
+        ds->open();
+        grid = std::make_unique<KwrGrid>();
+        grid->setDataset(ds.get());
+    }
+    void TearDown() override
+    {
+        TfrmGridStyle::instance()->close();
+        setMessageSink(nullptr);
+    }
+
+    QVariant row(const QString& sql) { return check->scalar(sql); }
+    void addRow(const QString& grid, const QString& name, const QVariant& owner, const QVariant& text,
+                const QVariant& bytes, const QVariant& inactive = false)
+    {
+        check->exec("insert into grid_style (grid_name, style_name, data_creare, emitent, grid_style_string, "
+                    "discontinued, grid_style_bytea) values (:g, :n, current_date, :e, :t, :d, :b)",
+                    {{"g", grid}, {"n", name}, {"e", owner}, {"t", text}, {"d", inactive}, {"b", bytes}});
+    }
+    QStringList listed(TfrmGridStyle* w)
+    {
+        QStringList out;
+        ClientGridModel* m = w->cxGrid1->clientModel();
+        for (const QModelIndex& i : m->dataRowsInViewOrder())
+            out << m->rowValues(i).value(m->fieldIndex("style_name")).toString();
+        return out;
+    }
+
+    static test::ScopedDatabase* db_;
+    std::unique_ptr<Connection> check;
+    std::unique_ptr<Dataset> ds;
+    std::unique_ptr<KwrGrid> grid;
+    RecordingSink sink;
+};
+
+test::ScopedDatabase* TfrmGridStyleTest::db_ = nullptr;
+
+}  // namespace
+
+TEST_F(TfrmGridStyleTest, SaveIntoAnEmptyListAndRestoreRoundTrip)
+{
+    TfrmGridStyle* w = TfrmGridStyle::showFor(grid.get(), "ComInt");
+    EXPECT_EQ(w->lblGridName->text(), "ComInt");
+    EXPECT_TRUE(w->ds_style->isEmpty());
+
+    grid->setColumnOrder({"suma", "den"});
+    grid->setColumnVisible("id", false);
+    grid->setColumnWidth("den", 140);
+    grid->setSort({{"cod", Qt::DescendingOrder}});
+    grid->setGrouping({"cod"});
+    grid->addLikeCondition("den", "%i");
+    grid->setFooterSummaries({{"suma", SummaryKind::Sum, ",0.00;-,0.00"}});
+    const QByteArray saved = grid->saveLayout();
+    w->Salveaza();
+
+    QSqlQuery q = check->exec("select grid_name, style_name, data_creare = current_date, emitent, "
+                              "grid_style_string, discontinued, grid_style_bytea from grid_style");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "ComInt");
+    EXPECT_TRUE(q.value(1).isNull());  // nothing requires a name
+    EXPECT_TRUE(q.value(2).toBool());
+    EXPECT_EQ(q.value(3).toString(), "KWR");
+    EXPECT_EQ(q.value(4).toString(), " ");
+    EXPECT_FALSE(q.value(5).toBool());
+    EXPECT_EQ(q.value(6).toByteArray(), saved);
+    EXPECT_FALSE(q.next());
+
+    // undo the arrangement, then restore it
+    grid->setColumnOrder({"id", "cod", "den", "suma"});
+    grid->setColumnVisible("id", true);
+    grid->setSort({});
+    grid->setGrouping({});
+    grid->clearConditions();
+    grid->setFooterSummaries({});
+    w->Restaureaza();
+    EXPECT_EQ(grid->saveLayout(), saved);
+    EXPECT_EQ(grid->visibleColumns(), QStringList({"suma", "den", "cod"}));
+    EXPECT_EQ(grid->columnWidth("den"), 140);
+    EXPECT_EQ(grid->filterBarTexts(), QStringList({"den LIKE '%i'"}));
+    EXPECT_EQ(grid->footerText("suma"), "5.00");  // doi + trei
+    EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join("\n").toStdString();
+}
+
+TEST_F(TfrmGridStyleTest, AnotherUsersEntryIsNeitherChangedNorDeleted)
+{
+    addRow("ComInt", "of ana", "ANA", " ", QByteArray("ana's bytes"));
+    addRow("ComInt", "no owner", QVariant(QMetaType::fromType<QString>()), " ", QByteArray("x"));
+    TfrmGridStyle* w = TfrmGridStyle::showFor(grid.get(), "ComInt");
+    ASSERT_EQ(listed(w), QStringList({"no owner", "of ana"}));
+    for (const char* name : {"of ana", "no owner"}) {
+        ASSERT_TRUE(w->ds_style->locate("style_name", name));
+        try {
+            w->Salveaza();
+            ADD_FAILURE() << "saved into " << name;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), "Nu puteti modifica o inregistare creata de alt emitent!");
+        }
+        EXPECT_EQ(w->ds_style->state(), Dataset::State::Edit);  // the user cancels or corrects
+        w->ds_style->cancel();
+        try {
+            w->ds_style->remove();
+            ADD_FAILURE() << "deleted " << name;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), "Nu puteti sterge o inregistare creata de alt emitent!");
+        }
+    }
+    EXPECT_EQ(row("select string_agg(encode(grid_style_bytea, 'escape'), ',' order by style_name) "
+                  "from grid_style").toString(),
+              "x,ana's bytes");
+}
+
+TEST_F(TfrmGridStyleTest, OpeningForAnotherGridReadsItsListAtOnce)
+{
+    addRow("ComInt", "c1", "KWR", " ", QByteArray("old"));
+    addRow("AnalizaModificari", "a1", "KWR", " ", QByteArray("old"));
+    addRow("AnalizaModificari", "a2", "KWR", " ", QByteArray("old"));
+    TfrmGridStyle* w = TfrmGridStyle::showFor(grid.get(), "ComInt");
+    EXPECT_EQ(listed(w), QStringList({"c1"}));
+
+    // a second window asks for its own grid while this one is still open
+    Dataset other(check.get(), "select * from gs_t");
+    other.open();
+    KwrGrid grid2;
+    grid2.setDataset(&other);
+    grid2.setColumnVisible("suma", false);
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(TfrmGridStyle::showFor(&grid2, "AnalizaModificari"), w);
+    EXPECT_EQ(w->lblGridName->text(), "AnalizaModificari");
+    EXPECT_EQ(listed(w), QStringList({"a1", "a2"}));
+
+    // saving goes to the list shown, from the grid that asked
+    ASSERT_TRUE(w->ds_style->locate("style_name", "a2"));
+    w->Salveaza();
+    EXPECT_EQ(row("select grid_style_bytea from grid_style where style_name = 'a2'").toByteArray(),
+              grid2.saveLayout());
+    EXPECT_EQ(row("select encode(grid_style_bytea, 'escape') from grid_style where style_name = 'c1'").toString(),
+              "old");
+}
+
+TEST_F(TfrmGridStyleTest, OlderTextLayoutIsAppliedAndConvertedForItsOwnerOnly)
+{
+    addRow("ComInt", "mine", "KWR", kOldLayout, QVariant(QMetaType::fromType<QByteArray>()));
+    addRow("ComInt", "theirs", "ANA", kOldLayout, QVariant(QMetaType::fromType<QByteArray>()));
+    addRow("ComInt", "void", "KWR", QVariant(QMetaType::fromType<QString>()),
+           QVariant(QMetaType::fromType<QByteArray>()));
+    TfrmGridStyle* w = TfrmGridStyle::showFor(grid.get(), "ComInt");
+
+    ASSERT_TRUE(w->ds_style->locate("style_name", "mine"));
+    w->Restaureaza();
+    EXPECT_EQ(grid->visibleColumns(), QStringList({"den", "cod", "suma"}));
+    EXPECT_EQ(grid->columnWidth("cod"), 90);
+    ASSERT_EQ(grid->sortKeys().size(), 1);
+    EXPECT_EQ(grid->sortKeys()[0], (SortKey{"cod", Qt::DescendingOrder}));
+    QSqlQuery q = check->exec("select grid_style_string, grid_style_bytea from grid_style where style_name = 'mine'");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), " ");
+    EXPECT_TRUE(GridLayout::looksLikeBinary(q.value(1).toByteArray()));
+    // and it restores from its new form
+    grid->setColumnVisible("id", true);
+    w->Restaureaza();
+    EXPECT_EQ(grid->visibleColumns(), QStringList({"den", "cod", "suma"}));
+
+    // another user's text layout is applied, its conversion refused
+    grid->setColumnVisible("id", true);
+    grid->setSort({});
+    ASSERT_TRUE(w->ds_style->locate("style_name", "theirs"));
+    EXPECT_THROW(w->Restaureaza(), Error);
+    w->ds_style->cancel();
+    EXPECT_EQ(grid->visibleColumns(), QStringList({"den", "cod", "suma"}));
+    EXPECT_EQ(row("select grid_style_string from grid_style where style_name = 'theirs'").toString(), kOldLayout);
+    EXPECT_TRUE(row("select grid_style_bytea from grid_style where style_name = 'theirs'").isNull());
+
+    ASSERT_TRUE(w->ds_style->locate("style_name", "void"));
+    w->Restaureaza();
+    EXPECT_EQ(sink.texts, QStringList({"Style invalid!"}));
+}
+
+TEST_F(TfrmGridStyleTest, FilterShowsActiveInactiveOrAllEntries)
+{
+    addRow("ComInt", "on", "KWR", " ", QByteArray("x"), false);
+    addRow("ComInt", "off", "KWR", " ", QByteArray("x"), true);
+    addRow("ComInt", "unknown", "KWR", " ", QByteArray("x"), QVariant(QMetaType::fromType<bool>()));
+    TfrmGridStyle* w = TfrmGridStyle::showFor(grid.get(), "ComInt");
+    EXPECT_EQ(listed(w), QStringList({"off", "on", "unknown"}));
+    w->setFilterKind(0);
+    EXPECT_EQ(listed(w), QStringList({"on"}));
+    w->setFilterKind(1);
+    EXPECT_EQ(listed(w), QStringList({"off"}));
+    w->setFilterKind(2);
+    EXPECT_EQ(listed(w), QStringList({"off", "on", "unknown"}));
+}
+
+TEST_F(TfrmGridStyleTest, TheGridsLayoutActionOpensItAndButtonsReportRefusals)
+{
+    addRow("AnalizaModificari", "of ana", "ANA", " ", QByteArray("ana's bytes"));
+    TfrmGridStyle::attach(grid.get(), "AnalizaModificari");
+    grid->layoutAction()->trigger();
+    TfrmGridStyle* w = TfrmGridStyle::instance();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->v_grid, grid.get());
+    EXPECT_EQ(listed(w), QStringList({"of ana"}));
+
+    QTest::mouseClick(w->btnSalveaza, Qt::LeftButton);
+    EXPECT_EQ(sink.texts, QStringList({"Nu puteti modifica o inregistare creata de alt emitent!"}));
+    EXPECT_EQ(row("select encode(grid_style_bytea, 'escape') from grid_style").toString(), "ana's bytes");
+
+    // closing drops the unposted entry; showing again reads the list
+    w->close();
+    EXPECT_FALSE(w->ds_style->isOpen());
+    w->show();
+    EXPECT_EQ(listed(w), QStringList({"of ana"}));
+    EXPECT_EQ(w->ds_style->state(), Dataset::State::Browse);
+}

@@ -1,0 +1,500 @@
+#include "platform/Messages.h"
+#include "platform/grid/KwrGrid.h"
+#include "support/TestDb.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace kwr;
+
+namespace {
+
+class KwrGridTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        db_ = new test::ScopedDatabase("grid");
+        auto c = test::connect(db_->name());
+        c->exec(R"(create table g_t (
+            id int primary key, cod varchar(20), den varchar(100), zona varchar(10),
+            suma numeric(18,2), activ boolean, data date, discontinued boolean))");
+        c->exec(R"(insert into g_t values
+            (1, 'a%1', 'Alfa', 'n', 10.50, true, '2024-01-05', false),
+            (2, 'a_1', 'alfa mic', 'n', 20.25, false, '2024-02-10', false),
+            (3, 'ab1', 'Beta', 's', -5.00, true, '2024-01-20', true),
+            (4, 'A%x', 'Gama', 's', 100.00, null, '2023-12-31', false),
+            (5, 'b', null, null, null, true, null, null),
+            (6, 'aBc', 'Sase', 'n', 0.10, true, '2024-03-01', false))");
+    }
+    static void TearDownTestSuite()
+    {
+        delete db_;
+        db_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        conn = test::connect(db_->name());
+        ds = std::make_unique<Dataset>(conn.get(), "select * from g_t order by id");
+        ds->open();
+        setMessageSink(&sink);
+    }
+    void TearDown() override { setMessageSink(nullptr); }
+
+    // A grid over the fixture in either mode.
+    std::unique_ptr<KwrGrid> grid(bool lazy)
+    {
+        auto g = std::make_unique<KwrGrid>();
+        if (lazy)
+            g->setQuery(*conn, "select * from g_t order by id;");
+        else
+            g->setDataset(ds.get());
+        return g;
+    }
+
+    static void fetchAll(GridModel* m, const QModelIndex& parent = {})
+    {
+        while (m->canFetchMore(parent))
+            m->fetchMore(parent);
+    }
+
+    // ids of the data rows as the grid shows them (groups walked in order)
+    static QList<int> ids(KwrGrid& g, const QModelIndex& parent = {})
+    {
+        GridModel* m = g.model();
+        fetchAll(m, parent);
+        QList<int> out;
+        const int idCol = m->fieldIndex("id");
+        for (int r = 0; r < m->rowCount(parent); ++r) {
+            const QModelIndex i = m->index(r, 0, parent);
+            if (m->isGroupRow(i))
+                out << ids(g, i);
+            else if (g.clientModel() && g.clientModel()->sourceRow(i) == ClientGridModel::kInsertRow)
+                continue;
+            else
+                out << m->rowValues(i).value(idCol).toInt();
+        }
+        return out;
+    }
+
+    static test::ScopedDatabase* db_;
+    std::unique_ptr<Connection> conn;
+    std::unique_ptr<Dataset> ds;
+    RecordingSink sink;
+};
+
+test::ScopedDatabase* KwrGridTest::db_ = nullptr;
+
+}  // namespace
+
+TEST_F(KwrGridTest, LikeAndEqualityConditionsAgreeInBothModes)
+{
+    const struct {
+        const char* field;
+        FilterOp op;
+        QVariant value;
+        QList<int> expected;
+    } cases[] = {
+        {"cod", FilterOp::Like, "a%", {1, 2, 3, 4, 6}},       // case-insensitive prefix
+        {"cod", FilterOp::Like, "a\\%%", {1, 4}},             // an escaped % is a percent sign
+        {"cod", FilterOp::Like, "a_1", {1, 2, 3}},            // _ is any one character
+        {"cod", FilterOp::Like, "a\\_1", {2}},
+        {"cod", FilterOp::Like, "ABC", {6}},                  // anchored at both ends
+        {"cod", FilterOp::Like, "b", {5}},
+        {"cod", FilterOp::Like, "%1", {1, 2, 3}},
+        {"den", FilterOp::Like, "%A", {1, 3, 4}},             // NULL never matches
+        {"data", FilterOp::Like, "%.01.2024", {1, 3}},        // dates as the grid shows them
+        {"suma", FilterOp::Like, "1%", {1, 4}},
+        {"activ", FilterOp::Equal, true, {1, 3, 5, 6}},
+        {"discontinued", FilterOp::Equal, false, {1, 2, 4, 6}},  // NULL is not false
+        {"zona", FilterOp::Equal, "s", {3, 4}},
+        {"suma", FilterOp::Equal, "100", {4}},                // numbers as numbers
+        {"zona", FilterOp::IsNull, {}, {5}},
+    };
+    for (bool lazy : {false, true}) {
+        auto g = grid(lazy);
+        for (const auto& c : cases) {
+            g->clearConditions();
+            FilterCondition f;
+            f.field = c.field;
+            f.op = c.op;
+            f.value = c.value;
+            g->addCondition(f);
+            EXPECT_EQ(ids(*g), c.expected) << (lazy ? "lazy " : "client ") << c.field << " "
+                                           << c.value.toString().toStdString();
+        }
+    }
+    EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join("\n").toStdString();
+}
+
+TEST_F(KwrGridTest, FilterBarListsConditionsAndTheUserRemovesThem)
+{
+    for (bool lazy : {false, true}) {
+        auto g = grid(lazy);
+        g->setCaption("discontinued", "Inactiv");
+        g->addEqualCondition("discontinued", false, "False");  // set from code
+        g->setFilterRowText("cod", "a");                         // typed in the filter row
+        auto* editor = g->findChild<QLineEdit*>("filter_cod");
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), "a");
+        EXPECT_EQ(g->filterBarTexts(), QStringList({"Inactiv = False", "cod LIKE 'a%'"}));
+        EXPECT_EQ(ids(*g), QList<int>({1, 2, 4, 6}));
+
+        auto removeButtons = [&] {
+            return g->findChild<QWidget*>("filterBar")->findChildren<QToolButton*>("removeCondition");
+        };
+        ASSERT_EQ(removeButtons().size(), 2);
+        QTest::mouseClick(removeButtons().first(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(g->filterBarTexts(), QStringList({"cod LIKE 'a%'"}));
+        EXPECT_EQ(ids(*g), QList<int>({1, 2, 3, 4, 6})) << lazy;
+
+        // removing the filter row's condition empties its editor too
+        ASSERT_EQ(removeButtons().size(), 1);
+        QTest::mouseClick(removeButtons().first(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(g->conditions().isEmpty());
+        EXPECT_EQ(editor->text(), "");
+        EXPECT_EQ(ids(*g), QList<int>({1, 2, 3, 4, 5, 6}));
+        EXPECT_FALSE(g->findChild<QWidget*>("filterBar")->isVisibleTo(g.get()));
+
+        // typing "%" and "_" in the filter row acts as wildcards (a lazy grid
+        // waits for a pause in the typing)
+        editor->setFocus();
+        QTest::keyClicks(editor, "%x");
+        if (lazy)
+            QTest::qWait(400);
+        EXPECT_EQ(ids(*g), QList<int>({4}));
+        editor->clear();
+        QTest::keyClicks(editor, "_b");
+        if (lazy)
+            QTest::qWait(400);
+        EXPECT_EQ(ids(*g), QList<int>({3, 6}));
+        editor->clear();
+        if (lazy)
+            QTest::qWait(400);
+        EXPECT_TRUE(g->conditions().isEmpty());
+    }
+}
+
+TEST_F(KwrGridTest, SortGroupsAndSummariesAgreeInBothModes)
+{
+    QStringList headings[2];
+    QString footers[2];
+    for (bool lazy : {false, true}) {
+        auto g = grid(lazy);
+        g->setSort({{"suma", Qt::DescendingOrder}});
+        EXPECT_EQ(ids(*g), QList<int>({4, 2, 1, 6, 3, 5}));  // NULLs last when descending
+        g->setSort({{"data", Qt::AscendingOrder}});
+        EXPECT_EQ(ids(*g), QList<int>({5, 4, 1, 3, 2, 6}));  // NULLs first when ascending
+
+        g->setFooterSummaries({{"suma", SummaryKind::Sum, ",0.00;-,0.00"},
+                               {"id", SummaryKind::Count, ""},
+                               {"data", SummaryKind::Max, ""}});
+        g->setGroupSummaries({{"suma", SummaryKind::Sum, ",0.00;-,0.00"}});
+        g->setSort({{"id", Qt::AscendingOrder}});
+        g->setGrouping({"zona"});
+        EXPECT_EQ(ids(*g), QList<int>({5, 1, 2, 6, 3, 4}));
+        GridModel* m = g->model();
+        fetchAll(m);
+        for (int r = 0; r < m->rowCount(); ++r)
+            headings[lazy] << m->groupHeading(m->index(r, 0));
+        footers[lazy] = g->footerText("suma") + "|" + g->footerText("id") + "|" + g->footerText("data");
+
+        // two levels; the filter applies inside the groups
+        g->setGrouping({"zona", "activ"});
+        g->addEqualCondition("discontinued", false);
+        EXPECT_EQ(ids(*g), QList<int>({2, 1, 6, 4})) << lazy;
+        EXPECT_EQ(g->footerText("suma"), "130.85");
+    }
+    EXPECT_EQ(headings[0], QStringList({"zona:  (1)", "zona: n (3)  suma sum=30.85",
+                                        "zona: s (2)  suma sum=95.00"}));
+    EXPECT_EQ(headings[1], headings[0]);
+    EXPECT_EQ(footers[0], "125.85|6|01.03.2024");
+    EXPECT_EQ(footers[1], footers[0]);
+}
+
+TEST_F(KwrGridTest, ClientExportWalksVisibleColumnsInViewOrderAndGroups)
+{
+    auto g = grid(false);
+    g->setColumnVisible("den", false);
+    g->setColumnVisible("data", false);
+    g->setColumnVisible("discontinued", false);
+    g->setColumnOrder({"suma", "id"});
+    g->setCaption("suma", "Suma");
+    g->setMasked("cod");  // a password-like column never reaches a file
+    g->addEqualCondition("activ", true);
+    g->setGrouping({"zona"});
+
+    auto names = [](const QList<ExportColumn>& cols) {
+        QStringList out;
+        for (const auto& c : cols)
+            out << c.caption;
+        return out;
+    };
+    auto rows = [](ExportSource& s) {
+        QStringList out;
+        s.forEachRow([&](const ExportRow& r) {
+            if (r.groupHeading) {
+                out << "# " + r.headingText;
+            } else {
+                QStringList v;
+                for (const QVariant& x : r.values)
+                    v << (x.isNull() ? "-" : x.toString());
+                out << v.join(",");
+            }
+            return true;
+        });
+        return out;
+    };
+
+    auto expanded = g->exportSource(true);
+    ASSERT_TRUE(expanded);
+    EXPECT_EQ(names(expanded->columns()), QStringList({"Suma", "id", "zona", "activ"}));
+    EXPECT_EQ(expanded->columns()[0].kind, CellKind::Number);
+    EXPECT_EQ(rows(*expanded), QStringList({"# zona:  (1)", "-,5,-,true", "# zona: n (2)", "10.50,1,n,true",
+                                            "0.10,6,n,true", "# zona: s (1)", "-5.00,3,s,true"}));
+    auto flat = g->exportSource(false);
+    EXPECT_EQ(rows(*flat), QStringList({"-,5,-,true", "10.50,1,n,true", "0.10,6,n,true", "-5.00,3,s,true"}));
+
+    // cancelling stops the walk
+    int seen = 0;
+    EXPECT_FALSE(flat->forEachRow([&](const ExportRow&) { return ++seen < 2; }));
+    EXPECT_EQ(seen, 2);
+
+    // the lazy grid gives its statement instead
+    auto lazy = grid(true);
+    lazy->setColumnVisible("den", false);
+    lazy->addLikeCondition("cod", "a%");
+    EXPECT_EQ(lazy->exportSource(true), nullptr);
+    QSqlQuery q = conn->exec(lazy->currentSql(), lazy->currentParams());
+    QList<int> got;
+    while (q.next())
+        got << q.value("id").toInt();
+    EXPECT_EQ(got, QList<int>({1, 2, 3, 4, 6}));
+    EXPECT_EQ(q.record().count(), lazy->exportColumns().size());
+    EXPECT_EQ(q.record().indexOf("den"), -1);
+}
+
+TEST_F(KwrGridTest, CurrentRowFollowsTheDatasetBothWaysAndPostsPendingEdits)
+{
+    auto g = grid(false);
+    g->resize(600, 300);
+    g->show();
+    ClientGridModel* m = g->clientModel();
+    g->view()->setCurrentIndex(m->indexOfSourceRow(2, 1));
+    EXPECT_EQ(ds->value("id").toInt(), 3);
+    ASSERT_TRUE(ds->locate("id", 5));
+    EXPECT_EQ(m->sourceRow(g->view()->currentIndex()), 4);
+
+    // an edit made in the grid is posted when the user moves to another row
+    const QModelIndex den = m->indexOfSourceRow(4, m->fieldIndex("den"));
+    ASSERT_TRUE(m->setData(den, "cinci"));
+    EXPECT_EQ(ds->state(), Dataset::State::Edit);
+    g->view()->setCurrentIndex(m->indexOfSourceRow(0, 1));
+    EXPECT_EQ(ds->state(), Dataset::State::Browse);
+    EXPECT_EQ(ds->value("id").toInt(), 1);
+    EXPECT_EQ(m->sourceRow(g->view()->currentIndex()), 0);  // the grid is still on it
+    EXPECT_EQ(conn->scalar("select den from g_t where id = 5").toString(), "cinci");
+
+    // the navigator walks the rows in the grid's order
+    g->setSort({{"id", Qt::DescendingOrder}});
+    g->navigate(KwrGrid::NavButton::First);
+    EXPECT_EQ(ds->value("id").toInt(), 6);
+    g->navigate(KwrGrid::NavButton::Next);
+    EXPECT_EQ(ds->value("id").toInt(), 5);
+    EXPECT_EQ(g->recordInfoText(), "2 din 6");
+
+    // a new row shows as the last row while it is inserted; Cancel drops it
+    g->navigate(KwrGrid::NavButton::Insert);
+    EXPECT_EQ(ds->state(), Dataset::State::Insert);
+    EXPECT_EQ(m->sourceRow(g->view()->currentIndex()), ClientGridModel::kInsertRow);
+    g->navigate(KwrGrid::NavButton::Cancel);
+    EXPECT_EQ(ds->state(), Dataset::State::Browse);
+    EXPECT_EQ(ids(*g), QList<int>({6, 5, 4, 3, 2, 1}));
+    EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join("\n").toStdString();
+    conn->exec("update g_t set den = null where id = 5");
+}
+
+TEST_F(KwrGridTest, LazyGridOverAMillionRowsFetchesPagesAndFiltersInSql)
+{
+    conn->exec("create table g_big as select g as id, 'name ' || g as den, (g % 100)::numeric(10,2) as val "
+               "from generate_series(1, 1000000) g");
+    conn->exec("alter table g_big add primary key (id)");
+    KwrGrid g;
+    g.setQuery(*conn, "select * from g_big where id >= :pmin", {{"pmin", 1}});
+    LazyGridModel* m = g.lazyModel();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->totalRecords(), 1000000);
+    EXPECT_LE(m->rowCount(), 2 * m->pageSize());  // one page, not the table
+    EXPECT_GT(m->rowCount(), 0);
+    ASSERT_TRUE(m->canFetchMore({}));
+    const int before = m->rowCount();
+    m->fetchMore({});
+    EXPECT_EQ(m->rowCount(), before + m->pageSize());
+
+    // the view fetches as it scrolls
+    g.resize(600, 400);
+    g.show();
+    QApplication::processEvents();
+    g.view()->scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_LT(m->rowCount(), 10 * m->pageSize());
+
+    g.setFilterRowText("den", "name 99999");
+    EXPECT_EQ(m->totalRecords(), 11);
+    // all of it read: the grid keeps no transaction (nor lock) open
+    conn->begin();
+    conn->exec("set local lock_timeout = '10s'");  // autovacuum gives way; the grid would not
+    EXPECT_NO_THROW(conn->exec("lock table g_big in access exclusive mode"));
+    conn->rollback();
+    g.setFooterSummaries({{"val", SummaryKind::Sum, ",0.00"}});
+    EXPECT_EQ(g.footerText("val"), "1,044.00");  // 99 + 90..99
+    g.setSort({{"id", Qt::DescendingOrder}});
+    EXPECT_EQ(m->rowValues(m->index(0, 0)).value(0).toInt(), 999999);
+    EXPECT_TRUE(g.currentSql().contains("ilike :kwr_grid_f1")) << g.currentSql().toStdString();
+    EXPECT_EQ(g.currentParams().value("kwr_grid_f1").toString(), "name 99999%");
+
+    // grouping: the groups come from the database, their rows when expanded
+    g.setFilterRowText("den", "");
+    g.setGrouping({"val"});
+    EXPECT_EQ(m->rowCount(), 100);
+    const QModelIndex g7 = m->index(7, 0);
+    EXPECT_EQ(m->groupHeading(g7), "val: 7.00 (10000)");
+    EXPECT_EQ(m->rowCount(g7), 0);
+    m->fetchMore(g7);
+    EXPECT_EQ(m->rowCount(g7), m->pageSize());
+    EXPECT_EQ(m->rowValues(m->index(0, 0, g7)).value(2).toString(), "7.00");
+    m->close();  // ends its transaction (and its lock on the table)
+    conn->exec("drop table g_big");
+    EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join("\n").toStdString();
+}
+
+TEST(GridLayoutText, OlderIniLayoutMapsOrderWidthsVisibilityAndSorting)
+{
+    const QString ini = R"([Main: TcxGridDBTableView]
+Version=1
+FilterBox=abc
+[Main/cxGrid1DBTableView1data_doc: TcxGridDBColumn]
+Index=2
+Visible=True
+Width=80
+SortOrder=soDescending
+SortIndex=1
+[Main/cxGrid1DBTableView1nr_doc: TcxGridDBColumn]
+Index=0
+Width=120
+Visible=False
+[Main/cxGrid1DBTableView1tip_doc: TcxGridDBColumn]
+Index=1
+SortOrder=soAscending
+SortIndex=0
+GroupIndex=0
+[Main/cxGrid1DBTableView1gone: TcxGridDBColumn]
+Index=3
+)";
+    const GridLayout l = GridLayout::fromIniText(ini, {"data_doc", "tip_doc", "nr_doc", "doc"});
+    QStringList cols;
+    for (const auto& c : l.columns)
+        cols << QString("%1:%2:%3").arg(c.field).arg(c.width).arg(c.visible);
+    EXPECT_EQ(cols, QStringList({"nr_doc:120:0", "tip_doc:0:1", "data_doc:80:1"}));
+    ASSERT_EQ(l.sort.size(), 2);
+    EXPECT_EQ(l.sort[0], (SortKey{"tip_doc", Qt::AscendingOrder}));
+    EXPECT_EQ(l.sort[1], (SortKey{"data_doc", Qt::DescendingOrder}));
+    EXPECT_EQ(l.grouping, QStringList({"tip_doc"}));
+    EXPECT_FALSE(l.hasFilter);
+
+    EXPECT_THROW(GridLayout::fromBytes("[Main]\nIndex=1"), Error);
+    EXPECT_THROW(GridLayout::fromBytes(GridLayout().toBytes().left(20)), Error);
+}
+
+TEST_F(KwrGridTest, CellEditorsNavigatorAndActions)
+{
+    auto g = grid(false);
+    g->resize(800, 300);
+    g->show();
+    ClientGridModel* m = g->clientModel();
+
+    // ellipsis: the window learns which column wants its picker
+    g->setEditor("zona", CellEditor::ellipsis());
+    QSignalSpy picked(g.get(), &KwrGrid::ellipsisClicked);
+    const QModelIndex zona = m->indexOfSourceRow(0, m->fieldIndex("zona"));
+    g->view()->setCurrentIndex(zona);
+    g->view()->edit(zona);
+    auto* button = g->view()->viewport()->findChild<QToolButton*>("ellipsis");
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0][0].toString(), "zona");
+    g->view()->commitOpenEditor();
+    EXPECT_EQ(ds->state(), Dataset::State::Browse);  // nothing typed, nothing changed
+
+    // a list over a lookup dataset shows one column and stores another
+    Dataset zones(conn.get(), "select 'n' as cod, 'Nord' as den union all select 's', 'Sud' order by 1");
+    zones.open();
+    g->setEditor("zona", CellEditor::lookupList(&zones, "den", "cod"));
+    g->view()->edit(zona);
+    auto* box = qobject_cast<QComboBox*>(g->view()->indexWidget(zona));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText(), "Nord");
+    box->setCurrentIndex(box->findText("Sud"));
+    g->view()->commitOpenEditor();
+    EXPECT_EQ(ds->value("zona").toString(), "s");
+    g->navigate(KwrGrid::NavButton::Cancel);
+    EXPECT_EQ(ds->value("zona").toString(), "n");
+
+    // check boxes edit through their check state
+    const QModelIndex activ = m->indexOfSourceRow(1, m->fieldIndex("activ"));
+    EXPECT_EQ(activ.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_TRUE(m->flags(activ) & Qt::ItemIsUserCheckable);
+    ASSERT_TRUE(m->setData(activ, Qt::Checked, Qt::CheckStateRole));
+    g->navigate(KwrGrid::NavButton::Post);
+    EXPECT_TRUE(conn->scalar("select activ from g_t where id = 2").toBool());
+
+    // insert through the grid, then delete (asked first)
+    g->navigate(KwrGrid::NavButton::Insert);
+    const QModelIndex ins = m->indexOfSourceRow(ClientGridModel::kInsertRow);
+    ASSERT_TRUE(ins.isValid());
+    ASSERT_TRUE(m->setData(ins.siblingAtColumn(m->fieldIndex("id")), 7));
+    ASSERT_TRUE(m->setData(ins.siblingAtColumn(m->fieldIndex("cod")), "nou"));
+    EXPECT_EQ(ins.siblingAtColumn(m->fieldIndex("cod")).data().toString(), "nou");
+    ASSERT_EQ(ds->recNo(), 1);  // the row it started from shows its own values
+    EXPECT_EQ(m->indexOfSourceRow(1, m->fieldIndex("cod")).data().toString(), "a_1");
+    g->navigate(KwrGrid::NavButton::Post);
+    EXPECT_EQ(conn->scalar("select cod from g_t where id = 7").toString(), "nou");
+    EXPECT_EQ(ids(*g), QList<int>({1, 2, 3, 4, 5, 6, 7}));
+    ASSERT_TRUE(ds->locate("id", 7));
+    sink.answer = false;
+    g->navigate(KwrGrid::NavButton::Delete);
+    EXPECT_EQ(conn->scalar("select count(*) from g_t where id = 7").toInt(), 1);
+    sink.answer = true;
+    g->navigate(KwrGrid::NavButton::Delete);
+    EXPECT_EQ(conn->scalar("select count(*) from g_t where id = 7").toInt(), 0);
+    EXPECT_EQ(sink.texts, QStringList({"Stergeti inregistrarea?", "Stergeti inregistrarea?"}));
+    conn->exec("update g_t set activ = false where id = 2");
+
+    // a refused post keeps the row in edit and the grid on it
+    sink.texts.clear();
+    ASSERT_TRUE(ds->locate("id", 1));
+    ASSERT_TRUE(m->setData(m->indexOfSourceRow(0, m->fieldIndex("id")), 2));  // duplicate key
+    g->view()->setCurrentIndex(m->indexOfSourceRow(3, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(sink.texts.size(), 1);
+    EXPECT_EQ(ds->state(), Dataset::State::Edit);
+    EXPECT_EQ(m->sourceRow(g->view()->currentIndex()), 0);
+    g->navigate(KwrGrid::NavButton::Cancel);
+
+    QSignalSpy exported(g.get(), &KwrGrid::exportRequested);
+    g->exportAction()->trigger();
+    EXPECT_EQ(exported.size(), 1);
+    EXPECT_EQ(g->exportAction()->objectName(), "ExportGrid");
+}
