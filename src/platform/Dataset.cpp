@@ -295,7 +295,9 @@ QVariant Dataset::value(const QString& name) const
 
 QVariant Dataset::value(int row, int column) const
 {
-    if (row == cur_ && (state_ == State::Edit || state_ == State::Insert))
+    // the edit buffer stands in for the row being edited, or for the row
+    // being inserted just past the last one
+    if ((state_ == State::Edit && row == cur_) || (state_ == State::Insert && row == rows_.size()))
         return buffer_.value(column);
     if (row < 0 || row >= rows_.size() || column < 0 || column >= fields_.count())
         return {};

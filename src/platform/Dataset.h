@@ -60,6 +60,7 @@ public:
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
     QStringList fieldNames() const;
     QVariant value(const QString& name) const;
+    // A stored row's value; while inserting, row recordCount() is the new row.
     QVariant value(int row, int column) const;
     QString text(const QString& name) const { return value(name).toString(); }
     bool isNull(const QString& name) const { return value(name).isNull(); }

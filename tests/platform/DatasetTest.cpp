@@ -77,8 +77,12 @@ TEST_F(DatasetTest, AppendPostsAndRereadsServerDefaults)
     ds.beforePost = [&](Dataset&) { calls << "beforePost"; };
     ds.afterPost = [&](Dataset& d) { calls << "afterPost:" + d.text("cod"); };
     ds.open();
+    ds.setRecNo(1);
     ds.append();
     EXPECT_EQ(ds.state(), Dataset::State::Insert);
+    // the stored rows keep their values while the new one is typed
+    EXPECT_EQ(ds.value(1, ds.fieldIndex("cod")).toString(), "B");
+    EXPECT_EQ(ds.value(3, ds.fieldIndex("den")).toString(), "implicit");
     ds.setValue("cod", "D");
     ds.post();
     EXPECT_EQ(calls, QStringList({"new", "beforePost", "afterPost:D"}));

@@ -1,5 +1,7 @@
 #include "KwrGrid.h"
 
+#include "platform/export/SqlExportSource.h"
+
 #include "platform/Messages.h"
 
 #include <QAction>
@@ -1131,8 +1133,10 @@ std::unique_ptr<ExportSource> KwrGrid::exportSource(bool expandGroups)
             cols << logical(c.name);
         return cm->exportSource(cols, expandGroups && isGrouped());
     }
-    // Lazy grids: the export re-runs currentSql()/currentParams() on its own
-    // connection in a worker thread; the caller wires that source.
+    // Lazy grids: the export re-runs the statement with the grid's filter and
+    // sort on a session of its own, streamed; rows come in group order.
+    if (auto* lm = lazyModel(); lm && lm->connection())
+        return std::make_unique<SqlExportSource>(*lm->connection(), currentSql(), currentParams(), exportColumns());
     return nullptr;
 }
 

@@ -96,6 +96,12 @@ private:
     void startTransaction();
 
     std::unique_ptr<Connection> conn_;
+
+public:
+    // The session settings an export clones to re-run the statement.
+    const Connection* connection() const { return conn_.get(); }
+
+private:
     QString sql_;
     QVariantMap params_;
     QSqlRecord fields_;

@@ -271,11 +271,24 @@ TEST_F(KwrGridTest, ClientExportWalksVisibleColumnsInViewOrderAndGroups)
     EXPECT_FALSE(flat->forEachRow([&](const ExportRow&) { return ++seen < 2; }));
     EXPECT_EQ(seen, 2);
 
-    // the lazy grid gives its statement instead
+    // the lazy grid re-runs its statement, with its filter, on a session of its own
     auto lazy = grid(true);
     lazy->setColumnVisible("den", false);
     lazy->addLikeCondition("cod", "a%");
-    EXPECT_EQ(lazy->exportSource(true), nullptr);
+    auto streamed = lazy->exportSource(true);
+    ASSERT_TRUE(streamed);
+    EXPECT_EQ(streamed->columns().size(), lazy->exportColumns().size());
+    int idColumn = -1;
+    for (int c = 0; c < streamed->columns().size(); ++c)
+        if (streamed->columns()[c].name == "id")
+            idColumn = c;
+    ASSERT_GE(idColumn, 0);
+    QList<int> ids;
+    EXPECT_TRUE(streamed->forEachRow([&](const ExportRow& r) {
+        ids << r.values.value(idColumn).toInt();
+        return true;
+    }));
+    EXPECT_EQ(ids, QList<int>({1, 2, 3, 4, 6}));
     QSqlQuery q = conn->exec(lazy->currentSql(), lazy->currentParams());
     QList<int> got;
     while (q.next())
