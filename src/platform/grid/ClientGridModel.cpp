@@ -85,13 +85,9 @@ ClientGridModel::ClientGridModel(Dataset* dataset, QObject* parent)
         filteredCount_ = 0;
         endResetModel();
     });
-    connect(ds_, &Dataset::rowsReset, this, [this] {
-        cacheCurrentRow();
-        rebuild();
-    });
+    connect(ds_, &Dataset::rowsReset, this, [this] { rebuild(); });
     connect(ds_, &Dataset::rowInserted, this, [this] { rebuild(); });
     connect(ds_, &Dataset::rowRemoved, this, [this] { rebuild(); });
-    connect(ds_, &Dataset::currentChanged, this, [this] { cacheCurrentRow(); });
     connect(ds_, &Dataset::stateChanged, this, [this](Dataset::State s) {
         if (s == Dataset::State::Browse || s == Dataset::State::Insert)
             rebuild();
@@ -103,23 +99,11 @@ ClientGridModel::ClientGridModel(Dataset* dataset, QObject* parent)
                 emit dataChanged(i, index(i.row(), columnCount() - 1, i.parent()));
             return;
         }
-        if (ds_->state() == Dataset::State::Browse)
-            cacheCurrentRow();
         const QModelIndex i = indexOfSourceRow(row);
         if (i.isValid())
             emit dataChanged(i, index(i.row(), columnCount() - 1, i.parent()));
     });
     rebuild();
-}
-
-void ClientGridModel::cacheCurrentRow()
-{
-    if (!ds_ || ds_->state() != Dataset::State::Browse)
-        return;
-    currentCacheRow_ = ds_->recNo();
-    currentCache_.clear();
-    for (int c = 0; c < ds_->fieldCount(); ++c)
-        currentCache_ << ds_->value(currentCacheRow_, c);
 }
 
 QStringList ClientGridModel::fieldNames() const
@@ -138,8 +122,6 @@ QVariant ClientGridModel::valueAt(int src, int column) const
         return {};
     if (src == kInsertRow)
         return ds_->value(ds_->fieldDefs().fieldName(column));
-    if (ds_->state() == Dataset::State::Insert && src == ds_->recNo() && src == currentCacheRow_)
-        return currentCache_.value(column);
     return ds_->value(src, column);
 }
 

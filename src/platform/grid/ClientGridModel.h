@@ -74,7 +74,6 @@ private:
     QVariant valueAt(int src, int column) const;
     bool passes(int src) const;
     QVariantList summarize(const QList<SummaryItem>& items, const std::vector<int>& rows) const;
-    void cacheCurrentRow();
 
     QPointer<Dataset> ds_;  // a window may free its dataset before its grid
     DatasetModel* source_;
@@ -83,8 +82,6 @@ private:
     QHash<int, Node*> bySource_;
     QVariantList footerValues_;
     qint64 filteredCount_ = 0;
-    QVector<QVariant> currentCache_;  // the current row as stored (the dataset
-    int currentCacheRow_ = -1;        // shows its insert buffer there)
 };
 
 // Compares two values of one column for sorting: NULLs first, numbers as
