@@ -6,7 +6,8 @@
 #include "core/TdmKWR.h"
 #include "platform/Application.h"
 #include "platform/Messages.h"
-#include "platform/grid/DatasetModel.h"
+#include "admin/imports/HelpLinks.h"
+#include "platform/grid/KwrGrid.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -16,35 +17,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kwr {
 
 namespace {
-
-QTableView* makeGrid(QWidget* parent, Dataset* ds, DatasetModel** modelOut = nullptr)
-{
-    auto* view = new QTableView(parent);
-    auto* model = new DatasetModel(ds, view);
-    view->setModel(model);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->verticalHeader()->setDefaultSectionSize(20);
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
-                     [ds](const QModelIndex& i) {
-                         if (i.isValid() && i.row() != ds->recNo()) {
-                             try {
-                                 ds->setRecNo(i.row());
-                             } catch (const std::exception& e) {
-                                 showError(exceptionText(e));
-                             }
-                         }
-                     });
-    if (modelOut)
-        *modelOut = model;
-    return view;
-}
 
 QLabel* caption(const QString& text, QWidget* parent)
 {
@@ -102,20 +79,20 @@ TfrmUtilizatori::TfrmUtilizatori(QWidget* parent) : QWidget(parent, Qt::Window)
     dsVantorEsuat->onNewRecord = [this](Dataset& d) { d.setValue("emitent", dsemitent->value("emitent")); };
 
     // layout
-    cxGrid1 = makeGrid(this, dsemitent, &mEmitent_);
-    mEmitent_->setMasked("operator_parola");
-    mEmitent_->setMasked("em_outgoing_email_psw");
-    mEmitent_->setCaption("da_nu_modif_data_livrare", "ModifDataLivrare");
-    mEmitent_->setCaption("vede_pret_stoc", "VedePretStoc");
-    gridDreptOp = makeGrid(this, dsDrept_Op);
-    gridInterzis = makeGrid(this, dsemitent_eu_banca_interzis);
-    gridParole = makeGrid(this, dsVantorSchimbareParola);
-    gridEsuat = makeGrid(this, dsVantorEsuat);
+    cxGrid1 = new KwrGrid(this);
+    gridDreptOp = new KwrGrid(this);
+    gridInterzis = new KwrGrid(this);
+    gridParole = new KwrGrid(this);
+    gridEsuat = new KwrGrid(this);
+    setUpGrids();
     lblParole = caption("ParoleUtilizator", this);
     lblEsuat = caption("Login-uri esuate", this);
     Button1 = new QPushButton(" &Toate drepturile", this);
     Button1->hide();
     Button2 = new QPushButton(" &Copiere drepturi de acces", this);
+    auto* help = new QLabel("<a href=\"help\">help</a>", this);
+    help->setObjectName("labelKWRhelp");
+    connect(help, &QLabel::linkActivated, this, [this] { labelKWRhelpClick(); });
 
     auto* details = new QWidget(this);
     auto* dl = new QGridLayout(details);
@@ -137,32 +114,77 @@ TfrmUtilizatori::TfrmUtilizatori(QWidget* parent) : QWidget(parent, Qt::Window)
     buttons->addWidget(Button2);
     buttons->addWidget(Button1);
     buttons->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(help);
     auto* all = new QVBoxLayout(this);
+    all->addLayout(top);
     all->addWidget(split, 1);
     all->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, [this] { run([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { run([this] { Button2Click(); }); });
-    connect(dsemitent, &Dataset::rowsReset, this, [this] {
-        for (const char* hidden : {"emitent_corect", "data_export", "data_import"})
-            if (int c = dsemitent->fieldIndex(hidden); c >= 0)
-                cxGrid1->setColumnHidden(c, true);
-        if (int c = dsemitent->fieldIndex("operator_parola"); c >= 0)
-            cxGrid1->setColumnHidden(c, hidePassword_);
-    });
-    for (auto [ds, grid, col] : {std::tuple{dsDrept_Op, gridDreptOp, "operator"},
-                                 std::tuple{dsemitent_eu_banca_interzis, gridInterzis, "emitent"},
-                                 std::tuple{dsVantorSchimbareParola, gridParole, "emitent"},
-                                 std::tuple{dsVantorEsuat, gridEsuat, "emitent"}}) {
-        connect(ds, &Dataset::rowsReset, grid, [ds = ds, grid = grid, col = col] {
-            if (int c = ds->fieldIndex(col); c >= 0)
-                grid->setColumnHidden(c, true);
-        });
-    }
     resize(1100, 650);
     run([this] { FormCreate(); });
 }
 
 TfrmUtilizatori::~TfrmUtilizatori() = default;
+
+void TfrmUtilizatori::setUpGrids()
+{
+    KwrGrid* g = cxGrid1;
+    g->setDataset(dsemitent);
+    g->setColumnOrder({"emitent", "este_emitent", "este_operator", "este_comisionar", "este_sofer",
+                       "da_nu_schimbare_pl", "operator_parola", "proc_comisionar", "banca_eu_default",
+                       "cont_banca_eu_default", "casa", "magazie_sursa_default", "magazie_dest_default",
+                       "em_outlook", "em_email_adr", "em_outgoing_email_server", "em_outgoing_email_port",
+                       "em_outgoing_email_secure", "em_outgoing_email_user", "em_outgoing_email_psw", "lang",
+                       "moneda", "functie", "eu_punct_lucru", "com_int", "loc", "nr_obiect", "cod_casier_pos",
+                       "prez_of_stoc_fact_cl", "prez_of_stoc_av_exp", "prez_of_stoc_bte", "prez_of_stoc_bc",
+                       "pret_fact_cl_cu_tva", "da_nu_adaugare_partener", "da_nu_adaugare_articol",
+                       "da_nu_acces_la_politica_pret", "da_nu_modif_data_listare", "da_nu_acces_limita_creditare",
+                       "da_nu_fact_pe_calc", "da_nu_modif_nr_fact_pe_calc", "da_nu_fact_autocopy",
+                       "da_nu_aviz_autocopy", "da_nu_generare_op", "ci_nume", "ci_serie", "ci_nr", "ci_data_elib",
+                       "ci_elib", "cnp", "transport_mijloc", "transport_nr", "nr_zile_prezentare_doc", "data_ins",
+                       "da_nu_fact_ci_rosu", "tel_fix", "tel_mobil", "rol_web", "rol_win", "discontinued",
+                       "web_theme", "da_nu_modif_data_livrare", "vede_pret_stoc", "da_nu_stoc_scad_anul"});
+    for (const char* hidden : {"emitent_corect", "data_export", "data_import"})
+        g->setColumnVisible(hidden, false);
+    g->setMasked("operator_parola");
+    g->setMasked("em_outgoing_email_psw");
+    g->setCaption("da_nu_modif_data_livrare", "ModifDataLivrare");
+    g->setCaption("vede_pret_stoc", "VedePretStoc");
+    g->setEditor("magazie_sursa_default", CellEditor::lookupList(dsMagazie, "magazie", "magazie"));
+    g->setEditor("magazie_dest_default", CellEditor::lookupList(dsMagazie, "magazie", "magazie"));
+    g->setEditor("functie", CellEditor::lookupList(dsFunctie, "functie", "functie"));
+    g->setEditor("ci_data_elib", CellEditor::date());
+    g->setEditor("data_ins", CellEditor::date());
+    g->applyStyleSheet("StandardKWR");
+    // the active users that have a password; the user may lift either condition
+    g->addEqualCondition("discontinued", false);
+    g->addCondition({"operator_parola", FilterOp::NotNull, {}, {}, {}, 0});
+
+    // the details hide the user column: it is the row selected above
+    gridDreptOp->setDataset(dsDrept_Op);
+    gridDreptOp->setColumnVisible("operator", false);
+    gridDreptOp->setEditor("aplicatie", CellEditor::lookupList(dsAplicatie, "aplicatie", "aplicatie"));
+    gridInterzis->setDataset(dsemitent_eu_banca_interzis);
+    gridInterzis->setColumnVisible("emitent", false);
+    gridParole->setDataset(dsVantorSchimbareParola);
+    gridParole->setColumnVisible("emitent", false);
+    gridParole->setMasked("parola");
+    for (auto b : {KwrGrid::NavButton::Insert, KwrGrid::NavButton::Delete, KwrGrid::NavButton::Edit,
+                   KwrGrid::NavButton::Post, KwrGrid::NavButton::Cancel})
+        gridParole->setNavigatorButtonVisible(b, false);
+    gridEsuat->setDataset(dsVantorEsuat);
+    gridEsuat->setColumnVisible("emitent", false);
+    for (KwrGrid* d : {gridDreptOp, gridInterzis, gridParole, gridEsuat})
+        d->applyStyleSheet("GalbenFiltru");
+}
+
+void TfrmUtilizatori::labelKWRhelpClick()
+{
+    admin::openHelp(QStringLiteral("frmTavoraUtilizatori.htm"));
+}
 
 void TfrmUtilizatori::run(const std::function<void()>& f)
 {
@@ -180,8 +202,7 @@ void TfrmUtilizatori::applyConfig(bool showing)
     const bool vantor = !cfg->isEmpty() && cfg->value("da_nu_vantor").toBool();
     if (!showing) {
         hidePassword_ = vantor;
-        if (int c = dsemitent->fieldIndex("operator_parola"); c >= 0)
-            cxGrid1->setColumnHidden(c, hidePassword_);
+        cxGrid1->setColumnVisible("operator_parola", !hidePassword_);
         return;
     }
     for (QWidget* w : {static_cast<QWidget*>(lblParole), static_cast<QWidget*>(gridParole),

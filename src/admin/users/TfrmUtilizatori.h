@@ -7,11 +7,10 @@
 
 class QLabel;
 class QPushButton;
-class QTableView;
 
 namespace kwr {
 
-class DatasetModel;
+class KwrGrid;
 class TfrmAlegEmitent;
 
 // The users window: the application users with their defaults and rights,
@@ -34,11 +33,11 @@ public:
     Dataset* dsAplicatie;
     std::unique_ptr<Connection> pgConSpecial;
 
-    QTableView* cxGrid1;        // users
-    QTableView* gridDreptOp;    // "Aplicatii"
-    QTableView* gridInterzis;   // "ConturiBancareInterzise"
-    QTableView* gridParole;     // "ParoleUtilizator"
-    QTableView* gridEsuat;      // "Login-uri esuate"
+    KwrGrid* cxGrid1;        // users
+    KwrGrid* gridDreptOp;    // "Aplicatii"
+    KwrGrid* gridInterzis;   // "ConturiBancareInterzise"
+    KwrGrid* gridParole;     // "ParoleUtilizator"
+    KwrGrid* gridEsuat;      // "Login-uri esuate"
     QLabel* lblParole;
     QLabel* lblEsuat;
     QPushButton* Button1;       // " &Toate drepturile" (hidden)
@@ -52,6 +51,7 @@ public:
     bool passwordColumnHidden() const { return hidePassword_; }
 
     void FormCreate();
+    void labelKWRhelpClick();
     void FormShow();
     void FormClose();
     void Button1Click();
@@ -73,8 +73,8 @@ private:
     void openDetails();
     void applyConfig(bool showing);
     void run(const std::function<void()>& f);
+    void setUpGrids();
 
-    DatasetModel* mEmitent_;
     TfrmAlegEmitent* alegEmitent_ = nullptr;
     bool hidePassword_ = false;
 };

@@ -256,6 +256,9 @@ void KwrGrid::attach(GridModel* m)
         old->deleteLater();
     knownFields_.clear();
     connect(m, &QAbstractItemModel::modelReset, this, [this] {
+        // the dataset went away (its window is being torn down): nothing to show
+        if (clientModel() && !dataset_)
+            return;
         applyColumnSettings();
         spanGroups({}, 0, model_->rowCount() - 1);
         view_->setRootIsDecorated(!model_->grouping().isEmpty());

@@ -5,6 +5,7 @@
 #include "core/Startup.h"
 #include "core/TdmKWR.h"
 #include "platform/Messages.h"
+#include "platform/grid/KwrGrid.h"
 #include "support/TestDb.h"
 
 #include <QComboBox>
@@ -204,6 +205,7 @@ TEST_F(UsersTest, TheSecurityColumnsFollowTheConfiguration)
         TfrmUtilizatori w;
         w.show();
         EXPECT_TRUE(w.passwordColumnHidden());
+        EXPECT_FALSE(w.cxGrid1->isColumnVisible("operator_parola"));
         EXPECT_TRUE(w.gridParole->isVisibleTo(&w));
         EXPECT_TRUE(w.dsVantorEsuat->isOpen());
         // the failed log-ins come through a session of their own
@@ -215,6 +217,14 @@ TEST_F(UsersTest, TheSecurityColumnsFollowTheConfiguration)
     TfrmUtilizatori w;
     w.show();
     EXPECT_FALSE(w.passwordColumnHidden());
+    EXPECT_TRUE(w.cxGrid1->isColumnVisible("operator_parola"));
+    // opened on the active users that have a password; the conditions can be lifted
+    EXPECT_EQ(w.cxGrid1->filterBarTexts().size(), 2);
+    const int shown = w.cxGrid1->model()->rowCount();
+    EXPECT_EQ(shown, check->scalar("select count(*) from emitent where not discontinued and operator_parola is not null").toInt());
+    for (const auto& c : w.cxGrid1->conditions())
+        w.cxGrid1->removeCondition(c.id);
+    EXPECT_EQ(w.cxGrid1->model()->rowCount(), check->scalar("select count(*) from emitent").toInt());
     EXPECT_FALSE(w.gridParole->isVisibleTo(&w));
     EXPECT_FALSE(w.dsVantorSchimbareParola->isOpen());
     w.close();

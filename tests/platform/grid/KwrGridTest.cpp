@@ -511,3 +511,18 @@ TEST_F(KwrGridTest, CellEditorsNavigatorAndActions)
     EXPECT_EQ(exported.size(), 1);
     EXPECT_EQ(g->exportAction()->objectName(), "ExportGrid");
 }
+
+// A window owns its datasets and grids as children; the datasets (made
+// first) go first when it closes for good, and the grids must not rebuild.
+TEST_F(KwrGridTest, AWindowOwningItsDatasetTearsDownQuietly)
+{
+    auto* window = new QWidget;
+    auto* own = new Dataset(conn.get(), "select * from g_t order by id", window);
+    own->open();
+    auto* g = new KwrGrid(window);
+    g->setDataset(own);
+    g->addEqualCondition("id", 1);
+    window->show();
+    delete window;  // would crash if the grid rebuilt its filter bar here
+    SUCCEED();
+}
