@@ -4,9 +4,11 @@
 
 #include <QDialog>
 
-class QTableView;
+
 
 namespace kwr {
+
+class KwrGrid;
 
 // The active-user picker: Ok closes with the chosen row current in dsemitent.
 class TfrmAlegEmitent : public QDialog {
@@ -15,7 +17,7 @@ public:
     explicit TfrmAlegEmitent(QWidget* parent = nullptr);
 
     Dataset* dsemitent;
-    QTableView* cxGrid1;
+    KwrGrid* cxGrid1;
 
     // The chosen user (empty when none is current).
     QString chosen() const;

@@ -1,5 +1,6 @@
 #include "admin/rights/AccessRights.h"
 #include "admin/rights/TfrmDrepturiDetaliate_nou.h"
+#include "admin/users/TfrmAlegEmitent.h"
 #include "admin/users/TfrmUtilizatori.h"
 #include "core/RunTime.h"
 #include "core/Startup.h"
@@ -328,4 +329,19 @@ create trigger refuse_z before insert on emitent_menukwr for each row execute fu
     w.show();
     EXPECT_EQ(w.lcbEmitent->currentText(), "MENIU");
     EXPECT_EQ(w.tvEmitent->topLevelItemCount(), 0);
+}
+
+TEST_F(UsersTest, ThePickerOffersTheActiveUsers)
+{
+    TfrmAlegEmitent p;
+    p.show();
+    QStringList users;
+    for (int r = 0; r < p.dsemitent->recordCount(); ++r)
+        users << p.dsemitent->value(r, p.dsemitent->fieldIndex("emitent")).toString();
+    EXPECT_TRUE(users.contains("KWR") && users.contains("ANA"));
+    EXPECT_FALSE(users.contains("VECHI"));
+    EXPECT_EQ(p.cxGrid1->visibleColumns(), QStringList({"emitent", "functie", "eu_punct_lucru"}));
+    ASSERT_TRUE(p.dsemitent->locate("emitent", "ANA"));
+    EXPECT_EQ(p.chosen(), "ANA");
+    p.close();
 }
