@@ -1,5 +1,7 @@
 #include "TfrmGridStyle.h"
 
+#include "core/translation/TTraducere.h"
+
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
 #include "platform/Messages.h"
@@ -156,6 +158,14 @@ TfrmGridStyle* TfrmGridStyle::showFor(KwrGrid* grid, const QString& gridName)
     w->raise();
     w->activateWindow();
     return w;
+}
+
+bool TfrmGridStyle::event(QEvent* e)
+{
+    // translated into the user's language whenever it becomes active
+    if (e->type() == QEvent::WindowActivate)
+        translateWindow(this);
+    return QWidget::event(e);
 }
 
 void TfrmGridStyle::showEvent(QShowEvent* e)
