@@ -3,7 +3,7 @@
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
 #include "platform/Seams.h"
-#include "platform/grid/DatasetModel.h"
+#include "platform/grid/KwrGrid.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kwr::admin {
@@ -36,14 +35,15 @@ TfrmBackupRestore::TfrmBackupRestore(QWidget* parent)
     btnStop = new QPushButton("Opreste backup", this);
     btnStop->setEnabled(false);
 
-    cxGrid1 = new QTableView(this);
-    gridModel = new DatasetModel(ops->dsSlv, this);
+    // the history is appended by the backup only: shown, never edited here
+    cxGrid1 = new KwrGrid(this);
+    cxGrid1->setDataset(ops->dsSlv);
     for (const char* f : {"data_slv", "unde", "operator", "tip_slv"})
-        gridModel->setReadOnlyField(f);
-    cxGrid1->setModel(gridModel);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+        cxGrid1->setReadOnlyColumn(f);
+    for (auto b : {KwrGrid::NavButton::Insert, KwrGrid::NavButton::Delete, KwrGrid::NavButton::Edit,
+                   KwrGrid::NavButton::Post, KwrGrid::NavButton::Cancel})
+        cxGrid1->setNavigatorButtonVisible(b, false);
+    cxGrid1->applyStyleSheet("StandardKWR");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cxButton1);
@@ -70,7 +70,6 @@ void TfrmBackupRestore::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     ops->FormShow();
-    cxGrid1->resizeColumnsToContents();
 }
 
 void TfrmBackupRestore::closeEvent(QCloseEvent* e)
@@ -119,8 +118,6 @@ void TfrmBackupRestore::onFinished(const DumpResult&)
     unsetCursor();
     cxButton1->setEnabled(true);
     btnStop->setEnabled(false);
-    if (isVisible())
-        cxGrid1->resizeColumnsToContents();
 }
 
 }  // namespace kwr::admin

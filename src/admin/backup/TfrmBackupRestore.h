@@ -7,10 +7,9 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTableView;
 
 namespace kwr {
-class DatasetModel;
+class KwrGrid;
 }
 
 namespace kwr::admin {
@@ -30,8 +29,7 @@ public:
     QPushButton* cxButton1;   // "BackUp"
     QPushButton* Button1;     // "Backup Vechi": never shown
     QPushButton* btnStop;     // stops the running backup
-    QTableView* cxGrid1;
-    DatasetModel* gridModel;
+    KwrGrid* cxGrid1;
 
     void cxButton1Click();
     void Button1Click();

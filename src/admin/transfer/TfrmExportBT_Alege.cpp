@@ -3,12 +3,10 @@
 #include "TransferBT.h"
 #include "core/TdmKWR.h"
 #include "core/RunTime.h"
-#include "platform/grid/DatasetModel.h"
+#include "platform/grid/KwrGrid.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kwr::admin {
@@ -22,15 +20,15 @@ TfrmExportBT_Alege::TfrmExportBT_Alege(ExportBT* exporter, QWidget* parent)
 
     dstempBt = new Dataset(dmKWR ? dmKWR->pgConn : nullptr, {}, this);
     dstempBt->setObjectName("dstempBt");
-    model = new DatasetModel(dstempBt, this);
-    for (const char* f : {"data_doc", "tip_doc", "nr_doc", "val_mon"})
-        model->setReadOnlyField(f);
-
-    cxGrid1 = new QTableView(this);
+    // only the ticks change: the documents themselves are shown
+    cxGrid1 = new KwrGrid(this);
     cxGrid1->setObjectName("cxGrid1");
-    cxGrid1->setModel(model);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1->setDataset(dstempBt);
+    for (const char* f : {"data_doc", "tip_doc", "nr_doc", "val_mon"})
+        cxGrid1->setReadOnlyColumn(f);
+    for (auto b : {KwrGrid::NavButton::Insert, KwrGrid::NavButton::Delete})
+        cxGrid1->setNavigatorButtonVisible(b, false);
+    cxGrid1->applyStyleSheet("StandardKWR");
     Button1 = new QPushButton("Accepta", this);
     Button1->setObjectName("Button1");
     Button1->setDefault(true);
@@ -61,7 +59,6 @@ void TfrmExportBT_Alege::FormShow()
     dstempBt->setUpdateTable("tempbtalege");
     dstempBt->setKeyFields({"data_doc", "tip_doc", "nr_doc"});
     dstempBt->open();
-    cxGrid1->resizeColumnsToContents();
 }
 
 void TfrmExportBT_Alege::Button1Click()

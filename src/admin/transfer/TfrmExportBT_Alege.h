@@ -6,10 +6,9 @@
 #include <QDialog>
 
 class QPushButton;
-class QTableView;
 
 namespace kwr {
-class DatasetModel;
+class KwrGrid;
 }
 
 namespace kwr::admin {
@@ -31,8 +30,7 @@ public:
     void Button1Click();
 
     Dataset* dstempBt;
-    DatasetModel* model;
-    QTableView* cxGrid1;
+    KwrGrid* cxGrid1;
     QPushButton* Button1;
 
 protected:

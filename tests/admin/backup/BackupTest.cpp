@@ -5,7 +5,7 @@
 #include "core/TdmKWR.h"
 #include "platform/Messages.h"
 #include "platform/Seams.h"
-#include "platform/grid/DatasetModel.h"
+#include "platform/grid/KwrGrid.h"
 #include "platform/SqlText.h"
 #include "support/TestDb.h"
 
@@ -448,7 +448,7 @@ TEST_F(BackupWindowTest, DialogProposesTheNameAndFolderAndCancelRunsNothing)
         EXPECT_TRUE(w.Memo1->toPlainText().contains("pg_dump: dumping contents of table \"public.emitent\""));
         EXPECT_TRUE(w.Memo1->toPlainText().endsWith("Backup terminat!"));
         EXPECT_TRUE(w.cxButton1->isEnabled());
-        EXPECT_EQ(w.gridModel->rowCount(), 1);
+        EXPECT_EQ(w.cxGrid1->model()->rowCount(), 1);
         EXPECT_EQ(historyRows(), 1);
 
         // the hidden older form: a custom-format archive of the schema public

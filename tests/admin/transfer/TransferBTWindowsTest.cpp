@@ -9,6 +9,7 @@
 #include "platform/Messages.h"
 #include "platform/Seams.h"
 #include "platform/grid/DatasetModel.h"
+#include "platform/grid/KwrGrid.h"
 #include "support/TestDb.h"
 
 #include <QComboBox>
@@ -108,10 +109,11 @@ TEST_F(TransferBTWindows, ExportWindowChooserAndMessages)
 
     // BT 92 unticked in the grid, then "Accepta"
     w.runChooser = [&](TfrmExportBT_Alege& c) {
-        const int col = c.dstempBt->fieldIndex("exporta");
-        for (int r = 0; r < c.model->rowCount(); ++r)
+        ClientGridModel* m = c.cxGrid1->clientModel();
+        const int col = m->fieldIndex("exporta");
+        for (int r = 0; r < c.dstempBt->recordCount(); ++r)
             if (c.dstempBt->value(r, c.dstempBt->fieldIndex("nr_doc")).toString() == "92")
-                c.model->setData(c.model->index(r, col), Qt::Unchecked, Qt::CheckStateRole);
+                m->setData(m->indexOfSourceRow(r, col), Qt::Unchecked, Qt::CheckStateRole);
         c.Button1Click();
         return c.result();
     };
