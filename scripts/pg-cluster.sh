@@ -5,7 +5,9 @@
 #   pg-cluster.sh start     start it (init first when needed)
 #   pg-cluster.sh stop      stop it
 #   pg-cluster.sh status    say whether it runs
-#   pg-cluster.sh databases create role kwr and the databases that are missing
+#   pg-cluster.sh databases create role kwr and the databases that are missing,
+#                           and apply db/ files added since to the others
+#   pg-cluster.sh reset     drop and make anew kwr1, kwr_mgm and kwr_gen
 #   pg-cluster.sh template  (re)create the test template kwr_tmpl from db/
 #   pg-cluster.sh psql ...  psql as the cluster's superuser
 #
@@ -75,12 +77,21 @@ cmd_stop() {
 }
 
 # Applies db/<kind>/*.sql (and the demo files) to a database, as role kwr.
+# Each database remembers the files applied to it, so a later checkout adds
+# only its new files (each file with its record, in one transaction).
 apply_dir() {
-  local db="$1" dir="$2" f
+  local db="$1" dir="$2" f name
   [ -d "$dir" ] || return 0
+  spsql -d "$db" -c "SET client_min_messages = warning" -c "CREATE TABLE IF NOT EXISTS kwr_db_files (file text PRIMARY KEY, applied timestamp NOT NULL DEFAULT now())" >/dev/null
   for f in "$dir"/*.sql; do
     [ -e "$f" ] || continue
-    spsql -d "$db" -c "SET ROLE kwr" -f "$f" >/dev/null || die "applying $f to $db failed"
+    name="${f#"$KWR_ROOT"/}"
+    lit="'${name//\'/\'\'}'"   # our own file names, quoted as a literal
+    if [ "$(spsql -d "$db" -tAc "select 1 from kwr_db_files where file = $lit")" = 1 ]; then
+      continue
+    fi
+    spsql -d "$db" -1 -c "SET client_min_messages = warning" -c "SET ROLE kwr" -f "$f" -c "RESET ROLE" \
+      -c "insert into kwr_db_files (file) values ($lit)" >/dev/null || die "applying $f to $db failed"
   done
 }
 
@@ -113,8 +124,23 @@ cmd_databases() {
     if ! db_exists "${db%%:*}"; then
       log "creating database ${db%%:*}"
       create_db "${db%%:*}" "${db##*:}"
+    elif [ "$(spsql -d "${db%%:*}" -tAc "select to_regclass('kwr_db_files') is not null")" = t ]; then
+      # files added since the database was made
+      apply_dir "${db%%:*}" "$KWR_ROOT/db/${db##*:}"
+      apply_dir "${db%%:*}" "$KWR_ROOT/db/demo/${db##*:}"
+    else
+      log "${db%%:*} keeps no record of its files: 'pg-cluster.sh reset' makes the demo databases anew"
     fi
   done
+}
+
+cmd_reset() {
+  cmd_start
+  local db
+  for db in kwr1 kwr_mgm kwr_gen; do
+    spsql -d postgres -c "DROP DATABASE IF EXISTS \"$db\" WITH (FORCE)" >/dev/null
+  done
+  cmd_databases
 }
 
 cmd_template() {
@@ -129,7 +155,8 @@ case "${1:-}" in
   stop) cmd_stop ;;
   status) if is_running; then echo "running on 127.0.0.1:$PG_PORT ($PG_DIR)"; else echo "stopped ($PG_DIR)"; exit 3; fi ;;
   databases) cmd_databases ;;
+  reset) cmd_reset ;;
   template) cmd_template ;;
   psql) shift; spsql "$@" ;;
-  *) die "usage: $0 init|start|stop|status|databases|template|psql [args]" ;;
+  *) die "usage: $0 init|start|stop|status|databases|reset|template|psql [args]" ;;
 esac
