@@ -10,13 +10,11 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
-#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 

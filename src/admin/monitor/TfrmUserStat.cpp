@@ -12,11 +12,8 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QStyle>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kwr {
