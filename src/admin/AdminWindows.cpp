@@ -16,6 +16,7 @@
 #include "admin/monitor/TfrmUserStat.h"
 #include "admin/rights/TfrmDrepturiDetaliate_nou.h"
 #include "admin/transfer/TfrmExportBT.h"
+#include "admin/viewer/TfrmExportTable.h"
 #include "admin/transfer/TfrmImportBT.h"
 #include "admin/users/TfrmUtilizatori.h"
 #include "core/menu/WindowRegistry.h"
@@ -44,6 +45,7 @@ void registerWindows()
     r.add("Analiza Modificari in Baza de Date", [] { return new TfrmAnalizaModificari; });
     r.add("Statistici Useri", [] { return new TfrmUserStat; });
     r.add("Activitate Useri", [] { return new TfrmUserActivity; });
+    r.add("Export Data", [] { return new TfrmExportTable; });
 }
 
 void declareSettings()

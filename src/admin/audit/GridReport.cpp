@@ -1,21 +1,23 @@
 #include "GridReport.h"
 
+#include "core/export/Tfrm_Export_Grid.h"
+#include "platform/Connection.h"
 #include "platform/Error.h"
+#include "platform/export/ExportSource.h"
+#include "platform/grid/KwrGrid.h"
 #include "platform/Messages.h"
 #include "platform/Seams.h"
 
-#include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QPushButton>
-#include <QTableView>
 #include <QTextDocument>
 
 namespace kwr::audit {
@@ -59,38 +61,51 @@ double mmToDevice(double mm, const QPrinter& printer)
     return mm / 25.4 * printer.resolution();
 }
 
-QList<int> allColumns(const QAbstractItemModel& model, const QList<int>& columns)
+QString cellText(const QVariant& v)
 {
-    if (!columns.isEmpty())
-        return columns;
-    QList<int> out;
-    for (int c = 0; c < model.columnCount(); ++c)
-        out << c;
-    return out;
+    if (v.isNull())
+        return {};
+    switch (v.metaType().id()) {
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default: return v.toString();
+    }
 }
 
-void buildTable(QTextDocument& doc, const QAbstractItemModel& model, const QList<int>& columns)
+void buildTable(QTextDocument& doc, ExportSource& source)
 {
     // one HTML text: far faster to lay out than cell-by-cell cursor inserts
-    const int cols = columns.size();
-    const int rows = model.rowCount();
+    const QList<ExportColumn> columns = source.columns();
     QString html;
-    html.reserve(64 * (rows + 1) * qMax(cols, 1));
     html += QStringLiteral("<table border=\"0.5\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">"
                            "<thead><tr>");
-    for (int c : columns)
-        html += QStringLiteral("<th>") + model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toHtmlEscaped()
-            + QStringLiteral("</th>");
+    for (const ExportColumn& c : columns)
+        html += QStringLiteral("<th>") + c.caption.toHtmlEscaped() + QStringLiteral("</th>");
     html += QStringLiteral("</tr></thead>");
-    for (int r = 0; r < rows; ++r) {
+    source.forEachRow([&](const ExportRow& row) {
         html += QStringLiteral("<tr>");
-        for (int c : columns)
-            html += QStringLiteral("<td>") + model.data(model.index(r, c), Qt::DisplayRole).toString().toHtmlEscaped()
-                + QStringLiteral("</td>");
+        if (row.groupHeading) {
+            html += QStringLiteral("<td colspan=\"%1\"><b>").arg(qMax<qsizetype>(1, columns.size()))
+                + row.headingText.toHtmlEscaped() + QStringLiteral("</b></td>");
+        } else {
+            for (const QVariant& v : row.values)
+                html += QStringLiteral("<td>") + cellText(v).toHtmlEscaped() + QStringLiteral("</td>");
+        }
         html += QStringLiteral("</tr>");
-    }
+        return true;
+    });
     html += QStringLiteral("</table>");
     doc.setHtml(html);
+}
+
+std::unique_ptr<ExportSource> sourceOf(KwrGrid& grid)
+{
+    std::unique_ptr<ExportSource> source = grid.exportSource(false);
+    if (!source)
+        throw Error(QStringLiteral("Grila nu are date de tiparit."));
+    return source;
 }
 
 }  // namespace
@@ -103,20 +118,7 @@ void setUpReportPage(QPrinter& printer, int columnCount)
                                       QPageLayout::Millimeter));
 }
 
-QList<int> shownColumns(const QTableView& grid)
-{
-    QList<int> out;
-    const QHeaderView* h = grid.horizontalHeader();
-    for (int v = 0; v < h->count(); ++v) {
-        const int logical = h->logicalIndex(v);
-        if (!h->isSectionHidden(logical))
-            out << logical;
-    }
-    return out;
-}
-
-void renderGrid(QPrinter& printer, const QAbstractItemModel& model, const QString& title,
-                const QList<int>& columns)
+void renderGrid(QPrinter& printer, ExportSource& source, const QString& title)
 {
     QPainter painter;
     if (!painter.begin(&printer))
@@ -133,7 +135,7 @@ void renderGrid(QPrinter& printer, const QAbstractItemModel& model, const QStrin
     doc.documentLayout()->setPaintDevice(&printer);
     doc.setPageSize(body.size());
     doc.setDocumentMargin(0);
-    buildTable(doc, model, allColumns(model, columns));
+    buildTable(doc, source);
     const int pages = qMax(1, doc.pageCount());
 
     QFont bandFont = font;
@@ -159,38 +161,62 @@ void renderGrid(QPrinter& printer, const QAbstractItemModel& model, const QStrin
     painter.end();
 }
 
-void printGridToPdf(const QAbstractItemModel& model, const QString& title, const QString& path,
-                    const QList<int>& columns)
+void printGridToPdf(KwrGrid& grid, const QString& title, const QString& path)
 {
+    std::unique_ptr<ExportSource> source = sourceOf(grid);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setDocName(title);
     printer.setCreator(QStringLiteral("KWR System"));
-    setUpReportPage(printer, allColumns(model, columns).size());
-    renderGrid(printer, model, title, columns);
+    setUpReportPage(printer, source->columns().size());
+    renderGrid(printer, *source, title);
 }
 
-void previewGrid(QWidget* parent, const QAbstractItemModel& model, const QString& title,
-                 const QList<int>& columns)
+void previewGrid(QWidget* parent, KwrGrid& grid, const QString& title)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
-    setUpReportPage(printer, allColumns(model, columns).size());
+    setUpReportPage(printer, grid.visibleColumns().size());
     QPrintPreviewDialog dlg(&printer, parent);
     dlg.setWindowTitle(title);
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
-                     [&](QPrinter* p) {
-                         try {
-                             renderGrid(*p, model, title, columns);
-                         } catch (const Error& e) {
-                             showError(e.message());
-                         }
-                     });
+    QPointer<KwrGrid> g(&grid);
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&, g](QPrinter* p) {
+        try {
+            if (!g)
+                return;
+            std::unique_ptr<ExportSource> source = sourceOf(*g);
+            renderGrid(*p, *source, title);
+        } catch (const Error& e) {
+            showError(e.message());
+        }
+    });
     dlg.exec();
 }
 
-GridButtons::GridButtons(QTableView* grid, const QString& reportTitle, OpenTexts texts, bool withPrint,
+void hideEditButtons(KwrGrid& grid)
+{
+    using B = KwrGrid::NavButton;
+    for (B b : {B::Insert, B::Delete, B::Edit, B::Post, B::Cancel, B::Refresh})
+        grid.setNavigatorButtonVisible(b, false);
+}
+
+void runLazy(KwrGrid& grid, const Connection& connection, const QString& sql, const QVariantMap& params,
+             const QList<SortKey>& initialSort)
+{
+    const bool first = !grid.lazyModel();
+    grid.setQuery(connection, sql, params);
+    if (first && !initialSort.isEmpty())
+        grid.setSort(initialSort);
+}
+
+void closeLazy(KwrGrid& grid)
+{
+    if (LazyGridModel* m = grid.lazyModel())
+        m->close();
+}
+
+GridButtons::GridButtons(KwrGrid* grid, const QString& reportTitle, OpenTexts texts, bool withPrint,
                          const QString& lastFileCaption, QWidget* parent)
     : QWidget(parent), grid_(grid), title_(reportTitle), texts_(texts)
 {
@@ -211,6 +237,8 @@ GridButtons::GridButtons(QTableView* grid, const QString& reportTitle, OpenTexts
     lblLastFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lay->addWidget(lblLastFile, 1);
     connect(btnExport, &QPushButton::clicked, this, [this] { ExportGridClick(); });
+    if (grid_)
+        connect(grid_, &KwrGrid::exportRequested, this, [this] { ExportGridClick(); });
     connect(btnOpen, &QPushButton::clicked, this, [this] {
         try {
             DeschideClick();
@@ -224,14 +252,21 @@ QString GridButtons::lastExportedFile() const { return lblLastFile->text(); }
 
 void GridButtons::setLastExportedFile(const QString& path) { lblLastFile->setText(path); }
 
-void GridButtons::ExportGridClick() { emit exportRequested(grid_); }
+void GridButtons::ExportGridClick()
+{
+    if (!grid_)
+        return;
+    const QString written = Tfrm_Export_Grid::ExportGrid(window(), *grid_);
+    if (!written.isEmpty())
+        setLastExportedFile(written);
+}
 
 void GridButtons::DeschideClick() { openExportedFile(lblLastFile->text(), texts_); }
 
 void GridButtons::PrintClick()
 {
-    if (grid_ && grid_->model())
-        previewGrid(window(), *grid_->model(), title_, shownColumns(*grid_));
+    if (grid_)
+        previewGrid(window(), *grid_, title_);
 }
 
 }  // namespace kwr::audit

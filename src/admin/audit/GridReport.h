@@ -4,16 +4,17 @@
 #include <QString>
 #include <QWidget>
 
-class QAbstractItemModel;
+#include "platform/grid/GridTypes.h"
+
 class QLabel;
 class QPrinter;
 class QPushButton;
-class QTableView;
 
 namespace kwr {
 
-class Dataset;
-class DatasetModel;
+class Connection;
+class ExportSource;
+class KwrGrid;
 
 namespace audit {
 
@@ -30,29 +31,34 @@ void openExportedFile(const QString& path, OpenTexts texts);
 // The grid as the report prints it: A4 (landscape for wide grids), half-inch
 // margins, the title in a 0.2-inch header and the page number in a 0.2-inch footer.
 void setUpReportPage(QPrinter& printer, int columnCount);
-// The model's columns in the order a grid shows them, hidden ones left out.
-QList<int> shownColumns(const QTableView& grid);
-// Renders every row of the model, with its header captions, as a table of
-// the given columns (all, in model order, when empty).
-void renderGrid(QPrinter& printer, const QAbstractItemModel& model, const QString& title,
-                const QList<int>& columns = {});
-// Prints to a PDF file (no dialog).
-void printGridToPdf(const QAbstractItemModel& model, const QString& title, const QString& path,
-                    const QList<int>& columns = {});
+// Renders every row of the source, with its column captions, as a table.
+// A grid's source gives its visible columns in view order and its rows with
+// the current filter and sort (a lazy grid re-reads them on a session of its own).
+void renderGrid(QPrinter& printer, ExportSource& source, const QString& title);
+// Prints the grid to a PDF file (no dialog).
+void printGridToPdf(KwrGrid& grid, const QString& title, const QString& path);
 // The print preview with its print dialog (a printer or a PDF file).
-void previewGrid(QWidget* parent, const QAbstractItemModel& model, const QString& title,
-                 const QList<int>& columns = {});
+void previewGrid(QWidget* parent, KwrGrid& grid, const QString& title);
+
+// A read-only grid: no insert, delete, edit, post, cancel or refresh buttons.
+void hideEditButtons(KwrGrid& grid);
+// Runs a statement in a lazy grid; the first run also sets the grid's sort
+// (the statement's own order would be lost inside the grid's paging query).
+void runLazy(KwrGrid& grid, const Connection& connection, const QString& sql, const QVariantMap& params,
+             const QList<SortKey>& initialSort);
+// Ends the lazy grid's reading (and its read transaction), when it has one.
+void closeLazy(KwrGrid& grid);
 
 // The day after the end date: a period's end includes that whole day when
 // the statement compares with "< end + 1 day".
 inline QDate periodEndExclusive(const QDate& end) { return end.addDays(1); }
 
-// The buttons shared by the audit and statistics windows: export (the export
-// dialog is wired at integration), open the last exported file, print.
+// The buttons shared by the audit and statistics windows: export through the
+// grid export dialog, open the last exported file, print.
 class GridButtons : public QWidget {
     Q_OBJECT
 public:
-    GridButtons(QTableView* grid, const QString& reportTitle, OpenTexts texts, bool withPrint,
+    GridButtons(KwrGrid* grid, const QString& reportTitle, OpenTexts texts, bool withPrint,
                 const QString& lastFileCaption, QWidget* parent = nullptr);
 
     QPushButton* btnExport;   // "E&xportGrid"
@@ -63,17 +69,13 @@ public:
     QString lastExportedFile() const;
     void setLastExportedFile(const QString& path);
 
+    // The export dialog, modal; a written file goes into the label.
     virtual void ExportGridClick();
     void DeschideClick();
     void PrintClick();
 
-signals:
-    // The export dialog is connected here at integration; it gets the grid
-    // and reports the written file through setLastExportedFile().
-    void exportRequested(QTableView* grid);
-
 private:
-    QTableView* grid_;
+    KwrGrid* grid_;
     QString title_;
     OpenTexts texts_;
 };

@@ -1,32 +1,27 @@
 #include "TfrmActiuni_doc.h"
 
+#include "GridReport.h"
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"
-#include "platform/grid/DatasetModel.h"
 
 #include <QCloseEvent>
-#include <QHeaderView>
 #include <QShowEvent>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kwr {
+
+const char* const TfrmActiuni_doc::kSql = "select * from view_actiuni_doc_gestiuni";
 
 TfrmActiuni_doc::TfrmActiuni_doc(QWidget* parent) : QWidget(parent)
 {
     setObjectName("frmActiuni_doc");
     setWindowTitle(QStringLiteral("Blocari/Deblocari Gestionari"));
-    dsActiuni_doc = new Dataset(dmKWR->pgConn, "select * from view_actiuni_doc_gestiuni order by cand", this);
-    dsActiuni_doc->setObjectName("dsActiuni_doc");
-    dsActiuni_doc->setReadOnly(true);
-    cxGrid1 = new QTableView(this);
-    model_ = new DatasetModel(dsActiuni_doc, this);
-    cxGrid1->setModel(model_);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1 = new KwrGrid(this);
+    cxGrid1->setObjectName("cxGrid1");
+    cxGrid1->setColumnOrder({"cand", "cine", "ce", "data_doc", "tip_doc", "nr_doc", "obs"});
+    audit::hideEditButtons(*cxGrid1);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(cxGrid1);
     resize(900, 500);
@@ -50,8 +45,11 @@ void TfrmActiuni_doc::closeEvent(QCloseEvent* e)
     QWidget::closeEvent(e);
 }
 
-void TfrmActiuni_doc::FormShow() { dsActiuni_doc->requery(); }
+void TfrmActiuni_doc::FormShow()
+{
+    audit::runLazy(*cxGrid1, *dmKWR->pgConn, kSql, {}, {{"cand", Qt::AscendingOrder}});
+}
 
-void TfrmActiuni_doc::FormClose() { dsActiuni_doc->close(); }
+void TfrmActiuni_doc::FormClose() { audit::closeLazy(*cxGrid1); }
 
 }  // namespace kwr

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "platform/Dataset.h"
+#include "platform/grid/KwrGrid.h"
 
 #include <QWidget>
 
-class QTableView;
-
 namespace kwr {
-
-class DatasetModel;
 
 // The store-keepers' lock and unlock actions, oldest first (read-only).
 class TfrmActiuni_doc : public QWidget {
@@ -16,8 +12,10 @@ class TfrmActiuni_doc : public QWidget {
 public:
     explicit TfrmActiuni_doc(QWidget* parent = nullptr);
 
-    Dataset* dsActiuni_doc;
-    QTableView* cxGrid1;
+    static const char* const kSql;
+    KwrGrid* cxGrid1;
+    // The grid's reading (read page by page), null before the first showing.
+    LazyGridModel* dsActiuni_doc() const { return cxGrid1->lazyModel(); }
 
     void FormShow();
     void FormClose();
@@ -25,9 +23,6 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-
-private:
-    DatasetModel* model_;
 };
 
 }  // namespace kwr

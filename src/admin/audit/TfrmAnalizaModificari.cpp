@@ -3,23 +3,21 @@
 #include "GridReport.h"
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
+#include "core/gridstyle/TfrmGridStyle.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"
 #include "platform/Seams.h"
-#include "platform/grid/DatasetModel.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kwr {
@@ -35,7 +33,7 @@ const char* const TfrmAnalizaModificari::kSql =
     "conta_venit, com_int,loc,cast(null as varchar(20)) as lot,activitate,ultima_modif_data,ultima_modif_emitent, "
     "doc.partener,doc.emitent,doc.data_crono from doc left join tip_doc on doc.tip_doc=tip_doc.tip_doc where "
     "tip_doc.incasare_b or tip_doc.incasare_c or tip_doc.plata_b or tip_doc.plata_c ) as a where data_doc "
-    "between :data_incep and :data_sf and ultima_modif_data is not null order by tip_doc,data_doc,nr_doc";
+    "between :data_incep and :data_sf and ultima_modif_data is not null";
 
 namespace {
 
@@ -50,9 +48,6 @@ TfrmAnalizaModificari::TfrmAnalizaModificari(QWidget* parent) : QWidget(parent)
 {
     setObjectName("frmAnalizaModificari");
     setWindowTitle(QStringLiteral("Analiza Modificari in Baza de Date"));
-    dsdoc_poz = new Dataset(dmKWR->pgConn, kSql, this);
-    dsdoc_poz->setObjectName("dsdoc_poz");
-    dsdoc_poz->setReadOnly(true);
 
     auto* box = new QGroupBox(QStringLiteral(" Perioada"), this);
     auto* row = new QHBoxLayout(box);
@@ -74,22 +69,13 @@ TfrmAnalizaModificari::TfrmAnalizaModificari(QWidget* parent) : QWidget(parent)
     row->addWidget(Image1);
     row->addStretch();
 
-    cxGrid1 = new QTableView(this);
-    model_ = new DatasetModel(dsdoc_poz, this);
-    model_->setCaption("ultima_modif_data", "data_modif");
-    model_->setCaption("ultima_modif_emitent", "emitent_modif");
-    cxGrid1->setModel(model_);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // the grid's column order once the fields are known
-    connect(dsdoc_poz, &Dataset::opened, this, [this] {
-        QHeaderView* h = cxGrid1->horizontalHeader();
-        for (int i = 0; i < kColumns.size(); ++i) {
-            const int logical = dsdoc_poz->fieldIndex(kColumns[i]);
-            if (logical >= 0)
-                h->moveSection(h->visualIndex(logical), i);
-        }
-    });
+    cxGrid1 = new KwrGrid(this);
+    cxGrid1->setObjectName("cxGrid1");
+    cxGrid1->setCaption("ultima_modif_data", "data_modif");
+    cxGrid1->setCaption("ultima_modif_emitent", "emitent_modif");
+    cxGrid1->setColumnOrder(kColumns);
+    audit::hideEditButtons(*cxGrid1);
+    TfrmGridStyle::attach(cxGrid1, gridName());
 
     btnGridStyle = new QPushButton(QStringLiteral("Salvare / Restaurare mod prezentare grid"), this);
     connect(btnGridStyle, &QPushButton::clicked, this, [this] { GridStyleClick(); });
@@ -139,23 +125,20 @@ void TfrmAnalizaModificari::FormShow()
     DataSf->setDate(today);
 }
 
-void TfrmAnalizaModificari::FormClose() { dsdoc_poz->close(); }
+void TfrmAnalizaModificari::FormClose() { audit::closeLazy(*cxGrid1); }
 
 void TfrmAnalizaModificari::Image1Click()
 {
     // data_doc is a date: the end date's documents are inside the period
-    dsdoc_poz->setParam("data_incep", DataIncep->date());
-    dsdoc_poz->setParam("data_sf", DataSf->date());
-    if (dsdoc_poz->isOpen())
-        dsdoc_poz->refresh();
-    else
-        dsdoc_poz->open();
+    audit::runLazy(*cxGrid1, *dmKWR->pgConn, kSql,
+                   {{"data_incep", DataIncep->date()}, {"data_sf", DataSf->date()}},
+                   {{"tip_doc", Qt::AscendingOrder}, {"data_doc", Qt::AscendingOrder},
+                    {"nr_doc", Qt::AscendingOrder}});
 }
 
 void TfrmAnalizaModificari::GridStyleClick()
 {
-    // the grid layout window is wired at integration
-    emit gridStyleRequested(cxGrid1, gridName());
+    TfrmGridStyle::showFor(cxGrid1, gridName());
 }
 
 }  // namespace kwr

@@ -6,31 +6,25 @@
 #include "platform/Error.h"
 #include "platform/Messages.h"
 #include "platform/Seams.h"
-#include "platform/grid/DatasetModel.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHeaderView>
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kwr {
+
+// the end date's rows up to midnight of the next day belong to the period
+const char* const TfrmLog_Actiuni::kSql =
+    "select * from vantor_log_apl where cand >= :pDataIncep and cand < :pDataSf";
 
 TfrmLog_Actiuni::TfrmLog_Actiuni(QWidget* parent) : QWidget(parent)
 {
     setObjectName("frmLog_Actiuni");
     setWindowTitle(QStringLiteral("Vantor"));
-    // the end date's rows up to midnight of the next day belong to the period
-    dsVantorLogApl = new Dataset(dmKWR->pgConn,
-                                 "select * from vantor_log_apl where cand >= :pDataIncep and cand < "
-                                 ":pDataSf order by cand ;",
-                                 this);
-    dsVantorLogApl->setObjectName("dsVantorLogApl");
-    dsVantorLogApl->setReadOnly(true);
-
     auto* box = new QGroupBox(QStringLiteral(" Perioada"), this);
     auto* form = new QHBoxLayout(box);
     DataIncep = new QDateEdit(box);
@@ -47,12 +41,12 @@ TfrmLog_Actiuni::TfrmLog_Actiuni(QWidget* parent) : QWidget(parent)
     form->addWidget(cxButton1);
     form->addStretch();
 
-    cxGrid1 = new QTableView(this);
-    model_ = new DatasetModel(dsVantorLogApl, this);
-    cxGrid1->setModel(model_);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1 = new KwrGrid(this);
+    cxGrid1->setObjectName("cxGrid1");
+    cxGrid1->applyStyleSheet(QStringLiteral("GridTableViewStyleSheetDevExpress"));
+    cxGrid1->setColumnOrder({"cand", "utiliz", "aplic", "actiune", "utiliz_editat", "descriere_actiune",
+                             "inf_aditionale_actiune"});
+    audit::hideEditButtons(*cxGrid1);
     buttons = new audit::GridButtons(cxGrid1, objectName(), audit::OpenTexts::Audit, true,
                                      QStringLiteral("Ultimul Fisier Exportat:"), this);
 
@@ -78,6 +72,14 @@ void TfrmLog_Actiuni::showEvent(QShowEvent* e)
         FormShow();
 }
 
+void TfrmLog_Actiuni::closeEvent(QCloseEvent* e)
+{
+    FormClose();
+    QWidget::closeEvent(e);
+}
+
+void TfrmLog_Actiuni::FormClose() { audit::closeLazy(*cxGrid1); }
+
 void TfrmLog_Actiuni::FormShow()
 {
     const QDate today = kwr::clock().now().date();
@@ -87,10 +89,10 @@ void TfrmLog_Actiuni::FormShow()
 
 void TfrmLog_Actiuni::cxButton1Click()
 {
-    dsVantorLogApl->close();
-    dsVantorLogApl->setParam("pDataIncep", DataIncep->date());
-    dsVantorLogApl->setParam("pDataSf", audit::periodEndExclusive(DataSf->date()));
-    dsVantorLogApl->open();
+    audit::runLazy(*cxGrid1, *dmKWR->pgConn, kSql,
+                   {{"pDataIncep", DataIncep->date()},
+                    {"pDataSf", audit::periodEndExclusive(DataSf->date())}},
+                   {{"cand", Qt::AscendingOrder}});
 }
 
 }  // namespace kwr

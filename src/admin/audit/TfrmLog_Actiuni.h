@@ -1,41 +1,43 @@
 #pragma once
 
-#include "platform/Dataset.h"
+#include "platform/grid/KwrGrid.h"
 
 #include <QWidget>
 
 class QDateEdit;
 class QPushButton;
-class QTableView;
 
 namespace kwr {
 
-class DatasetModel;
 namespace audit { class GridButtons; }
 
 // The administrative log: log-ins, log-outs and changes of users in a period.
-// Read-only: an audit trail is not edited from the console.
+// Read-only: an audit trail is not edited from the console. The rows are
+// read page by page; the grid's filter, sort, groups and sums run as SQL.
 class TfrmLog_Actiuni : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmLog_Actiuni(QWidget* parent = nullptr);
 
-    Dataset* dsVantorLogApl;
+    // The end of the period is bound as the day after the end date.
+    static const char* const kSql;
+
     QDateEdit* DataIncep;      // "Data de inceput"
     QDateEdit* DataSf;         // "Data de sfirsit"
     QPushButton* cxButton1;    // "Cauta"
-    QTableView* cxGrid1;
+    KwrGrid* cxGrid1;
     audit::GridButtons* buttons;
 
     void FormShow();
     // "Cauta": the rows from the start date to the end of the end date.
     void cxButton1Click();
+    void FormClose();
+    // The grid's reading, null before the first "Cauta".
+    LazyGridModel* dsVantorLogApl() const { return cxGrid1->lazyModel(); }
 
 protected:
     void showEvent(QShowEvent* e) override;
-
-private:
-    DatasetModel* model_;
+    void closeEvent(QCloseEvent* e) override;
 };
 
 }  // namespace kwr

@@ -4,13 +4,10 @@
 #include "core/TdmKWR.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"
-#include "platform/grid/DatasetModel.h"
+#include "admin/audit/GridReport.h"
+#include "core/export/Tfrm_Export_Grid.h"
 
-#include <QHeaderView>
-#include <QLineEdit>
 #include <QShowEvent>
-#include <QSortFilterProxyModel>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kwr {
@@ -22,23 +19,12 @@ TfrmSchema_Name::TfrmSchema_Name(QWidget* parent) : QWidget(parent)
     dsFirme = new Dataset(dmKWR->pgConnMgm, "select * from schema_name", this);
     dsFirme->setObjectName("dsFirme");
     dsFirme->setReadOnly(true);
-    model_ = new DatasetModel(dsFirme, this);
-    proxy_ = new QSortFilterProxyModel(this);
-    proxy_->setSourceModel(model_);
-    proxy_->setFilterKeyColumn(-1);
-    proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    edFilter = new QLineEdit(this);
-    edFilter->setPlaceholderText(QStringLiteral("Filtru"));
-    edFilter->setClearButtonEnabled(true);
-    connect(edFilter, &QLineEdit::textChanged, proxy_, &QSortFilterProxyModel::setFilterFixedString);
-    cxGrid1 = new QTableView(this);
-    cxGrid1->setModel(proxy_);
-    cxGrid1->setSortingEnabled(true);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1 = new KwrGrid(this);
+    cxGrid1->setObjectName("cxGrid1");
+    cxGrid1->setDataset(dsFirme);
+    audit::hideEditButtons(*cxGrid1);
+    connect(cxGrid1, &KwrGrid::exportRequested, this, [this] { Tfrm_Export_Grid::ExportGrid(this, *cxGrid1); });
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(edFilter);
     lay->addWidget(cxGrid1, 1);
     resize(900, 450);
 }

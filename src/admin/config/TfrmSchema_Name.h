@@ -1,16 +1,13 @@
 #pragma once
 
 #include "platform/Dataset.h"
+#include "platform/grid/KwrGrid.h"
 
 #include <QWidget>
 
-class QLineEdit;
-class QSortFilterProxyModel;
-class QTableView;
+class QPushButton;
 
 namespace kwr {
-
-class DatasetModel;
 
 // The company schemas of the management database (read-only list).
 class TfrmSchema_Name : public QWidget {
@@ -19,17 +16,12 @@ public:
     explicit TfrmSchema_Name(QWidget* parent = nullptr);
 
     Dataset* dsFirme;
-    QLineEdit* edFilter;   // applied at once to every column
-    QTableView* cxGrid1;
+    KwrGrid* cxGrid1;      // read-only, with a filter row
 
     void FormShow();
 
 protected:
     void showEvent(QShowEvent* e) override;
-
-private:
-    DatasetModel* model_;
-    QSortFilterProxyModel* proxy_;
 };
 
 }  // namespace kwr

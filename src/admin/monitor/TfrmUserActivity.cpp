@@ -5,17 +5,16 @@
 #include "core/TdmKWR.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"
-#include "platform/grid/DatasetModel.h"
+#include "admin/audit/GridReport.h"
+#include "core/export/Tfrm_Export_Grid.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
-#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -50,40 +49,28 @@ TfrmUserActivity::TfrmUserActivity(QWidget* parent) : QWidget(parent)
     lblStatie = new QLabel(QStringLiteral("DubIu Click pentru a afla numele statiei:"), this);
     top->addWidget(lblStatie, 1);
 
-    cxGrid1 = new QTableView(this);
-    model_ = new DatasetModel(dsUserActiv, this);
-    cxGrid1->setModel(model_);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
-    static const QStringList order = {"client_addr", "datname", "backend_start", "idletime", "current_query",
-                                      "query_start", "datid", "procpid", "usesysid", "client_port"};
-    connect(dsUserActiv, &Dataset::opened, this, [this] {
-        QHeaderView* h = cxGrid1->horizontalHeader();
-        for (int i = 0; i < order.size(); ++i) {
-            const int logical = dsUserActiv->fieldIndex(order[i]);
-            if (logical >= 0)
-                h->moveSection(h->visualIndex(logical), i);
-        }
-        const int user = dsUserActiv->fieldIndex("usename");
-        if (user >= 0)
-            h->moveSection(h->visualIndex(user), h->count() - 1);
+    cxGrid1 = new KwrGrid(this);
+    cxGrid1->setObjectName("cxGrid1");
+    cxGrid1->setDataset(dsUserActiv);
+    // the user name, not in the list of columns, comes last
+    cxGrid1->setColumnOrder({"client_addr", "datname", "backend_start", "idletime", "current_query",
+                             "query_start", "datid", "procpid", "usesysid", "client_port"});
+    audit::hideEditButtons(*cxGrid1);
+    connect(cxGrid1, &KwrGrid::exportRequested, this, [this] { Tfrm_Export_Grid::ExportGrid(this, *cxGrid1); });
+    connect(cxGrid1->view(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (ClientGridModel* m = cxGrid1->clientModel())
+            resolveRow(m->sourceRow(i));
     });
-    connect(cxGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { resolveRow(i.row()); });
 
     lblError = new QLabel(this);
     lblError->setStyleSheet(QStringLiteral("color: #b00020"));
     lblError->setWordWrap(true);
     lblError->hide();
-    auto* count = new QLabel(this);
-    connect(dsUserActiv, &Dataset::rowsReset, count,
-            [this, count] { count->setText(QString::number(dsUserActiv->recordCount())); });
 
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addWidget(cxGrid1, 1);
     lay->addWidget(lblError);
-    lay->addWidget(count);
     resize(1100, 500);
 
     Timer1 = new QTimer(this);

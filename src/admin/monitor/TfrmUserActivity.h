@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dataset.h"
+#include "platform/grid/KwrGrid.h"
 
 #include <QWidget>
 #include <functional>
@@ -8,12 +9,9 @@
 class QHostInfo;
 class QLabel;
 class QLineEdit;
-class QTableView;
 class QTimer;
 
 namespace kwr {
-
-class DatasetModel;
 
 // The server's client sessions, refreshed on a timer that runs for the whole
 // program (also while the window is hidden).
@@ -27,7 +25,7 @@ public:
     static QString notFoundText();
 
     Dataset* dsUserActiv;
-    QTableView* cxGrid1;
+    KwrGrid* cxGrid1;
     QLineEdit* edRefresh;     // seconds, "Refresh Interval (S):"
     QLabel* lblStatie;        // "DubIu Click pentru a afla numele statiei:" and the lookup's result
     QLabel* lblError;         // the list's last error
@@ -39,7 +37,8 @@ public:
     // Looks the address up without blocking; done gets the station name or
     // the "Imposibil de aflat!" text.
     void ResolveHostName(const QString& address, std::function<void(const QString&)> done);
-    // Double-click on a row: resolves its client address into the label.
+    // Double-click on a row: resolves its client address into the label
+    // (row: the dataset's row).
     void resolveRow(int row);
 
 signals:
@@ -49,7 +48,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    DatasetModel* model_;
     int lookupId_ = -1;
     QString lastError_;
 };

@@ -6,18 +6,14 @@
 #include "platform/Error.h"
 #include "platform/Messages.h"
 #include "platform/Seams.h"
-#include "platform/grid/DatasetModel.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QStyle>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kwr {
@@ -110,25 +106,23 @@ TfrmUserStat::TfrmUserStat(QWidget* parent) : QWidget(parent)
     row->addWidget(Image1);
     row->addStretch();
 
-    // Placeholder for the grouping grid: rows come ordered by user, the user
-    // column leads and the sums per user are listed under the grid.
-    cxGrid1 = new QTableView(this);
-    model_ = new DatasetModel(dsUserStat, this);
-    cxGrid1->setModel(model_);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
-    lblTotal = new QLabel(this);
-    lblTotal->setWordWrap(true);
-    connect(dsUserStat, &Dataset::rowsReset, this, [this] { updateSums(); });
-    connect(dsUserStat, &Dataset::closed, this, [this] { updateSums(); });
+    cxGrid1 = new KwrGrid(this);
+    cxGrid1->setObjectName("cxGrid1");
+    cxGrid1->setDataset(dsUserStat);
+    cxGrid1->setColumnOrder({"emitent", "actiune", "data", "nr", "nr_poz", "procedura_import"});
+    cxGrid1->setColumnVisible("emitent", false);
+    cxGrid1->setGrouping({"emitent"});
+    const QList<SummaryItem> sums = {{"nr", SummaryKind::Sum, kSumFormat},
+                                     {"nr_poz", SummaryKind::Sum, kSumFormat}};
+    cxGrid1->setFooterSummaries(sums);
+    cxGrid1->setGroupSummaries(sums);
+    audit::hideEditButtons(*cxGrid1);
 
     buttons = new audit::GridButtons(cxGrid1, objectName(), audit::OpenTexts::Statistics, false,
                                      QStringLiteral("Ultimul fisier exportat:"), this);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(box);
     lay->addWidget(cxGrid1, 1);
-    lay->addWidget(lblTotal);
     lay->addWidget(buttons);
     resize(900, 600);
 }
@@ -160,40 +154,22 @@ void TfrmUserStat::Image1Click()
 QList<TfrmUserStat::GroupSum> TfrmUserStat::groupSums() const
 {
     QList<GroupSum> out;
-    GroupSum total;
-    if (dsUserStat->isOpen()) {
-        const int ce = dsUserStat->fieldIndex("emitent");
-        const int cn = dsUserStat->fieldIndex("nr");
-        const int cp = dsUserStat->fieldIndex("nr_poz");
-        for (int r = 0; r < dsUserStat->recordCount(); ++r) {
-            const QString who = dsUserStat->value(r, ce).toString();
-            if (out.isEmpty() || out.last().emitent != who)
-                out.append(GroupSum{who});
-            const qint64 n = dsUserStat->value(r, cn).toLongLong();
-            const qint64 p = dsUserStat->value(r, cp).toLongLong();
-            out.last().nr += n;
-            out.last().nr_poz += p;
-            total.nr += n;
-            total.nr_poz += p;
-        }
+    GridModel* m = cxGrid1->model();
+    if (!m)
+        return out;
+    auto* cm = cxGrid1->clientModel();
+    const int who = m->fieldNames().indexOf("emitent");
+    for (int r = 0; cm && r < m->rowCount(); ++r) {
+        const QModelIndex g = m->index(r, 0);
+        if (m->groupLevel(g) != 0 || m->rowCount(g) == 0)
+            continue;
+        GroupSum s{m->rowValues(m->index(0, 0, g)).value(who).toString()};
+        s.nr = cm->groupSummaryValue(g, 0).toLongLong();
+        s.nr_poz = cm->groupSummaryValue(g, 1).toLongLong();
+        out << s;
     }
-    out.append(total);
+    out << GroupSum{QString(), m->footerValue(0).toLongLong(), m->footerValue(1).toLongLong()};
     return out;
-}
-
-QString TfrmUserStat::formatSum(qint64 v)
-{
-    return QLocale().toString(v);   // the user's group separators; sums of counts have no decimals
-}
-
-void TfrmUserStat::updateSums()
-{
-    QStringList parts;
-    for (const GroupSum& g : groupSums())
-        parts << QStringLiteral("%1: nr %2, nr_poz %3")
-                     .arg(g.emitent.isEmpty() ? QStringLiteral("Total") : g.emitent, formatSum(g.nr),
-                          formatSum(g.nr_poz));
-    lblTotal->setText(parts.join(QStringLiteral("   |   ")));
 }
 
 }  // namespace kwr

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "platform/Dataset.h"
+#include "platform/grid/KwrGrid.h"
 
 #include <QWidget>
 
 class QDateEdit;
 class QLabel;
-class QTableView;
 
 namespace kwr {
 
-class DatasetModel;
 namespace audit { class GridButtons; }
 
 // What each user did in a period: document and accounting lines by type,
@@ -29,8 +28,7 @@ public:
     QDateEdit* DataIncep;   // "Data de inceput"
     QDateEdit* DataSf;      // "Data de sfirsit"
     QLabel* Image1;         // search image, hint "cauta"
-    QTableView* cxGrid1;    // grouped by emitent
-    QLabel* lblTotal;       // footer sums of nr and nr_poz
+    KwrGrid* cxGrid1;       // grouped by emitent, sums of nr and nr_poz per group and in the footer
     audit::GridButtons* buttons;
 
     struct GroupSum {
@@ -38,19 +36,14 @@ public:
         qint64 nr = 0;
         qint64 nr_poz = 0;
     };
-    // Per user in grid order, then the grand total (emitent empty).
+    // The grid's group sums per user in grid order, then its footer (emitent empty).
     QList<GroupSum> groupSums() const;
-    // ",0.##;-,0.##" for whole numbers.
-    static QString formatSum(qint64 v);
+    static constexpr const char* kSumFormat = ",0.##;-,0.##";
 
     void Image1Click();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-
-private:
-    void updateSums();
-    DatasetModel* model_;
 };
 
 }  // namespace kwr

@@ -2,6 +2,8 @@
 #include "admin/audit/TfrmActiuni_doc.h"
 #include "admin/audit/TfrmAnalizaModificari.h"
 #include "admin/audit/TfrmLog_Actiuni.h"
+#include "core/export/Tfrm_Export_Grid.h"
+#include "core/gridstyle/TfrmGridStyle.h"
 #include "core/RunTime.h"
 #include "core/Startup.h"
 #include "core/TdmKWR.h"
@@ -11,13 +13,11 @@
 #include "support/TestDb.h"
 
 #include <QDateEdit>
-#include <QHeaderView>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QProcess>
-#include <QSqlQuery>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kwr;
@@ -57,11 +57,36 @@ protected:
         setOpener(nullptr);
     }
 
-    static QStringList column(Dataset& ds, const QString& field)
+    // The field's values in the rows the grid shows (fetching every page).
+    static QStringList column(KwrGrid& grid, const QString& field)
     {
         QStringList out;
-        for (int r = 0; r < ds.recordCount(); ++r)
-            out << ds.value(r, ds.fieldIndex(field)).toString();
+        GridModel* m = grid.model();
+        if (!m)
+            return out;
+        while (m->canFetchMore({}))
+            m->fetchMore({});
+        const int c = m->fieldNames().indexOf(field);
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->rowValues(m->index(r, 0)).value(c).toString();
+        return out;
+    }
+    // The field's values as the grid's export reads them.
+    static QStringList exported(KwrGrid& grid, const QString& field)
+    {
+        QStringList out;
+        auto src = grid.exportSource(false);
+        if (!src)
+            return out;
+        int c = -1;
+        const auto cols = src->columns();
+        for (int i = 0; i < cols.size(); ++i)
+            if (cols[i].name == field)
+                c = i;
+        src->forEachRow([&](const ExportRow& r) {
+            out << r.values.value(c).toString();
+            return true;
+        });
         return out;
     }
 
@@ -84,7 +109,8 @@ TEST_F(AuditViewsTest, LogPeriodIncludesTheWholeEndDay)
         ('2031-04-01 00:00:00',     'KWR', 'System', 'edge', 'next midnight'))");
     TfrmLog_Actiuni w;
     w.show();
-    EXPECT_FALSE(w.dsVantorLogApl->isOpen());   // empty until "Cauta"
+    EXPECT_EQ(w.dsVantorLogApl(), nullptr);   // empty until "Cauta"
+    EXPECT_EQ(w.cxGrid1->styleSheetName(), "GridTableViewStyleSheetDevExpress");
     EXPECT_EQ(w.DataIncep->date().day(), 1);
     EXPECT_EQ(w.DataSf->date().addDays(1).day(), 1);
 
@@ -101,12 +127,25 @@ TEST_F(AuditViewsTest, LogPeriodIncludesTheWholeEndDay)
         w.DataIncep->setDate(c.from);
         w.DataSf->setDate(c.to);
         w.cxButton1Click();
-        EXPECT_EQ(column(*w.dsVantorLogApl, "descriere_actiune"), c.rows) << qPrintable(c.from.toString());
+        EXPECT_EQ(column(*w.cxGrid1, "descriere_actiune"), c.rows) << qPrintable(c.from.toString());
+        EXPECT_EQ(exported(*w.cxGrid1, "descriere_actiune"), c.rows) << qPrintable(c.from.toString());
     }
+    // the filter row and the sort run in the statement, inside the period
+    w.DataIncep->setDate({2031, 2, 1});
+    w.DataSf->setDate({2031, 3, 31});
+    w.cxButton1Click();
+    w.cxGrid1->setFilterRowText("descriere_actiune", "end");
+    w.cxGrid1->setSort({{"cand", Qt::DescendingOrder}});
+    EXPECT_EQ(column(*w.cxGrid1, "descriere_actiune"), (QStringList{"end last ms", "end 23:59"}));
+    EXPECT_EQ(exported(*w.cxGrid1, "descriere_actiune"), (QStringList{"end last ms", "end 23:59"}));
+    EXPECT_EQ(w.cxGrid1->visibleColumns().mid(0, 3), (QStringList{"cand", "utiliz", "aplic"}));
     // an audit trail is read-only here
-    EXPECT_TRUE(w.dsVantorLogApl->isReadOnly());
-    EXPECT_THROW(w.dsVantorLogApl->remove(), Error);
+    GridModel* m = w.cxGrid1->model();
+    EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(w.cxGrid1->navigatorButton(KwrGrid::NavButton::Delete)->isHidden());
     EXPECT_EQ(check->scalar("select count(*) from vantor_log_apl where actiune = 'edge'").toInt(), 6);
+    w.close();
+    EXPECT_FALSE(w.dsVantorLogApl()->isOpen());
 }
 
 // Changed lines and changed bank/cash documents of a period; a payment is one
@@ -127,56 +166,63 @@ TEST_F(AuditViewsTest, ModifiedLinesOfAPeriod)
     TfrmAnalizaModificari w;
     w.show();
     EXPECT_EQ(w.DataIncep->date(), QDate(kwr::clock().now().date().year(), 1, 1));
-    EXPECT_FALSE(w.dsdoc_poz->isOpen());
+    EXPECT_EQ(w.dsdoc_poz(), nullptr);
     w.DataIncep->setDate({2031, 5, 1});
     w.DataSf->setDate({2031, 5, 31});
     w.Image1Click();
-    Dataset& ds = *w.dsdoc_poz;
-    EXPECT_EQ(column(ds, "nr_doc"), (QStringList{"T-1", "T-2"}));
-    EXPECT_EQ(column(ds, "articol"), (QStringList{"Cui", "Plata T"}));
-    ASSERT_EQ(ds.recordCount(), 2);
-    EXPECT_EQ(ds.value(1, ds.fieldIndex("cant")).toDouble(), 0);
-    EXPECT_EQ(ds.value(1, ds.fieldIndex("pret")).toDouble(), 0);
-    EXPECT_EQ(ds.value(1, ds.fieldIndex("conts")).toString(), "5121");
-    EXPECT_EQ(ds.value(0, ds.fieldIndex("partener")).toString(), "Client");
+    KwrGrid& g = *w.cxGrid1;
+    EXPECT_EQ(column(g, "nr_doc"), (QStringList{"T-1", "T-2"}));
+    EXPECT_EQ(column(g, "articol"), (QStringList{"Cui", "Plata T"}));
+    EXPECT_EQ(column(g, "cant").value(1).toDouble(), 0);
+    EXPECT_EQ(column(g, "pret").value(1).toDouble(), 0);
+    EXPECT_EQ(column(g, "conts").value(1), "5121");
+    EXPECT_EQ(column(g, "partener").value(0), "Client");
     // the grid shows the change columns first, under their captions
-    const QAbstractItemModel* m = w.cxGrid1->model();
-    const int first = w.cxGrid1->horizontalHeader()->logicalIndex(0);
+    GridModel* m = g.model();
+    const int first = m->fieldNames().indexOf(g.visibleColumns().value(0));
     EXPECT_EQ(m->headerData(first, Qt::Horizontal).toString(), "data_modif");
     EXPECT_EQ(TfrmAnalizaModificari::gridName(), "AnalizaModificari");
+    w.GridStyleClick();
+    EXPECT_EQ(TfrmGridStyle::instance()->v_grid, &g);
+    EXPECT_EQ(TfrmGridStyle::instance()->v_grid_name, "AnalizaModificari");
+    TfrmGridStyle::instance()->close();
 
-    // printed in the grid's column order
+    // printed in the grid's column order, without its hidden columns
+    g.setColumnVisible("partener", false);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("modif.pdf");
-    audit::printGridToPdf(*m, w.objectName(), pdf, audit::shownColumns(*w.cxGrid1));
+    audit::printGridToPdf(g, w.objectName(), pdf);
     const QString text = pdfText(pdf);
     ASSERT_TRUE(text.contains("data_modif")) << qPrintable(text);
     EXPECT_LT(text.indexOf("data_modif"), text.indexOf("data_doc"));
     EXPECT_TRUE(text.contains("Plata T"));
+    EXPECT_FALSE(text.contains("partener"));
 
     // searching again re-runs the query with the new period
     w.DataSf->setDate({2031, 6, 30});
     w.Image1Click();
-    EXPECT_EQ(column(ds, "nr_doc"), (QStringList{"T-1", "T-4", "T-2"}));   // by type, date, number
+    EXPECT_EQ(column(g, "nr_doc"), (QStringList{"T-1", "T-4", "T-2"}));   // by type, date, number
     w.close();
-    EXPECT_FALSE(ds.isOpen());
+    EXPECT_FALSE(w.dsdoc_poz()->isOpen());
 }
 
 TEST_F(AuditViewsTest, StoreKeeperLocksOldestFirst)
 {
     TfrmActiuni_doc w;
     w.show();
-    ASSERT_TRUE(w.dsActiuni_doc->isOpen());
-    EXPECT_EQ(w.dsActiuni_doc->fieldNames(),
+    ASSERT_TRUE(w.dsActiuni_doc() && w.dsActiuni_doc()->isOpen()) << qPrintable(sink.texts.join("\n"));
+    EXPECT_EQ(w.cxGrid1->visibleColumns(),
               (QStringList{"cand", "cine", "ce", "data_doc", "tip_doc", "nr_doc", "obs"}));
-    const QStringList cand = column(*w.dsActiuni_doc, "cand");
+    QStringList cand;
+    for (const QString& c : column(*w.cxGrid1, "cand"))
+        cand << QDateTime::fromString(c, Qt::ISODateWithMs).toString("yyyy-MM-dd HH:mm:ss.zzz");
     ASSERT_GE(cand.size(), 4);
     QStringList sorted = cand;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(cand, sorted);
-    EXPECT_EQ(column(*w.dsActiuni_doc, "ce").mid(0, 2), (QStringList{"Blocare", "Deblocare"}));
+    EXPECT_EQ(column(*w.cxGrid1, "ce").mid(0, 2), (QStringList{"Blocare", "Deblocare"}));
     w.close();
-    EXPECT_FALSE(w.dsActiuni_doc->isOpen());
+    EXPECT_FALSE(w.dsActiuni_doc()->isOpen());
 }
 
 // "&Deschide": nothing for an empty text; the desktop opener's failures are
@@ -232,10 +278,10 @@ TEST_F(AuditViewsTest, PrintToPdfHoldsTheRows)
     w.DataIncep->setDate({2032, 1, 1});
     w.DataSf->setDate({2032, 1, 31});
     w.cxButton1Click();
-    ASSERT_EQ(w.dsVantorLogApl->recordCount(), 150);
+    ASSERT_EQ(w.cxGrid1->model()->totalRecords(), 150);
     QTemporaryDir dir;
     const QString path = dir.filePath("log.pdf");
-    audit::printGridToPdf(*w.cxGrid1->model(), w.objectName(), path);
+    audit::printGridToPdf(*w.cxGrid1, w.objectName(), path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5) == "%PDF-");
@@ -246,6 +292,25 @@ TEST_F(AuditViewsTest, PrintToPdfHoldsTheRows)
     EXPECT_TRUE(text.contains("rand-1 ") || text.contains("rand-1\n"));
     EXPECT_TRUE(text.contains("rand-150"));
     EXPECT_TRUE(text.contains("Pagina 2 din"));
+
+    // "E&xportGrid": the grid's rows through the export dialog; the written
+    // file's name goes into the label
+    RecordingFileDialogs files;
+    setFileDialogs(&files);
+    files.answers << dir.filePath("log");
+    w.cxGrid1->setFilterRowText("descriere_actiune", "rand-1");
+    QTimer::singleShot(0, [] {
+        frm_Export_Grid()->setTip(Tfrm_Export_Grid::Csv);
+        frm_Export_Grid()->cxButton1Click();
+    });
+    w.buttons->ExportGridClick();
+    setFileDialogs(nullptr);
+    EXPECT_EQ(w.buttons->lastExportedFile(), dir.filePath("log.csv"));
+    QFile csv(dir.filePath("log.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString all = QString::fromUtf8(csv.readAll());
+    EXPECT_EQ(all.count("rand-1"), 62);   // 1, 10-19 and 100-150
+    EXPECT_FALSE(all.contains("rand-2"));
 }
 
 }  // namespace

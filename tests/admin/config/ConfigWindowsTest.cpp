@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QAbstractButton>
 #include <gtest/gtest.h>
 
 using namespace kwr;
@@ -166,10 +167,12 @@ TEST_F(ConfigWindowsTest, SchemaListFromTheManagementDatabase)
     EXPECT_TRUE(w.dsFirme->isReadOnly());
     EXPECT_THROW(w.dsFirme->edit(), Error);
     const int all = w.cxGrid1->model()->rowCount();
-    w.edFilter->setText("arhiva");
+    // the filter row: a case-insensitive prefix with "%" as wildcard
+    w.cxGrid1->setFilterRowText("firma", "%arhiva");
     EXPECT_EQ(w.cxGrid1->model()->rowCount(), 1);
-    w.edFilter->clear();
+    w.cxGrid1->setFilterRowText("firma", "");
     EXPECT_EQ(w.cxGrid1->model()->rowCount(), all);
+    EXPECT_TRUE(w.cxGrid1->navigatorButton(KwrGrid::NavButton::Insert)->isHidden());
     EXPECT_FALSE(w.cxGrid1->model()->flags(w.cxGrid1->model()->index(0, 0)) & Qt::ItemIsEditable);
 }
 

@@ -199,9 +199,16 @@ TEST_F(MonitorTest, StatisticsCounts)
                         "10 00:00 Salvare Date 3/3",             // three saves that day, one row
                         "10 09:00 FCL 1/2",                      // one document with two changed lines
                     }));
+    // grouped by user, the user column hidden, sums per group and in the footer
+    EXPECT_EQ(w.cxGrid1->grouping(), QStringList{"emitent"});
+    EXPECT_FALSE(w.cxGrid1->isColumnVisible("emitent"));
     const auto sums = w.groupSums();
     ASSERT_FALSE(sums.isEmpty());
     EXPECT_TRUE(sums.last().emitent.isEmpty());
+    qint64 nr = 0;
+    for (int i = 0; i + 1 < sums.size(); ++i)
+        nr += sums[i].nr;
+    EXPECT_EQ(sums.last().nr, nr);
     bool found = false;
     for (const auto& g : sums)
         if (g.emitent == "STAT1") {

@@ -1,0 +1,144 @@
+#include "TfrmExportTable.h"
+
+#include "admin/audit/GridReport.h"
+#include "core/RunTime.h"
+#include "core/TdmKWR.h"
+#include "core/export/Tfrm_Export_Grid.h"
+#include "platform/Error.h"
+#include "platform/Messages.h"
+#include "platform/SqlText.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace kwr {
+
+namespace {
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+TfrmExportTable::TfrmExportTable(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("frmExportTable");
+    setWindowTitle(QStringLiteral("frmExportData"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Alege Tabela"), this));
+    cbTables = new QComboBox(this);
+    cbTables->setEditable(true);
+    cbTables->setMinimumWidth(250);
+    top->addWidget(cbTables);
+    Button1 = new QPushButton(QStringLiteral("Deschide"), this);
+    Button2 = new QPushButton(QStringLiteral("Export"), this);
+    top->addWidget(Button1);
+    top->addWidget(Button2);
+    top->addStretch();
+    layout_ = new QVBoxLayout(this);
+    layout_->addLayout(top);
+    cxGrid1 = nullptr;
+    newGrid();
+    resize(1000, 600);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+void TfrmExportTable::newGrid()
+{
+    // a fresh grid: the previous table's filter, sort and columns do not
+    // belong to the next one
+    auto* g = new KwrGrid(this);
+    g->setObjectName("cxGrid1");
+    audit::hideEditButtons(*g);
+    connect(g, &KwrGrid::exportRequested, this, [this] { Button2Click(); });
+    if (cxGrid1) {
+        audit::closeLazy(*cxGrid1);
+        layout_->replaceWidget(cxGrid1, g);
+        delete cxGrid1;
+    } else {
+        layout_->addWidget(g, 1);
+    }
+    cxGrid1 = g;
+}
+
+void TfrmExportTable::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void TfrmExportTable::closeEvent(QCloseEvent* e)
+{
+    FormClose();
+    QWidget::closeEvent(e);
+}
+
+void TfrmExportTable::FormShow()
+{
+    WaitCursor wait;
+    cbTables->clear();
+    cbTables->addItems({"articol", "partener", "partener_banca"});
+    cbTables->setCurrentIndex(0);
+}
+
+void TfrmExportTable::FormClose() { audit::closeLazy(*cxGrid1); }
+
+QString TfrmExportTable::resolveTable(Connection& connection, const QString& typed)
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty())
+        throw Error(QStringLiteral("Alegeti o tabela."));
+    QSqlQuery q;
+    try {
+        // the server parses the name as SQL does (unquoted parts fold to
+        // lower case, "..." keeps case, schema.table) and finds the relation
+        q = connection.exec(
+            "select n.nspname, c.relname, c.relkind from pg_class c join pg_namespace n on n.oid = "
+            "c.relnamespace where c.oid = to_regclass(:name)",
+            {{"name", name}});
+    } catch (const DbError&) {
+        throw Error(QStringLiteral("\"%1\" nu este un nume de tabela.").arg(name));
+    }
+    if (!q.next())
+        throw Error(QStringLiteral("Tabela \"%1\" nu exista.").arg(name));
+    const QString kind = q.value(2).toString();
+    if (kind != "r" && kind != "p")
+        throw Error(QStringLiteral("\"%1\" nu este o tabela.").arg(name));
+    return quoteIdentifier(q.value(0).toString()) + "." + quoteIdentifier(q.value(1).toString());
+}
+
+void TfrmExportTable::Button1Click()
+{
+    WaitCursor wait;
+    try {
+        const QString table = resolveTable(*dmKWR->pgConn, cbTables->currentText());
+        newGrid();
+        cxGrid1->setQuery(*dmKWR->pgConn, "select * from " + table);
+        if (cxGrid1->fieldNames().contains("nr"))
+            cxGrid1->setFooterSummaries({{"nr", SummaryKind::Sum, ",0.##;-,0.##"}});
+        for (int c = 0; c < cxGrid1->model()->columnCount(); ++c)
+            cxGrid1->view()->resizeColumnToContents(c);
+    } catch (const Error& e) {
+        showError(e.message());
+    }
+}
+
+void TfrmExportTable::Button2Click()
+{
+    // the name of the written file is not shown here
+    Tfrm_Export_Grid::ExportGrid(this, *cxGrid1);
+}
+
+}  // namespace kwr
