@@ -82,7 +82,8 @@ cmd_stop() {
 apply_dir() {
   local db="$1" dir="$2" f name
   [ -d "$dir" ] || return 0
-  spsql -d "$db" -c "SET client_min_messages = warning" -c "CREATE TABLE IF NOT EXISTS kwr_db_files (file text PRIMARY KEY, applied timestamp NOT NULL DEFAULT now())" >/dev/null
+  # owned by kwr like everything else, so kwr's own pg_dump can read it
+  spsql -d "$db" -c "SET client_min_messages = warning" -c "SET ROLE kwr" -c "CREATE TABLE IF NOT EXISTS kwr_db_files (file text PRIMARY KEY, applied timestamp NOT NULL DEFAULT now())" >/dev/null
   for f in "$dir"/*.sql; do
     [ -e "$f" ] || continue
     name="${f#"$KWR_ROOT"/}"
@@ -90,7 +91,7 @@ apply_dir() {
     if [ "$(spsql -d "$db" -tAc "select 1 from kwr_db_files where file = $lit")" = 1 ]; then
       continue
     fi
-    spsql -d "$db" -1 -c "SET client_min_messages = warning" -c "SET ROLE kwr" -f "$f" -c "RESET ROLE" \
+    spsql -d "$db" -1 -c "SET client_min_messages = warning" -c "SET ROLE kwr" -f "$f" -c "SET ROLE kwr" \
       -c "insert into kwr_db_files (file) values ($lit)" >/dev/null || die "applying $f to $db failed"
   done
 }
