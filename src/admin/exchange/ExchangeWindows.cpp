@@ -9,7 +9,9 @@
 #include "platform/Dataset.h"
 #include "platform/Messages.h"
 #include "platform/Seams.h"
+#include "core/export/Tfrm_Export_Grid.h"
 #include "platform/grid/DatasetModel.h"
+#include "platform/grid/KwrGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -390,9 +392,14 @@ TfrmActiuniBD::TfrmActiuniBD(QWidget* parent) : QDialog(parent)
     dsAct = new Dataset(pgConn(), "select * from actiuni_baza_date order by actiune, data_actiune", this);
     dsAct->setObjectName("dsAct");
     dsAct->setUpdateTable("actiuni_baza_date");
-    model_ = new DatasetModel(dsAct, this);
-    grid = new QTableView(this);
-    grid->setModel(model_);
+    // the exchange log stays editable here; grouped by action
+    grid = new KwrGrid(this);
+    grid->setDataset(dsAct);
+    grid->setColumnOrder({"actiune", "data_actiune", "emitent", "eu_punct_lucru", "obs", "emitent_ip", "data_doc",
+                          "tip_doc", "nr_doc"});
+    grid->setGrouping({"actiune"});
+    grid->applyStyleSheet("StandardKWR");
+    connect(grid, &KwrGrid::exportRequested, this, [this] { Tfrm_Export_Grid::ExportGrid(this, *grid); });
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(grid);
     resize(800, 480);
@@ -405,14 +412,7 @@ void TfrmActiuniBD::showEvent(QShowEvent* e)
         dsAct->setConnection(pgConn());
         if (!dsAct->isOpen())
             dsAct->open();
-        const QStringList order{"actiune", "data_actiune", "emitent", "eu_punct_lucru", "obs",
-                                "emitent_ip", "data_doc", "tip_doc", "nr_doc"};
-        const QStringList names = dsAct->fieldNames();
-        for (int i = 0; i < order.size(); ++i) {
-            const int logical = names.indexOf(order[i]);
-            if (logical >= 0)
-                grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(logical), i);
-        }
+        grid->expandAll();
     } catch (const Error& err) {
         showError(err.message());
     }

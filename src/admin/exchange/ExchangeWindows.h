@@ -17,6 +17,7 @@ class QTableView;
 namespace kwr {
 class Dataset;
 class DatasetModel;
+class KwrGrid;
 }
 
 namespace kwr::exchange {
@@ -103,14 +104,11 @@ class TfrmActiuniBD : public QDialog {
 public:
     explicit TfrmActiuniBD(QWidget* parent = nullptr);
     Dataset* dsAct;
-    QTableView* grid;
+    KwrGrid* grid;
 
 protected:
     void showEvent(QShowEvent* e) override;    // FormShow
     void closeEvent(QCloseEvent* e) override;  // FormClose
-
-private:
-    DatasetModel* model_;
 };
 
 }  // namespace kwr::exchange

@@ -2,6 +2,7 @@
 #include "core/Startup.h"
 #include "platform/Dataset.h"
 #include "platform/Messages.h"
+#include "platform/grid/KwrGrid.h"
 #include "support/TestDb.h"
 
 #include <QCheckBox>
@@ -80,8 +81,10 @@ TEST(ExchangeWindows, ExportImportAndUndoAsTheUserSeesThem)
 
     TfrmActiuniBD log;
     log.show();
+    // grouped by action: one group row per action, every log row inside
+    EXPECT_EQ(log.dsAct->recordCount(), check->scalar("select count(*) from actiuni_baza_date").toInt());
     EXPECT_EQ(log.grid->model()->rowCount(),
-              check->scalar("select count(*) from actiuni_baza_date").toInt());
+              check->scalar("select count(distinct actiune) from actiuni_baza_date").toInt());
 
     setMessageSink(nullptr);
     qunsetenv("KWR_PATHS_DATA_FOLDER");
