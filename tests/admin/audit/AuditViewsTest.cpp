@@ -10,6 +10,7 @@
 #include "platform/Error.h"
 #include "platform/Messages.h"
 #include "platform/Seams.h"
+#include "support/ConsoleSuite.h"
 #include "support/TestDb.h"
 
 #include <QDateEdit>
@@ -33,29 +34,11 @@ QString pdfText(const QString& path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class AuditViewsTest : public ::testing::Test {
+class AuditViewsTest : public test::ConsoleSuite<AuditViewsTest> {
+public:
+    static constexpr const char* kTag = "audit";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        db_ = new test::ScopedDatabase("audit");
-        runStartup({test::host(), db_->name(), "KWR", "kqz", QString::number(test::port())});
-    }
-    static void TearDownTestSuite()
-    {
-        delete dmKWR;
-        delete db_;
-        db_ = nullptr;
-    }
-    void SetUp() override
-    {
-        setMessageSink(&sink);
-        check = test::connect(db_->name());
-    }
-    void TearDown() override
-    {
-        setMessageSink(nullptr);
-        setOpener(nullptr);
-    }
 
     // The field's values in the rows the grid shows (fetching every page).
     static QStringList column(KwrGrid& grid, const QString& field)
@@ -90,12 +73,7 @@ protected:
         return out;
     }
 
-    static test::ScopedDatabase* db_;
-    RecordingSink sink;
-    std::unique_ptr<Connection> check;
 };
-
-test::ScopedDatabase* AuditViewsTest::db_ = nullptr;
 
 // The end date's whole day belongs to the period, the next day's midnight not.
 TEST_F(AuditViewsTest, LogPeriodIncludesTheWholeEndDay)

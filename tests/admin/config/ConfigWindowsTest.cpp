@@ -8,6 +8,7 @@
 #include "platform/Error.h"
 #include "platform/Messages.h"
 #include "platform/Seams.h"
+#include "support/ConsoleSuite.h"
 #include "support/TestDb.h"
 
 #include <QCheckBox>
@@ -24,36 +25,10 @@ using namespace kwr;
 
 namespace {
 
-class ConfigWindowsTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        db_ = new test::ScopedDatabase("config");
-        runStartup({test::host(), db_->name(), "KWR", "kqz", QString::number(test::port())});
-    }
-    static void TearDownTestSuite()
-    {
-        delete dmKWR;
-        delete db_;
-        db_ = nullptr;
-    }
-    void SetUp() override
-    {
-        setMessageSink(&sink);
-        check = test::connect(db_->name());
-    }
-    void TearDown() override
-    {
-        setMessageSink(nullptr);
-        setOpener(nullptr);
-    }
-
-    static test::ScopedDatabase* db_;
-    RecordingSink sink;
-    std::unique_ptr<Connection> check;
+class ConfigWindowsTest : public test::ConsoleSuite<ConfigWindowsTest> {
+public:
+    static constexpr const char* kTag = "config";
 };
-
-test::ScopedDatabase* ConfigWindowsTest::db_ = nullptr;
 
 // The switch is saved, re-read, and shows the policy button only while on;
 // the other fields cannot be changed.

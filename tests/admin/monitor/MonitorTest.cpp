@@ -6,6 +6,7 @@
 #include "core/TdmKWR.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"
+#include "support/ConsoleSuite.h"
 #include "support/TestDb.h"
 
 #include <QDateEdit>
@@ -42,32 +43,10 @@ TEST(RefreshInterval, Rule)
     }
 }
 
-class MonitorTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        db_ = new test::ScopedDatabase("monitor");
-        runStartup({test::host(), db_->name(), "KWR", "kqz", QString::number(test::port())});
-    }
-    static void TearDownTestSuite()
-    {
-        delete dmKWR;
-        delete db_;
-        db_ = nullptr;
-    }
-    void SetUp() override
-    {
-        setMessageSink(&sink);
-        check = test::connect(db_->name());
-    }
-    void TearDown() override { setMessageSink(nullptr); }
-
-    static test::ScopedDatabase* db_;
-    RecordingSink sink;
-    std::unique_ptr<Connection> check;
+class MonitorTest : public test::ConsoleSuite<MonitorTest> {
+public:
+    static constexpr const char* kTag = "monitor";
 };
-
-test::ScopedDatabase* MonitorTest::db_ = nullptr;
 
 // As the ordinary role kwr the list holds another session of the test, with
 // its address and statement; the timer follows the seconds box.

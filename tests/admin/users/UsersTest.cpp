@@ -7,6 +7,7 @@
 #include "core/TdmKWR.h"
 #include "platform/Messages.h"
 #include "platform/grid/KwrGrid.h"
+#include "support/ConsoleSuite.h"
 #include "support/TestDb.h"
 
 #include <QComboBox>
@@ -21,26 +22,16 @@ using namespace kwr;
 
 namespace {
 
-class UsersTest : public ::testing::Test {
+class UsersTest : public test::ConsoleSuite<UsersTest> {
+public:
+    static constexpr const char* kTag = "users";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        db_ = new test::ScopedDatabase("users");
-        runStartup({test::host(), db_->name(), "KWR", "kqz", QString::number(test::port())});
-    }
-    static void TearDownTestSuite()
-    {
-        delete dmKWR;
-        delete db_;
-        db_ = nullptr;
-    }
     void SetUp() override
     {
-        setMessageSink(&sink);
-        check = test::connect(db_->name());
+        ConsoleSuite::SetUp();
         check->exec("delete from vantor_log_apl where actiune <> 'in'");
     }
-    void TearDown() override { setMessageSink(nullptr); }
 
     // "action:edited user" of the audit rows after the log-in rows
     QStringList audit()
@@ -73,12 +64,7 @@ protected:
         return out;
     }
 
-    static test::ScopedDatabase* db_;
-    RecordingSink sink;
-    std::unique_ptr<Connection> check;
 };
-
-test::ScopedDatabase* UsersTest::db_ = nullptr;
 
 }  // namespace
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "TestDb.h"
+
+#include "core/RunTime.h"
+#include "core/Startup.h"
+#include "core/TdmKWR.h"
+#include "platform/Messages.h"
+#include "platform/Seams.h"
+
+#include <gtest/gtest.h>
+
+namespace kwr::test {
+
+// A suite whose console is started as KWR on a clone of its own (one per
+// suite): `check` is a second session on it, `sink` records the messages.
+// Suite names its clone with `static constexpr const char* kTag`.
+template <class Suite>
+class ConsoleSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        db_ = new ScopedDatabase(Suite::kTag);
+        runStartup({host(), db_->name(), "KWR", "kqz", QString::number(port())});
+    }
+    static void TearDownTestSuite()
+    {
+        delete dmKWR;
+        delete db_;
+        db_ = nullptr;
+    }
+    void SetUp() override
+    {
+        setMessageSink(&sink);
+        check = connect(db_->name());
+    }
+    void TearDown() override
+    {
+        setMessageSink(nullptr);
+        setOpener(nullptr);
+    }
+
+    static inline ScopedDatabase* db_ = nullptr;
+    RecordingSink sink;
+    std::unique_ptr<Connection> check;
+};
+
+}  // namespace kwr::test
