@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 #include "platform/Messages.h"
 #include "platform/Seams.h"
+#include "support/ConsoleSuite.h"
 #include "support/TestDb.h"
 
 #include <QComboBox>
@@ -18,12 +19,14 @@ using namespace kwr;
 
 namespace {
 
-class TableViewerTest : public ::testing::Test {
+class TableViewerTest : public test::ConsoleSuite<TableViewerTest> {
+public:
+    static constexpr const char* kTag = "viewer";
+
 protected:
     static void SetUpTestSuite()
     {
-        db_ = new test::ScopedDatabase("viewer");
-        runStartup({test::host(), db_->name(), "KWR", "kqz", QString::number(test::port())});
+        ConsoleSuite::SetUpTestSuite();
         auto c = test::connect(db_->name());
         c->exec(R"(create table "Mixt Caz" (nr integer, eticheta text))");
         c->exec(R"(insert into "Mixt Caz" values (1200, 'a'), (34, 'b'))");
@@ -32,22 +35,16 @@ protected:
                 "from generate_series(1, 100000) g");
         c->exec("create view arhiva.vedere as select * from arhiva.mare");
     }
-    static void TearDownTestSuite()
-    {
-        delete dmKWR;
-        delete db_;
-        db_ = nullptr;
-    }
     void SetUp() override
     {
-        setMessageSink(&sink);
+        ConsoleSuite::SetUp();
         w = std::make_unique<TfrmExportTable>();
         w->show();
     }
     void TearDown() override
     {
         w.reset();
-        setMessageSink(nullptr);
+        ConsoleSuite::TearDown();
     }
     void open(const QString& name)
     {
@@ -56,12 +53,8 @@ protected:
         w->Button1Click();
     }
 
-    static test::ScopedDatabase* db_;
-    RecordingSink sink;
     std::unique_ptr<TfrmExportTable> w;
 };
-
-test::ScopedDatabase* TableViewerTest::db_ = nullptr;
 
 // Only a table's name is read: anything else is refused with a message and
 // the grid stays empty; the text never becomes part of a statement.
