@@ -6,6 +6,10 @@
 
 #include <QDir>
 #include <QSqlQuery>
+#include <QSqlResult>
+#include <QDate>
+#include <algorithm>
+#include <libpq-fe.h>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -53,6 +57,24 @@ QString documentSetSql()
         .arg(cond("doc"), stockLine);
 }
 
+// "yyyy-MM-dd" of a real date.
+bool isoDate(const char* v)
+{
+    int part[3] = {0, 0, 0};
+    for (int i = 0, k = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) {
+            if (v[i] != '-')
+                return false;
+            ++k;
+        } else if (v[i] >= '0' && v[i] <= '9') {
+            part[k] = part[k] * 10 + (v[i] - '0');
+        } else {
+            return false;
+        }
+    }
+    return QDate::isValid(part[0], part[1], part[2]);
+}
+
 const char* kInD = "in (select data_doc, tip_doc, nr_doc from kwr_export_d)";
 
 }  // namespace
@@ -96,23 +118,69 @@ qint64 WorkPointExport::writeTable(const QString& select, const QString& path)
     execInTx(c_, "declare kwr_export_cur no scroll cursor for " + select);
     DataPacketWriter w;
     bool opened = false;
-    QVector<QVariant> row;
+    // How each column goes into the file: the usual types straight from the
+    // server's text (which the driver would only parse and print back the
+    // same), the others through the driver's value.
+    enum class Raw { Value, Text, Bool, Date };
+    QVector<Raw> raw;
     for (;;) {
         QSqlQuery q = execInTx(c_, "fetch forward 2000 from kwr_export_cur");
         if (!opened) {
             const QSqlRecord rec = q.record();
             QList<PacketField> fields;
-            for (int i = 0; i < rec.count(); ++i)
-                fields << packetFieldForSql(rec.field(i));
+            for (int i = 0; i < rec.count(); ++i) {
+                const QSqlField f = rec.field(i);
+                fields << packetFieldForSql(f);
+                switch (f.typeID()) {
+                case 20: case 21: case 23:     // int8, int2, int4
+                case 25: case 1042: case 1043:   // text, bpchar, varchar
+                    raw << Raw::Text;
+                    break;
+                case 1700:   // numeric: the driver gives its text as it is
+                    raw << (q.numericalPrecisionPolicy() == QSql::HighPrecision ? Raw::Text : Raw::Value);
+                    break;
+                case 16: raw << Raw::Bool; break;
+                case 1082: raw << Raw::Date; break;
+                default: raw << Raw::Value;
+                }
+            }
             w.open(path, fields);
             opened = true;
-            row.resize(rec.count());
         }
         int got = 0;
         while (q.next()) {
-            for (int i = 0; i < row.size(); ++i)
-                row[i] = q.value(i);
-            w.writeRow(row);
+            const QVariant h = q.result()->handle();
+            const PGresult* res = h.isValid() && (qstrcmp(h.typeName(), "PGresult*") == 0
+                                                  || qstrcmp(h.typeName(), "pg_result*") == 0)
+                ? *static_cast<PGresult* const*>(h.constData())
+                : nullptr;
+            const int at = q.isForwardOnly() ? 0 : q.at();
+            w.beginRow();
+            for (int i = 0; i < raw.size(); ++i) {
+                if (!res) {
+                    w.writeValue(i, q.value(i));
+                    continue;
+                }
+                if (PQgetisnull(res, at, i))
+                    continue;
+                const char* v = PQgetvalue(res, at, i);
+                const int n = PQgetlength(res, at, i);
+                switch (raw[i]) {
+                case Raw::Text: w.writeText(i, v, n); break;
+                case Raw::Bool: n > 0 && v[0] == 't' ? w.writeText(i, "TRUE", 4) : w.writeText(i, "FALSE", 5); break;
+                case Raw::Date:
+                    // yyyy-MM-dd, written yyyyMMdd; anything else (BC, infinity) the long way
+                    if (n == 10 && isoDate(v)) {
+                        const char d[8] = {v[0], v[1], v[2], v[3], v[5], v[6], v[8], v[9]};
+                        w.writeText(i, d, 8);
+                    } else {
+                        w.writeValue(i, q.value(i));
+                    }
+                    break;
+                case Raw::Value: w.writeValue(i, q.value(i)); break;
+                }
+            }
+            w.endRow();
             ++got;
         }
         if (got == 0)
@@ -145,6 +213,9 @@ ExportResult WorkPointExport::run(const ExportOptions& o)
     // changed meanwhile by someone else fails the export instead of being
     // stamped unseen.
     c_.exec("set transaction isolation level repeatable read");
+    // The document set's correlated checks look dear to the planner, which
+    // then spends longer compiling them than running them.
+    c_.exec("set local jit = off");
 
     ExportResult r;
     if (repeat) {

@@ -23,7 +23,13 @@ enum class Kind { Int, Numeric, Float, Bool, Date, Time, Timestamp, Char, Text, 
 
 QString isoDate(const QDate& d)
 {
-    return QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day());
+    const int y = d.year(), m = d.month(), day = d.day();
+    if (y < 0 || y > 9999)
+        return QString::asprintf("%04d-%02d-%02d", y, m, day);
+    const char16_t text[10] = {char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                               char16_t(u'0' + y % 10), u'-', char16_t(u'0' + m / 10), char16_t(u'0' + m % 10), u'-',
+                               char16_t(u'0' + day / 10), char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 QString isoTime(const QTime& t)
 {
@@ -66,15 +72,23 @@ void appendCopyValue(QByteArray& out, const QVariant& v)
         raw = "\\x" + v.toByteArray().toHex();   // bytea input form
     else
         raw = v.toString().toUtf8();
-    for (char ch : raw) {
-        switch (ch) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += ch;
+    const char* p = raw.constData();
+    const char* end = p + raw.size();
+    const char* run = p;
+    for (; p < end; ++p) {
+        const char* rep;
+        switch (*p) {
+        case '\\': rep = "\\\\"; break;
+        case '\n': rep = "\\n"; break;
+        case '\r': rep = "\\r"; break;
+        case '\t': rep = "\\t"; break;
+        default: continue;
         }
+        out.append(run, p - run);
+        out += rep;
+        run = p + 1;
     }
+    out.append(run, end - run);
 }
 
 const QRegularExpression& decimalRe()
@@ -136,6 +150,35 @@ std::optional<QVariant> convertFor(const QVariant& v, int kindInt, int length, i
         QString t = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 10) : v.toString().trimmed();
         if (v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
             return std::nullopt;
+        // [+-]digits[.digits] with a digit somewhere; plain ASCII is checked
+        // here, anything else by the pattern
+        qsizetype i = 0, intDigits = 0, fracDigits = 0, intStart;
+        bool ascii = true;
+        for (QChar ch : t)
+            ascii = ascii && ch.unicode() < 0x80;
+        if (ascii) {
+            const qsizetype n = t.size();
+            if (i < n && (t[i] == u'+' || t[i] == u'-'))
+                ++i;
+            intStart = i;
+            while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+                ++i, ++intDigits;
+            if (i < n && t[i] == u'.') {
+                ++i;
+                while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+                    ++i, ++fracDigits;
+            }
+            if (i != n || (intDigits == 0 && fracDigits == 0))
+                return std::nullopt;
+            if (precision > 0) {
+                qsizetype lead = 0;
+                while (lead < intDigits && t[intStart + lead] == u'0')
+                    ++lead;
+                if (intDigits - lead > precision - scale)
+                    return std::nullopt;
+            }
+            return t;
+        }
         const auto m = decimalRe().match(t);
         if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
             return std::nullopt;

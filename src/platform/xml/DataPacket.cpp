@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlField>
+#include <QStringDecoder>
+#include <algorithm>
 #include <QTime>
 
 namespace kwr {
@@ -65,6 +67,35 @@ const QRegularExpression& decimalPattern()
 {
     static const QRegularExpression re(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
     return re;
+}
+
+// The decimal pattern for plain ASCII text, without the pattern engine.
+bool isAsciiDecimal(QStringView s)
+{
+    const qsizetype n = s.size();
+    qsizetype i = 0, whole = 0, part = 0;
+    auto digit = [&](qsizetype k) { return k < n && s[k].unicode() >= u'0' && s[k].unicode() <= u'9'; };
+    if (i < n && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
+    while (digit(i))
+        ++i, ++whole;
+    if (i < n && s[i] == u'.') {
+        ++i;
+        while (digit(i))
+            ++i, ++part;
+    }
+    if (whole == 0 && part == 0)
+        return false;
+    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+        ++i;
+        if (i < n && (s[i] == u'+' || s[i] == u'-'))
+            ++i;
+        if (!digit(i))
+            return false;
+        while (digit(i))
+            ++i;
+    }
+    return i == n;
 }
 
 int digits(QStringView s, qsizetype from, qsizetype n)
@@ -269,7 +300,7 @@ QVariant packetValueFromText(const PacketField& f, const QString& text)
     }
     case PacketType::Fixed: {
         const QString t = text.trimmed();
-        if (!decimalPattern().match(t).hasMatch())
+        if (!isAsciiDecimal(t) && !decimalPattern().match(t).hasMatch())
             throw bad();
         return t;
     }
@@ -317,8 +348,17 @@ DataPacketWriter::~DataPacketWriter()
 
 void DataPacketWriter::check()
 {
-    if (xml_.hasError() || file_.error() != QFileDevice::NoError)
+    if (file_.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Fisierul %1 nu a putut fi scris: %2").arg(path_, file_.errorString()));
+}
+
+void DataPacketWriter::flush()
+{
+    if (buf_.isEmpty())
+        return;
+    if (file_.write(buf_) != buf_.size())
+        throw Error(QStringLiteral("Fisierul %1 nu a putut fi scris: %2").arg(path_, file_.errorString()));
+    buf_.clear();
 }
 
 void DataPacketWriter::open(const QString& path, const QList<PacketField>& fields)
@@ -330,76 +370,412 @@ void DataPacketWriter::open(const QString& path, const QList<PacketField>& field
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Error(QStringLiteral("Fisierul %1 nu a putut fi creat: %2").arg(path, file_.errorString()));
     open_ = true;
-    xml_.setDevice(&file_);
-    xml_.setAutoFormatting(true);
-    xml_.setAutoFormattingIndent(1);
-    xml_.writeStartDocument(QStringLiteral("1.0"), true);
-    xml_.writeStartElement(QStringLiteral("DATAPACKET"));
-    xml_.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
-    xml_.writeStartElement(QStringLiteral("METADATA"));
-    xml_.writeStartElement(QStringLiteral("FIELDS"));
-    for (const PacketField& f : fields_) {
-        xml_.writeEmptyElement(QStringLiteral("FIELD"));
-        xml_.writeAttribute(QStringLiteral("attrname"), f.name);
-        xml_.writeAttribute(QStringLiteral("fieldtype"), f.typeName.isEmpty() ? typeNameOf(f.type) : f.typeName);
-        if (f.type == PacketType::Text || f.type == PacketType::Binary) {
-            xml_.writeAttribute(QStringLiteral("SUBTYPE"), f.subtype.isEmpty()
-                                    ? QString(f.type == PacketType::Text ? "Text" : "Binary")
-                                    : f.subtype);
-        } else {
-            if (f.width > 0)
-                xml_.writeAttribute(QStringLiteral("WIDTH"), QString::number(f.width));
-            if (f.type == PacketType::Fixed)
-                xml_.writeAttribute(QStringLiteral("DECIMALS"), QString::number(f.decimals));
+
+    // The metadata and the frame come from the stream writer itself, once
+    // with no rows and once with one empty row that marks where rows go;
+    // the rows are then written straight into the buffer.
+    auto document = [&](bool withRow) {
+        QByteArray out;
+        QXmlStreamWriter xml(&out);
+        xml.setAutoFormatting(true);
+        xml.setAutoFormattingIndent(1);
+        xml.writeStartDocument(QStringLiteral("1.0"), true);
+        xml.writeStartElement(QStringLiteral("DATAPACKET"));
+        xml.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
+        xml.writeStartElement(QStringLiteral("METADATA"));
+        xml.writeStartElement(QStringLiteral("FIELDS"));
+        for (const PacketField& f : fields_) {
+            xml.writeEmptyElement(QStringLiteral("FIELD"));
+            xml.writeAttribute(QStringLiteral("attrname"), f.name);
+            xml.writeAttribute(QStringLiteral("fieldtype"), f.typeName.isEmpty() ? typeNameOf(f.type) : f.typeName);
+            if (f.type == PacketType::Text || f.type == PacketType::Binary) {
+                xml.writeAttribute(QStringLiteral("SUBTYPE"), f.subtype.isEmpty()
+                                       ? QString(f.type == PacketType::Text ? "Text" : "Binary")
+                                       : f.subtype);
+            } else {
+                if (f.width > 0)
+                    xml.writeAttribute(QStringLiteral("WIDTH"), QString::number(f.width));
+                if (f.type == PacketType::Fixed)
+                    xml.writeAttribute(QStringLiteral("DECIMALS"), QString::number(f.decimals));
+            }
         }
-    }
-    xml_.writeEndElement();   // FIELDS
-    xml_.writeEmptyElement(QStringLiteral("PARAMS"));
-    xml_.writeEndElement();   // METADATA
-    xml_.writeStartElement(QStringLiteral("ROWDATA"));
-    check();
+        xml.writeEndElement();   // FIELDS
+        xml.writeEmptyElement(QStringLiteral("PARAMS"));
+        xml.writeEndElement();   // METADATA
+        xml.writeStartElement(QStringLiteral("ROWDATA"));
+        if (withRow)
+            xml.writeEmptyElement(QStringLiteral("ROW"));
+        xml.writeEndElement();   // ROWDATA
+        xml.writeEndElement();   // DATAPACKET
+        xml.writeEndDocument();
+        if (xml.hasError())
+            throw Error(QStringLiteral("Fisierul %1 nu a putut fi scris: %2").arg(path_, file_.errorString()));
+        return out;
+    };
+    empty_ = document(false);
+    const QByteArray framed = document(true);
+    const qsizetype at = framed.indexOf("<ROW/>");
+    const qsizetype lineStart = framed.lastIndexOf('\n', at);
+    head_ = framed.left(at);
+    tail_ = framed.mid(at + 6);
+    rowSeparator_ = framed.mid(lineStart, at - lineStart);
+    attrStart_.clear();
+    for (const PacketField& f : fields_)
+        attrStart_ << ' ' + f.name.toUtf8() + "=\"";
+    buf_.clear();
+    buf_.reserve(1 << 17);
 }
 
-void DataPacketWriter::writeRow(const QVector<QVariant>& values)
+void DataPacketWriter::beginRow()
 {
-    xml_.writeEmptyElement(QStringLiteral("ROW"));
-    const int n = std::min<int>(values.size(), fields_.size());
-    for (int i = 0; i < n; ++i) {
-        const QVariant& v = values[i];
-        if (v.isNull() || !v.isValid())
-            continue;
-        const QString text = packetValueText(fields_[i], v);
-        // XML 1.0 cannot carry these at all, not even as references: a
-        // file holding one would be unreadable at the other site
-        for (QChar ch : text) {
-            const char16_t u = ch.unicode();
-            if ((u < 0x20 && u != 0x09 && u != 0x0a && u != 0x0d) || u == 0xfffe || u == 0xffff)
+    buf_ += rows_ == 0 ? head_ : rowSeparator_;
+    buf_ += "<ROW";
+}
+
+void DataPacketWriter::writeText(int field, const char* p, qsizetype n)
+{
+    buf_ += attrStart_[field];
+    const char* end = p + n;
+    const char* run = p;
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const char* rep = nullptr;
+        if (c >= 0x3f) {
+            // U+FFFE and U+FFFF (EF BF BE/BF) are no XML characters
+            if (c == 0xef && end - p >= 3 && static_cast<unsigned char>(p[1]) == 0xbf
+                && (static_cast<unsigned char>(p[2]) & 0xfe) == 0xbe) {
+                const int u = 0xff00 | (static_cast<unsigned char>(p[2]) & 0x3f) | 0xc0;
                 throw Error(QStringLiteral("Fisierul %1: randul %2, coloana %3 contine caracterul de cod %4, "
                                            "care nu poate fi scris in XML.")
                                 .arg(path_)
                                 .arg(rows_ + 1)
-                                .arg(fields_[i].name)
-                                .arg(int(u)));
+                                .arg(fields_[field].name)
+                                .arg(u));
+            }
+            continue;
         }
-        xml_.writeAttribute(fields_[i].name, text);
+        switch (c) {
+        case '"': rep = "&quot;"; break;
+        case '&': rep = "&amp;"; break;
+        case '<': rep = "&lt;"; break;
+        case '>': rep = "&gt;"; break;
+        case '\t': rep = "&#9;"; break;
+        case '\n': rep = "&#10;"; break;
+        case '\r': rep = "&#13;"; break;
+        default:
+            if (c < 0x20)
+                // XML 1.0 cannot carry these at all, not even as references: a
+                // file holding one would be unreadable at the other site
+                throw Error(QStringLiteral("Fisierul %1: randul %2, coloana %3 contine caracterul de cod %4, "
+                                           "care nu poate fi scris in XML.")
+                                .arg(path_)
+                                .arg(rows_ + 1)
+                                .arg(fields_[field].name)
+                                .arg(int(c)));
+            continue;
+        }
+        buf_.append(run, p - run);
+        buf_ += rep;
+        run = p + 1;
     }
+    buf_.append(run, end - run);
+    buf_ += '"';
+}
+
+void DataPacketWriter::writeValue(int field, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return;
+    const QString text = packetValueText(fields_[field], v);
+    // a lone surrogate has no UTF-8 form: the stream writer failed on it
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (ch.isSurrogate())
+            throw Error(QStringLiteral("Fisierul %1 nu a putut fi scris: %2").arg(path_, file_.errorString()));
+    }
+    const QByteArray utf8 = text.toUtf8();
+    writeText(field, utf8.constData(), utf8.size());
+}
+
+void DataPacketWriter::endRow()
+{
+    buf_ += "/>";
     ++rows_;
-    if ((rows_ & 1023) == 0)
-        check();
+    if (buf_.size() >= (1 << 16))
+        flush();
+}
+
+void DataPacketWriter::writeRow(const QVector<QVariant>& values)
+{
+    beginRow();
+    const int n = std::min<int>(values.size(), fields_.size());
+    for (int i = 0; i < n; ++i)
+        writeValue(i, values[i]);
+    endRow();
 }
 
 void DataPacketWriter::finish()
 {
-    xml_.writeEndElement();   // ROWDATA
-    xml_.writeEndElement();   // DATAPACKET
-    xml_.writeEndDocument();
-    check();
+    buf_ += rows_ == 0 ? empty_ : tail_;
+    flush();
     if (!file_.flush())
         check();
     file_.close();
     open_ = false;
     if (file_.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Fisierul %1 nu a putut fi scris: %2").arg(path_, file_.errorString()));
+}
+
+// ---- row scanner ----
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool isNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.'
+        || c == '-' || c == ':';
+}
+
+void appendUtf8(QByteArray& out, uint cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xc0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        out += char(0xe0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3f));
+        out += char(0x80 | (cp & 0x3f));
+    } else {
+        out += char(0xf0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3f));
+        out += char(0x80 | ((cp >> 6) & 0x3f));
+        out += char(0x80 | (cp & 0x3f));
+    }
+}
+
+}  // namespace
+
+void DataPacketReader::startScan()
+{
+    fast_ = false;
+    if (!inRows_ || done_)
+        return;
+    // The header again as bytes: plain ASCII, UTF-8, no comments or
+    // declarations, and the reader's ROWDATA is the first one written
+    const qint64 offset = xml_.characterOffset();
+    QFile f(path_);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QByteArray head = f.read(std::max<qint64>(offset + 1, 1 << 16));
+    const qsizetype r = head.indexOf("<ROWDATA>");
+    if (r < 0 || r + 9 != offset || !head.startsWith("<?xml "))
+        return;
+    const qsizetype declEnd = head.indexOf("?>");
+    if (declEnd < 0 || declEnd > r)
+        return;
+    const QByteArray decl = head.left(declEnd).toLower();
+    if (decl.contains("encoding") && !decl.contains("encoding=\"utf-8\"") && !decl.contains("encoding='utf-8'"))
+        return;
+    for (qsizetype i = 0; i < r; ++i)
+        if (static_cast<unsigned char>(head[i]) >= 0x80)
+            return;
+    const QByteArray before = head.mid(declEnd, r - declEnd);
+    if (before.contains("<!") || before.contains("<?"))
+        return;
+    if (!file_->seek(r + 9))
+        return;
+    buf_.clear();
+    pos_ = 0;
+    eof_ = false;
+    seen_.fill(false, fields_.size());
+    names_.clear();
+    for (const PacketField& pf : fields_)
+        names_ << pf.name.toUtf8();
+    fast_ = true;
+}
+
+void DataPacketReader::toLenient()
+{
+    // the stream reader reads the file anew and passes the rows already given
+    fast_ = false;
+    buf_ = QByteArray();
+    file_->seek(0);
+    xml_.clear();
+    xml_.setDevice(file_.get());
+    bool found = false;
+    while (!xml_.atEnd()) {
+        if (xml_.readNext() == QXmlStreamReader::StartElement
+            && xml_.name().compare(u"ROWDATA", Qt::CaseInsensitive) == 0) {
+            found = true;
+            break;
+        }
+    }
+    for (qint64 k = 0; found && k < elementNo_ && !xml_.atEnd();) {
+        if (xml_.readNext() == QXmlStreamReader::StartElement) {
+            if (xml_.name().compare(u"ROW", Qt::CaseInsensitive) == 0)
+                ++k;
+            xml_.skipCurrentElement();
+        }
+    }
+}
+
+DataPacketReader::Scan DataPacketReader::scanRow(QVector<QVariant>& row)
+{
+    const char* b = buf_.constData();
+    const qsizetype e = buf_.size();
+    qsizetype p = pos_;
+    while (p < e && isSpace(b[p]))
+        ++p;
+    if (p + 10 > e)
+        return Scan::More;
+    if (b[p] != '<')
+        return Scan::Other;
+    if (b[p + 1] == '/') {
+        // the end: only the closing tags may follow
+        if (!eof_)
+            return buf_.size() - p > (1 << 16) ? Scan::Other : Scan::More;
+        QByteArrayView rest(b + p, e - p);
+        if (!rest.startsWith("</ROWDATA>"))
+            return Scan::Other;
+        return rest.sliced(10).toByteArray().trimmed() == "</DATAPACKET>" ? Scan::End : Scan::Other;
+    }
+    if (qstrncmp(b + p, "<ROW", 4) != 0 || (!isSpace(b[p + 4]) && b[p + 4] != '/'))
+        return Scan::Other;
+    p += 4;
+    pending_.clear();
+    auto more = [&]() {
+        for (const auto& pe : pending_)
+            seen_[pe.first] = false;
+        return Scan::More;
+    };
+    for (;;) {
+        const qsizetype gap = p;
+        while (p < e && isSpace(b[p]))
+            ++p;
+        if (p + 1 >= e)
+            return more();
+        if (b[p] == '/') {
+            if (b[p + 1] != '>')
+                return Scan::Other;
+            p += 2;
+            break;
+        }
+        if (p == gap)
+            return Scan::Other;   // attributes need a space between them, '>' opens content
+        const qsizetype nameStart = p;
+        while (p < e && isNameChar(b[p]))
+            ++p;
+        const qsizetype nameEnd = p;
+        while (p < e && isSpace(b[p]))
+            ++p;
+        if (p >= e)
+            return more();
+        if (nameEnd == nameStart || b[p] != '=')
+            return Scan::Other;
+        ++p;
+        while (p < e && isSpace(b[p]))
+            ++p;
+        if (p >= e)
+            return more();
+        if (b[p] != '"')
+            return Scan::Other;
+        ++p;
+        const QByteArrayView name(b + nameStart, nameEnd - nameStart);
+        const int k = pending_.size();
+        if (hint_.size() <= k)
+            hint_.resize(k + 1, -1);
+        int idx = -1;
+        if (hint_[k] >= 0 && names_[hint_[k]] == name)
+            idx = hint_[k];
+        for (int i = 0; idx < 0 && i < fields_.size(); ++i)
+            if (names_[i] == name)
+                idx = i;
+        if (idx < 0 || seen_[idx])
+            return Scan::Other;   // RowState, unknown or repeated attributes
+        hint_[k] = idx;
+        seen_[idx] = true;
+        pending_.append({idx, QByteArray()});
+        QByteArray& v = pending_.last().second;
+        bool ascii = true;
+        qsizetype run = p;
+        for (;;) {
+            if (p >= e)
+                return more();
+            const unsigned char c = static_cast<unsigned char>(b[p]);
+            if (c == '"') {
+                v.append(b + run, p - run);
+                ++p;
+                break;
+            }
+            if (c == '<' || c < 0x20 || c == 0x7f)
+                return Scan::Other;   // raw line ends are normalised by the reader
+            if (c >= 0x80) {
+                ascii = false;
+                ++p;
+                continue;
+            }
+            if (c != '&') {
+                ++p;
+                continue;
+            }
+            v.append(b + run, p - run);
+            const qsizetype semi = QByteArrayView(b + p, std::min<qsizetype>(e - p, 12)).indexOf(';');
+            if (semi < 0)
+                return e - p < 12 ? more() : Scan::Other;
+            const QByteArrayView ent(b + p + 1, semi - 1);
+            if (ent == "lt") v += '<';
+            else if (ent == "gt") v += '>';
+            else if (ent == "amp") v += '&';
+            else if (ent == "quot") v += '"';
+            else if (ent == "apos") v += '\'';
+            else if (ent.size() >= 2 && ent[0] == '#') {
+                bool ok = false;
+                const uint cp = ent[1] == 'x' ? ent.sliced(2).toByteArray().toUInt(&ok, 16)
+                                              : ent.sliced(1).toByteArray().toUInt(&ok, 10);
+                const bool digitsOnly = std::all_of(ent.begin() + (ent[1] == 'x' ? 2 : 1), ent.end(), [&](char ch) {
+                    return (ch >= '0' && ch <= '9') || (ent[1] == 'x' && ((ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F')));
+                });
+                if (!ok || !digitsOnly
+                    || !(cp == 9 || cp == 10 || cp == 13 || (cp >= 0x20 && cp < 0x7f)))
+                    return Scan::Other;   // rare: left to the reader
+                appendUtf8(v, cp);
+            } else {
+                return Scan::Other;
+            }
+            p += semi + 1;
+            run = p;
+        }
+        if (!ascii) {
+            QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString text = dec(v);
+            if (dec.hasError())
+                return Scan::Other;
+            for (QChar ch : text)
+                if (ch.unicode() >= 0x7f && (ch.unicode() < 0xa0 || ch.unicode() >= 0xfffe))
+                    return Scan::Other;
+        }
+    }
+    // the whole row is here: now it counts
+    pos_ = p;
+    ++elementNo_;
+    ++rowNo_;
+    row.fill(QVariant(), fields_.size());
+    for (const auto& [idx, bytes] : pending_)
+        seen_[idx] = false;
+    for (const auto& [idx, bytes] : pending_) {
+        try {
+            row[idx] = packetValueFromText(fields_[idx], QString::fromUtf8(bytes));
+        } catch (const Error& e) {
+            fail(QStringLiteral("randul %1: %2").arg(rowNo_).arg(e.message()));
+        }
+    }
+    return Scan::Row;
 }
 
 // ---- reader ----
@@ -422,7 +798,7 @@ void DataPacketReader::open(const QString& path)
     path_ = path;
     fields_.clear();
     rowNo_ = elementNo_ = 0;
-    inRows_ = done_ = false;
+    inRows_ = done_ = fast_ = false;
     file_ = std::make_unique<QFile>(path);
     if (!file_->open(QIODevice::ReadOnly))
         fail(QStringLiteral("nu poate fi citit (%1)").arg(file_->errorString()));
@@ -498,10 +874,32 @@ void DataPacketReader::open(const QString& path)
         fail(QStringLiteral("nu este un pachet de date (lipseste lista de campuri FIELDS)"));
     if (!inRows_ && !done_)
         fail(QStringLiteral("este incomplet (se termina inainte de randuri)"));
+    startScan();
 }
 
 bool DataPacketReader::next(QVector<QVariant>& row)
 {
+    while (fast_) {
+        const Scan s = scanRow(row);
+        if (s == Scan::Row)
+            return true;
+        if (s == Scan::End) {
+            fast_ = false;
+            inRows_ = false;
+            done_ = true;
+            return false;
+        }
+        if (s == Scan::More && !eof_) {
+            buf_.remove(0, pos_);
+            pos_ = 0;
+            const QByteArray more = file_->read(1 << 18);
+            if (more.isEmpty())
+                eof_ = true;
+            buf_ += more;
+            continue;
+        }
+        toLenient();
+    }
     while (inRows_ && !xml_.atEnd()) {
         const auto tok = xml_.readNext();
         if (tok == QXmlStreamReader::StartElement) {

@@ -70,6 +70,13 @@ public:
     void open(const QString& path, const QList<PacketField>& fields);
     // One value per field, in field order; a null QVariant is an absent attribute.
     void writeRow(const QVector<QVariant>& values);
+    // The same piece by piece, for callers that hold values as text already:
+    // attributes go in field order between beginRow and endRow.
+    void beginRow();
+    // The value's packet text (as packetValueText gives it), in UTF-8.
+    void writeText(int field, const char* utf8, qsizetype size);
+    void writeValue(int field, const QVariant& value);
+    void endRow();
     // Closes the document and the file; throws when anything failed to write.
     void finish();
 
@@ -78,10 +85,15 @@ public:
 
 private:
     void check();
+    void flush();
     QString path_;
     QFile file_;
-    QXmlStreamWriter xml_;
     QList<PacketField> fields_;
+    QVector<QByteArray> attrStart_;   // ' name="' per field
+    // The document around its rows, as the XML stream writer lays it out:
+    // the rows go between head_ and tail_, one per line.
+    QByteArray head_, tail_, rowSeparator_, empty_;
+    QByteArray buf_;
     qint64 rows_ = 0;
     bool open_ = false;
 };
@@ -118,6 +130,21 @@ private:
     QVector<int> hint_;
     bool inRows_ = false;
     bool done_ = false;
+
+    // Rows in the shape packets are written in are scanned straight from
+    // the bytes; at anything else the stream reader takes over where the
+    // scanner stopped.
+    enum class Scan { Row, End, More, Other };
+    void startScan();
+    Scan scanRow(QVector<QVariant>& row);
+    void toLenient();
+    bool fast_ = false;
+    QByteArray buf_;
+    qsizetype pos_ = 0;
+    bool eof_ = false;
+    QVector<QPair<int, QByteArray>> pending_;
+    QVector<bool> seen_;
+    QVector<QByteArray> names_;
 };
 
 }  // namespace kwr
