@@ -100,7 +100,9 @@ double copyTo(const QString& db, const QString& path)
 double copyFrom(const QString& db, const QString& path)
 {
     PGconn* c = pq(db);
-    PQclear(PQexec(c, "create temp table doc_poz_copy (like doc_poz)"));
+    // the same kind of table the import fills: logged, with doc_poz's keys and indexes
+    PQclear(PQexec(c, "drop table if exists doc_poz_copy"));
+    PQclear(PQexec(c, "create table doc_poz_copy (like doc_poz including all)"));
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     QElapsedTimer t;
@@ -116,6 +118,7 @@ double copyFrom(const QString& db, const QString& path)
         qFatal("copy from: %s", PQerrorMessage(c));
     PQclear(r);
     const double s = t.nsecsElapsed() / 1e9;
+    PQclear(PQexec(c, "drop table doc_poz_copy"));
     PQfinish(c);
     return s;
 }
