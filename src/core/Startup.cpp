@@ -134,6 +134,9 @@ void runStartup(const QStringList& args)
     pg->setUser("kwr");
     pg->setPassword(dbPassword);
     pg->setDatabase(vDatabase);
+    // The main session connects while the ODBC one does and the user's rows
+    // are read; it is first used for the log-in row, as before.
+    std::future<void> pgReady = pg->connectInBackground();
 
     // the first use of conKWR: it connects here
     dmKWR->dsEmitent->setParam("emitent", vEmitent);
@@ -167,7 +170,8 @@ void runStartup(const QStringList& args)
                                        "gresita.").arg(vEmitent));
     }
 
-    // the first use of pgConn: it connects here
+    // the first use of pgConn
+    pgReady.get();
     dmKWR->logAdminAction("in");
     dmKWR->callVantorLogApl("in");
 }

@@ -6,6 +6,7 @@
 #include <QAtomicInteger>
 #include <libpq-fe.h>
 #include <QSqlDriver>
+#include <QThread>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTimeZone>
@@ -158,6 +159,17 @@ void Connection::connect()
     if (afterConnect)
         afterConnect();
     emit connected();
+}
+
+std::future<void> Connection::connectInBackground()
+{
+    QThread* owner = QThread::currentThread();
+    return std::async(std::launch::async, [this, owner] {
+        connect();
+        // the driver belongs to the thread that made it: give it to the user
+        QSqlDatabase d = QSqlDatabase::database(qtName_, false);
+        d.driver()->moveToThread(owner);
+    });
 }
 
 void Connection::close()

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QVariantMap>
 #include <functional>
+#include <future>
 #include <memory>
 
 class QSqlError;
@@ -47,6 +48,10 @@ public:
 
     bool isConnected() const;
     void connect();      // throws DbError
+    // Connects in a worker thread and hands the session to the calling
+    // thread, which may do other work meanwhile; get() waits and rethrows a
+    // failure. The calling thread must not use the connection before that.
+    std::future<void> connectInBackground();
     void close();
     QSqlDatabase db();   // connects on first use
 
