@@ -9,7 +9,10 @@
 #include "platform/Seams.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDateEdit>
 #include <QDateTime>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageLayout>
@@ -18,6 +21,7 @@
 #include <QPrinter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextDocument>
 
 namespace kwr::audit {
@@ -267,6 +271,37 @@ void GridButtons::PrintClick()
 {
     if (grid_)
         previewGrid(window(), *grid_, title_);
+}
+
+PeriodBox makePeriodBox(QWidget* owner, QWidget* search)
+{
+    PeriodBox p;
+    p.box = new QGroupBox(QStringLiteral(" Perioada"), owner);
+    auto* row = new QHBoxLayout(p.box);
+    p.start = new QDateEdit(p.box);
+    p.end = new QDateEdit(p.box);
+    for (QDateEdit* d : {p.start, p.end}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat("dd.MM.yyyy");
+    }
+    auto* f = new QFormLayout;
+    f->addRow(QStringLiteral("Data de inceput"), p.start);
+    f->addRow(QStringLiteral("Data de sfirsit"), p.end);
+    row->addLayout(f);
+    search->setParent(p.box);
+    row->addWidget(search);
+    row->addStretch();
+    return p;
+}
+
+QLabel* searchImage(QObject* filter)
+{
+    auto* image = new QLabel;
+    image->setPixmap(image->style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
+    image->setToolTip(QStringLiteral("cauta"));
+    image->setCursor(Qt::PointingHandCursor);
+    image->installEventFilter(filter);
+    return image;
 }
 
 }  // namespace kwr::audit

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QWidget>
 
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+
 #include "platform/grid/GridTypes.h"
 
 class QLabel;
@@ -79,6 +83,18 @@ private:
     QString title_;
     OpenTexts texts_;
 };
+
+// The " Perioada" group: the dates "Data de inceput" and "Data de sfirsit"
+// and, beside them, the control that starts the search.
+struct PeriodBox {
+    QGroupBox* box;
+    QDateEdit* start;
+    QDateEdit* end;
+};
+// `search` (a button or the search image) is put beside the dates.
+PeriodBox makePeriodBox(QWidget* owner, QWidget* search);
+// The search image (hint "cauta"); its clicks reach `filter` as mouse releases.
+QLabel* searchImage(QObject* filter);
 
 }  // namespace audit
 }  // namespace kwr

@@ -49,25 +49,10 @@ TfrmAnalizaModificari::TfrmAnalizaModificari(QWidget* parent) : QWidget(parent)
     setObjectName("frmAnalizaModificari");
     setWindowTitle(QStringLiteral("Analiza Modificari in Baza de Date"));
 
-    auto* box = new QGroupBox(QStringLiteral(" Perioada"), this);
-    auto* row = new QHBoxLayout(box);
-    DataIncep = new QDateEdit(box);
-    DataSf = new QDateEdit(box);
-    for (QDateEdit* d : {DataIncep, DataSf}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat("dd.MM.yyyy");
-    }
-    auto* f = new QFormLayout;
-    f->addRow(QStringLiteral("Data de inceput"), DataIncep);
-    f->addRow(QStringLiteral("Data de sfirsit"), DataSf);
-    row->addLayout(f);
-    Image1 = new QLabel(box);
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
-    Image1->setToolTip(QStringLiteral("cauta"));
-    Image1->setCursor(Qt::PointingHandCursor);
-    Image1->installEventFilter(this);
-    row->addWidget(Image1);
-    row->addStretch();
+    Image1 = audit::searchImage(this);
+    const audit::PeriodBox period = audit::makePeriodBox(this, Image1);
+    DataIncep = period.start;
+    DataSf = period.end;
 
     cxGrid1 = new KwrGrid(this);
     cxGrid1->setObjectName("cxGrid1");
@@ -83,7 +68,7 @@ TfrmAnalizaModificari::TfrmAnalizaModificari(QWidget* parent) : QWidget(parent)
                                      QStringLiteral("Ultimul Fisier Exportat:"), this);
 
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(box);
+    lay->addWidget(period.box);
     lay->addWidget(cxGrid1, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(btnGridStyle);

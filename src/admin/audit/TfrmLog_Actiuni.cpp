@@ -25,21 +25,10 @@ TfrmLog_Actiuni::TfrmLog_Actiuni(QWidget* parent) : QWidget(parent)
 {
     setObjectName("frmLog_Actiuni");
     setWindowTitle(QStringLiteral("Vantor"));
-    auto* box = new QGroupBox(QStringLiteral(" Perioada"), this);
-    auto* form = new QHBoxLayout(box);
-    DataIncep = new QDateEdit(box);
-    DataSf = new QDateEdit(box);
-    for (QDateEdit* d : {DataIncep, DataSf}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat("dd.MM.yyyy");
-    }
-    cxButton1 = new QPushButton(QStringLiteral("Cauta"), box);
-    auto* f = new QFormLayout;
-    f->addRow(QStringLiteral("Data de inceput"), DataIncep);
-    f->addRow(QStringLiteral("Data de sfirsit"), DataSf);
-    form->addLayout(f);
-    form->addWidget(cxButton1);
-    form->addStretch();
+    cxButton1 = new QPushButton(QStringLiteral("Cauta"));
+    const audit::PeriodBox period = audit::makePeriodBox(this, cxButton1);
+    DataIncep = period.start;
+    DataSf = period.end;
 
     cxGrid1 = new KwrGrid(this);
     cxGrid1->setObjectName("cxGrid1");
@@ -51,7 +40,7 @@ TfrmLog_Actiuni::TfrmLog_Actiuni(QWidget* parent) : QWidget(parent)
                                      QStringLiteral("Ultimul Fisier Exportat:"), this);
 
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(box);
+    lay->addWidget(period.box);
     lay->addWidget(cxGrid1, 1);
     lay->addWidget(buttons);
     resize(1000, 600);

@@ -83,28 +83,13 @@ TfrmUserStat::TfrmUserStat(QWidget* parent) : QWidget(parent)
     dsUserStat->setObjectName("dsUserStat");
     dsUserStat->setReadOnly(true);
 
-    auto* box = new QGroupBox(QStringLiteral(" Perioada"), this);
-    auto* row = new QHBoxLayout(box);
-    DataIncep = new QDateEdit(box);
-    DataSf = new QDateEdit(box);
-    for (QDateEdit* d : {DataIncep, DataSf}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat("dd.MM.yyyy");
-    }
+    Image1 = audit::searchImage(this);
+    const audit::PeriodBox period = audit::makePeriodBox(this, Image1);
+    DataIncep = period.start;
+    DataSf = period.end;
     const QDate today = kwr::clock().now().date();
     DataIncep->setDate(today.addMonths(-1));
     DataSf->setDate(today);
-    auto* f = new QFormLayout;
-    f->addRow(QStringLiteral("Data de inceput"), DataIncep);
-    f->addRow(QStringLiteral("Data de sfirsit"), DataSf);
-    row->addLayout(f);
-    Image1 = new QLabel(box);
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
-    Image1->setToolTip(QStringLiteral("cauta"));
-    Image1->setCursor(Qt::PointingHandCursor);
-    Image1->installEventFilter(this);
-    row->addWidget(Image1);
-    row->addStretch();
 
     cxGrid1 = new KwrGrid(this);
     cxGrid1->setObjectName("cxGrid1");
@@ -121,7 +106,7 @@ TfrmUserStat::TfrmUserStat(QWidget* parent) : QWidget(parent)
     buttons = new audit::GridButtons(cxGrid1, objectName(), audit::OpenTexts::Statistics, false,
                                      QStringLiteral("Ultimul fisier exportat:"), this);
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(box);
+    lay->addWidget(period.box);
     lay->addWidget(cxGrid1, 1);
     lay->addWidget(buttons);
     resize(900, 600);
