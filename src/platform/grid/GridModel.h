@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "GridTypes.h"
 #include "platform/export/ExportSource.h"
 
@@ -80,6 +82,49 @@ signals:
     void arrangementChanged();  // sort or grouping
 
 protected:
+    // The tree plumbing of both models: a node keeps its parent, its row
+    // under it and its kids; an index's internal pointer is its parent node.
+    template <class Node>
+    static Node* treeNode(const QModelIndex& index, const Node* root)
+    {
+        if (!index.isValid())
+            return const_cast<Node*>(root);
+        const Node* parent = static_cast<const Node*>(index.internalPointer());
+        if (!parent || index.row() < 0 || size_t(index.row()) >= parent->kids.size())
+            return nullptr;
+        return rawNode(parent->kids[size_t(index.row())]);
+    }
+    template <class Node>
+    QModelIndex treeIndex(int row, int column, const QModelIndex& parent, const Node* root) const
+    {
+        Node* p = treeNode(parent, root);
+        if (!p || row < 0 || size_t(row) >= p->kids.size() || column < 0 || column >= columnCount())
+            return {};
+        return createIndex(row, column, p);
+    }
+    template <class Node>
+    QModelIndex treeParent(const QModelIndex& child, const Node* root) const
+    {
+        if (!child.isValid())
+            return {};
+        const Node* p = static_cast<const Node*>(child.internalPointer());
+        if (!p || p == root)
+            return {};
+        return createIndex(p->row, 0, p->parent);
+    }
+    template <class Node>
+    static int treeRowCount(const QModelIndex& parent, const Node* root)
+    {
+        if (parent.column() > 0)
+            return 0;
+        const Node* n = treeNode(parent, root);
+        return n ? int(n->kids.size()) : 0;
+    }
+    template <class Node>
+    static Node* rawNode(Node* n) { return n; }
+    template <class Node>
+    static Node* rawNode(const std::unique_ptr<Node>& n) { return n.get(); }
+
     // Rebuild after a change of filter, sort or grouping.
     virtual void rebuild() = 0;
     // Sort keys and grouping spelled as the result's fields.

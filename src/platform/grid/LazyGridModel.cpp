@@ -358,38 +358,22 @@ void LazyGridModel::rebuild()
 
 LazyGridModel::Node* LazyGridModel::nodeOf(const QModelIndex& index) const
 {
-    if (!index.isValid())
-        return const_cast<Node*>(&root_);
-    const Node* parent = static_cast<const Node*>(index.internalPointer());
-    if (!parent || index.row() < 0 || size_t(index.row()) >= parent->kids.size())
-        return nullptr;
-    return parent->kids[size_t(index.row())].get();
+    return treeNode(index, &root_);
 }
 
 QModelIndex LazyGridModel::index(int row, int column, const QModelIndex& parent) const
 {
-    Node* p = nodeOf(parent);
-    if (!p || row < 0 || size_t(row) >= p->kids.size() || column < 0 || column >= columnCount())
-        return {};
-    return createIndex(row, column, p);
+    return treeIndex(row, column, parent, &root_);
 }
 
 QModelIndex LazyGridModel::parent(const QModelIndex& child) const
 {
-    if (!child.isValid())
-        return {};
-    const Node* p = static_cast<const Node*>(child.internalPointer());
-    if (!p || p == &root_)
-        return {};
-    return createIndex(p->row, 0, p->parent);
+    return treeParent(child, &root_);
 }
 
 int LazyGridModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.column() > 0)
-        return 0;
-    const Node* n = nodeOf(parent);
-    return n ? int(n->kids.size()) : 0;
+    return treeRowCount(parent, &root_);
 }
 
 int LazyGridModel::columnCount(const QModelIndex&) const
