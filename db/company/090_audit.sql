@@ -31,21 +31,12 @@ CREATE VIEW view_actiuni_doc_gestiuni AS
 
 -- Documents, their lines and types are shared with other parts of the
 -- schema: create what is missing and add the columns read here.
-CREATE TABLE IF NOT EXISTS tip_doc (
-    tip_doc  varchar(7) PRIMARY KEY
-);
 ALTER TABLE tip_doc ADD COLUMN IF NOT EXISTS incasare_b boolean NOT NULL DEFAULT false;
 ALTER TABLE tip_doc ADD COLUMN IF NOT EXISTS incasare_c boolean NOT NULL DEFAULT false;
 ALTER TABLE tip_doc ADD COLUMN IF NOT EXISTS plata_b boolean NOT NULL DEFAULT false;
 ALTER TABLE tip_doc ADD COLUMN IF NOT EXISTS plata_c boolean NOT NULL DEFAULT false;
 ALTER TABLE tip_doc ADD COLUMN IF NOT EXISTS clasa varchar(50);
 
-CREATE TABLE IF NOT EXISTS doc (
-    data_doc  date        NOT NULL,
-    tip_doc   varchar(7)  NOT NULL,
-    nr_doc    varchar(15) NOT NULL,
-    PRIMARY KEY (data_doc, tip_doc, nr_doc)
-);
 ALTER TABLE doc ADD COLUMN IF NOT EXISTS scv integer;
 ALTER TABLE doc ADD COLUMN IF NOT EXISTS partener varchar(100);
 ALTER TABLE doc ADD COLUMN IF NOT EXISTS emitent varchar(100);
@@ -60,11 +51,6 @@ ALTER TABLE doc ADD COLUMN IF NOT EXISTS ultima_modif_data timestamp;
 ALTER TABLE doc ADD COLUMN IF NOT EXISTS ultima_modif_emitent varchar(100);
 ALTER TABLE doc ADD COLUMN IF NOT EXISTS procedura_import text;
 
-CREATE TABLE IF NOT EXISTS doc_poz (
-    data_doc  date        NOT NULL,
-    tip_doc   varchar(7)  NOT NULL,
-    nr_doc    varchar(15) NOT NULL
-);
 ALTER TABLE doc_poz ADD COLUMN IF NOT EXISTS scv integer;
 ALTER TABLE doc_poz ADD COLUMN IF NOT EXISTS articol varchar(200);
 ALTER TABLE doc_poz ADD COLUMN IF NOT EXISTS cant numeric(19,4);
@@ -82,9 +68,6 @@ ALTER TABLE doc_poz ADD COLUMN IF NOT EXISTS ultima_modif_emitent varchar(100);
 CREATE INDEX IF NOT EXISTS doc_poz_doc_ix ON doc_poz (data_doc, tip_doc, nr_doc);
 
 -- Data saves (shared with the save routines).
-CREATE TABLE IF NOT EXISTS slv (
-    data_slv  timestamp NOT NULL DEFAULT clock_timestamp()
-);
 ALTER TABLE slv ADD COLUMN IF NOT EXISTS unde text;
 ALTER TABLE slv ADD COLUMN IF NOT EXISTS operator varchar(100);
 ALTER TABLE slv ADD COLUMN IF NOT EXISTS tip_slv varchar(50);

@@ -5,9 +5,6 @@
 -- creates the table if it is missing and then adds the columns it needs, so
 -- the files may run in any order.
 
-CREATE TABLE IF NOT EXISTS articol (
-    articol varchar(200) PRIMARY KEY
-);
 ALTER TABLE articol ADD COLUMN IF NOT EXISTS cod_art                    varchar(20);
 ALTER TABLE articol ADD COLUMN IF NOT EXISTS proc_tva                   numeric(5,2);
 ALTER TABLE articol ADD COLUMN IF NOT EXISTS da_nu_stocabil             boolean;
