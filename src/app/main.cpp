@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     }
 
     try {
-        kwr::runStartup(values);
+        kwr::runStartup(values, [] { kwr::Application::warmUpFonts(); });
     } catch (const std::exception& e) {
         kwr::showError(kwr::exceptionText(e));
         delete kwr::dmKWR;

@@ -2,6 +2,7 @@
 
 #include "RunTime.h"
 #include "TdmKWR.h"
+#include "menu/TfrmMenuSystem.h"
 #include "platform/Error.h"
 #include "platform/Settings.h"
 
@@ -110,7 +111,7 @@ int parsePort(const QString& text)
     return port;
 }
 
-void runStartup(const QStringList& args)
+void runStartup(const QStringList& args, const std::function<void()>& whileConnecting)
 {
     Settings& settings = Settings::instance();
     const StartupValues v = startupValues(args, settings.value("startup/default_server"));
@@ -135,10 +136,19 @@ void runStartup(const QStringList& args)
     pg->setPassword(dbPassword);
     pg->setDatabase(vDatabase);
     // The main session connects while the ODBC one does and the user's rows
-    // are read; it is first used for the log-in row, as before.
-    std::future<void> pgReady = pg->connectInBackground();
+    // are read, and reads the menu rows ahead for the main window; it is
+    // first used from here for the log-in row, as before. A failed read
+    // ahead is simply read again (and reported) by the window.
+    TdmKWR* dm = dmKWR;
+    const QString emitent = vEmitent;
+    std::future<void> pgReady = pg->connectInBackground(
+        [dm, emitent](Connection& c) { dm->prefetchedMenu = TfrmMenuSystem::fetchMenu(c, emitent); });
 
-    // the first use of conKWR: it connects here
+    // conKWR too opens in a worker; this thread meanwhile does what needs no database
+    std::future<void> odbcReady = dmKWR->conKWR->connectInBackground();
+    if (whileConnecting)
+        whileConnecting();
+    odbcReady.get();
     dmKWR->dsEmitent->setParam("emitent", vEmitent);
     dmKWR->dsEmitent->requery();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +38,8 @@ int parsePort(const QString& text);
 // Start-up after the single-instance check: fills the run-time values,
 // creates the data module, connects, loads the user and the own company,
 // checks the user, writes the log-in. Throws Error with a readable text.
-void runStartup(const QStringList& args);
+// `whileConnecting` runs on the calling thread while both sessions open (work
+// that needs no database, e.g. loading fonts for the first window).
+void runStartup(const QStringList& args, const std::function<void()>& whileConnecting = {});
 
 }  // namespace kwr

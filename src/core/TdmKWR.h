@@ -1,8 +1,10 @@
 #pragma once
 
+#include "menu/MenuPath.h"
 #include "platform/Dataset.h"
 
 #include <QObject>
+#include <optional>
 
 namespace kwr {
 
@@ -29,6 +31,9 @@ public:
     // The ADO-style connection string start-up builds for conKWR (the ODBC
     // part inside its Extended Properties is what the connection uses).
     QString conKWRConnectionString;
+
+    // The menu rows start-up read ahead for the main window, taken once.
+    std::optional<QList<MenuPath>> prefetchedMenu;
 
     Dataset* dsEmitent;
     Dataset* dsEmitentLang;

@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include <QFontMetrics>
+
 #include "Error.h"
 
 #include <QMessageBox>
@@ -22,6 +24,14 @@ void onSignal(int)
 }
 
 }  // namespace
+
+void Application::warmUpFonts()
+{
+    QFont f = QApplication::font();
+    QFontMetrics(f).horizontalAdvance(QStringLiteral("KWR"));
+    f.setBold(true);
+    QFontMetrics(f).horizontalAdvance(QStringLiteral("KWR"));
+}
 
 QString exceptionText(const std::exception& e)
 {

@@ -19,6 +19,10 @@ public:
     // SIGTERM / SIGINT run the given action on the event loop (a clean close).
     void onTerminationRequest(std::function<void()> action);
 
+    // Loads the font database and the default font, plain and bold, which
+    // the first window would otherwise wait for.
+    static void warmUpFonts();
+
 private:
     std::function<void()> onTerminate_;
 };

@@ -161,11 +161,21 @@ void Connection::connect()
     emit connected();
 }
 
-std::future<void> Connection::connectInBackground()
+std::future<void> Connection::connectInBackground(std::function<void(Connection&)> then)
 {
+    // The ODBC set-up changes the environment: never while a worker (libpq,
+    // unixODBC) may be reading it.
+    ensureOdbcConfig();
     QThread* owner = QThread::currentThread();
-    return std::async(std::launch::async, [this, owner] {
+    return std::async(std::launch::async, [this, owner, then = std::move(then)] {
         connect();
+        if (then) {
+            try {
+                then(*this);
+            } catch (...) {
+                // its own business: the session is handed over all the same
+            }
+        }
         // the driver belongs to the thread that made it: give it to the user
         QSqlDatabase d = QSqlDatabase::database(qtName_, false);
         d.driver()->moveToThread(owner);

@@ -51,7 +51,9 @@ public:
     // Connects in a worker thread and hands the session to the calling
     // thread, which may do other work meanwhile; get() waits and rethrows a
     // failure. The calling thread must not use the connection before that.
-    std::future<void> connectInBackground();
+    // `then` runs in the worker once connected (a read that needs nothing
+    // else); its failures are its own business.
+    std::future<void> connectInBackground(std::function<void(Connection&)> then = {});
     void close();
     QSqlDatabase db();   // connects on first use
 

@@ -248,3 +248,49 @@ TEST_F(DatasetTest, AScriptThatFailsHalfWayIsAnError)
     conn->exec("insert into ds_t(cod) values ('S2'); insert into ds_t(cod) values ('S3');");
     EXPECT_EQ(dbValue("select count(*) from ds_t where cod in ('S2', 'S3')").toInt(), 2);
 }
+
+// A session opened in a worker, with a job run there first, is the calling
+// thread's to use afterwards, for both drivers, even when the job fails.
+TEST_F(DatasetTest, BackgroundConnectRunsItsJobThenHandsTheSessionOver)
+{
+    Connection pg(Connection::Kind::Postgres, "bg-pg");
+    pg.setHost(test::host());
+    pg.setPort(test::port());
+    pg.setUser("kwr");
+    pg.setPassword(test::password());
+    pg.setDatabase(db_->name());
+    Connection odbc(Connection::Kind::Odbc, "bg-odbc");
+    odbc.setPassword(test::password());
+    odbc.setOdbcString(QStringLiteral("DRIVER=PostgreSQL Unicode;DATABASE=%1;SERVER=%2;PORT=%3;"
+                                      "UID=kwr;password=%4;SSLmode=disable;")
+                           .arg(db_->name(), test::host())
+                           .arg(test::port())
+                           .arg(test::password()));
+
+    QString readAhead;
+    auto pgReady = pg.connectInBackground(
+        [&readAhead](Connection& c) { readAhead = c.scalar("select den from ds_t where cod = 'B'").toString(); });
+    auto odbcReady = odbc.connectInBackground([](Connection& c) { c.exec("select * from no_such_table"); });
+    pgReady.get();
+    odbcReady.get();
+
+    EXPECT_EQ(readAhead, "Beta");
+    for (Connection* c : {&pg, &odbc}) {
+        Dataset ds(c, "select den from ds_t where cod = :cod");
+        ds.setParam("cod", QStringLiteral("C"));
+        ds.open();
+        EXPECT_EQ(ds.text("den"), "Gama") << qPrintable(c->label());
+    }
+
+    // a session that cannot open says so through get()
+    Connection bad(Connection::Kind::Postgres, "bg-bad");
+    bad.setHost(test::host());
+    bad.setPort(test::port());
+    bad.setUser("kwr");
+    bad.setPassword("wrong");
+    bad.setDatabase(db_->name());
+    bool ran = false;
+    auto badReady = bad.connectInBackground([&ran](Connection&) { ran = true; });
+    EXPECT_THROW(badReady.get(), DbError);
+    EXPECT_FALSE(ran);
+}

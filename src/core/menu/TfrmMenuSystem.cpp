@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSqlQuery>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -183,22 +184,45 @@ void TfrmMenuSystem::buildTree(QTreeWidget* tree, const QList<MenuPath>& rows)
     }
 }
 
+namespace {
+
+// The repeated id_traducere column: each code stands two columns right of its caption.
+template <typename ValueAt>
+MenuPath menuPathOf(ValueAt value)
+{
+    MenuPath p;
+    for (int level = 0; level < 4; ++level) {
+        const int captionCol = 2 + level * 3;
+        p.caption[level] = value(captionCol).toString();
+        p.code[level] = value(captionCol + 2).toString();
+    }
+    return p;
+}
+
+}  // namespace
+
+QList<MenuPath> TfrmMenuSystem::fetchMenu(Connection& c, const QString& emitent)
+{
+    QSqlQuery q = c.exec(kMenuSql, {{"emitent", emitent}, {"emitent1", emitent}});
+    QList<MenuPath> rows;
+    while (q.next())
+        rows << menuPathOf([&q](int col) { return q.value(col); });
+    return rows;
+}
+
 QList<MenuPath> TfrmMenuSystem::readMenu()
 {
+    if (dmKWR && dmKWR->prefetchedMenu) {
+        QList<MenuPath> rows = std::move(*dmKWR->prefetchedMenu);
+        dmKWR->prefetchedMenu.reset();
+        return rows;
+    }
     dsMeniu->setParam("emitent", vEmitent);
     dsMeniu->setParam("emitent1", vEmitent);
     dsMeniu->open();
     QList<MenuPath> rows;
-    // the repeated id_traducere column: each code stands two columns right of its caption
-    for (dsMeniu->first(); !dsMeniu->eof(); dsMeniu->next()) {
-        MenuPath p;
-        for (int level = 0; level < 4; ++level) {
-            const int captionCol = 2 + level * 3;
-            p.caption[level] = dsMeniu->value(dsMeniu->recNo(), captionCol).toString();
-            p.code[level] = dsMeniu->value(dsMeniu->recNo(), captionCol + 2).toString();
-        }
-        rows << p;
-    }
+    for (dsMeniu->first(); !dsMeniu->eof(); dsMeniu->next())
+        rows << menuPathOf([this](int col) { return dsMeniu->value(dsMeniu->recNo(), col); });
     return rows;
 }
 

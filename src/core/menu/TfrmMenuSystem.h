@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MenuPath.h"
 #include "platform/Dataset.h"
 
 #include <QWidget>
@@ -13,12 +14,6 @@ namespace kwr {
 // The node data: the untranslated menu code that selects the window.
 struct TIDMenu {
     QString ID;
-};
-
-// One row of the menu statement: up to four (caption, code) levels.
-struct MenuPath {
-    QString caption[4];
-    QString code[4];
 };
 
 // The main window: a narrow tool window at the top-left of the screen with
@@ -39,6 +34,10 @@ public:
 
     // The fixed build caption: product, module, build date and time.
     static QString buildCaption();
+
+    // The user's menu rows, read on a session of the caller's choosing
+    // (start-up reads them on the main session while the ODBC one opens).
+    static QList<MenuPath> fetchMenu(Connection& c, const QString& emitent);
 
     // Adds the rows to a tree: each level is found by its code under the
     // current parent (else created), so equal captions never merge branches.

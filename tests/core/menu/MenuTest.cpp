@@ -157,6 +157,15 @@ TEST_F(MenuWindowTest, BuildsTheGrantedTranslatedTree)
                            "Update now[AutoUpdate]"}));
     EXPECT_TRUE(sink.texts.isEmpty());
     EXPECT_TRUE(w.prefixInstalled());
+    // the rows start-up read ahead serve the first window only; another
+    // window reads them afresh, with a grant given meanwhile
+    check->exec("insert into emitent_menukwr (emitent, aplicatie, menukwr) values ('TMENU', 'System', 'E')");
+    TfrmMenuSystem again;
+    check->exec("delete from emitent_menukwr where emitent = 'TMENU' and menukwr = 'E'");
+    EXPECT_EQ(dump(again.TreeView1),
+              QStringList({"Alpha[A]", "Alpha[A]/B[B]", "Alpha[A]/B[B]/Users[Utilizatori]",
+                           "Alpha[A]/B[B]/Vantor[Vantor]", "Alpha[A]/B[B]/E[E]", "L[L]", "AutoUpdate[UPD]",
+                           "Update now[AutoUpdate]"}));
     w.close();
 }
 
