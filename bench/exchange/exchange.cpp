@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <libpq-fe.h>
 
@@ -97,6 +98,52 @@ double copyTo(const QString& db, const QString& path)
     return s;
 }
 
+// What any export that must stamp its rows pays at least: COPY TO of the
+// rows and one UPDATE stamping them, in one transaction.
+double copyToAndStamp(const QString& db, const QString& path)
+{
+    PGconn* c = pq(db);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QElapsedTimer t;
+    t.start();
+    PQclear(PQexec(c, "begin"));
+    PGresult* r = PQexec(c, "copy (select * from doc_poz) to stdout");
+    PQclear(r);
+    char* buf = nullptr;
+    int n;
+    while ((n = PQgetCopyData(c, &buf, 0)) > 0) {
+        f.write(buf, n);
+        PQfreemem(buf);
+    }
+    PQclear(PQgetResult(c));
+    f.close();
+    r = PQexec(c, "update doc_poz set data_export = localtimestamp(0)");
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        qFatal("stamp: %s", PQerrorMessage(c));
+    PQclear(r);
+    PQclear(PQexec(c, "commit"));
+    const double s = t.nsecsElapsed() / 1e9;
+    PQfinish(c);
+    return s;
+}
+
+// A database just used may still have an autovacuum worker in it, which
+// kwr may not terminate: wait for it.
+void dropDatabase(Connection& admin, const QString& db)
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            admin.exec("drop database if exists " + quoteIdentifier(db) + " with (force)");
+            return;
+        } catch (const Error&) {
+            if (attempt == 50)
+                throw;
+            QThread::msleep(200);
+        }
+    }
+}
+
 double copyFrom(const QString& db, const QString& path)
 {
     PGconn* c = pq(db);
@@ -128,7 +175,7 @@ void run(qint64 lines, Connection& admin)
     const qint64 docs = std::max<qint64>(1, lines / 10);
     const QString src = "kwr_bench_xsrc", dst = "kwr_bench_xdst";
     for (const QString& db : {src, dst}) {
-        admin.exec("drop database if exists " + quoteIdentifier(db) + " with (force)");
+        dropDatabase(admin, db);
         admin.exec("create database " + quoteIdentifier(db) + " template kwr1");
     }
     {
@@ -170,6 +217,9 @@ void run(qint64 lines, Connection& admin)
     WorkPointImport imp(*d, &li);
     imp.run(er.folder, "KWR");
     const double tImport = t.nsecsElapsed() / 1e9;
+    d.reset();
+    // the imported rows are the same rows, with the same keys and indexes
+    const double tCopyStamp = copyToAndStamp(dst, dir.filePath("copy2.txt"));
 
     auto rate = [&](double s) { return n / s; };
     std::printf("\n%lld doc_poz rows (%lld documents)\n", n, docs);
@@ -177,6 +227,9 @@ void run(qint64 lines, Connection& admin)
     std::printf("  %-22s %10.2f %14.0f %10s %14s\n", "COPY ... TO", tCopyTo, rate(tCopyTo), "1.00", "-");
     std::printf("  %-22s %10.2f %14.0f %10.2f %14.1f\n", "export (all tables)", tExport, rate(tExport),
                 rate(tExport) / rate(tCopyTo), le.peak / 1024.0);
+    std::printf("  %-22s %10.2f %14.0f %10.2f %14s   (export against it: %.2f)\n", "COPY TO + stamp UPDATE",
+                tCopyStamp, rate(tCopyStamp), rate(tCopyStamp) / rate(tCopyTo), "-",
+                rate(tExport) / rate(tCopyStamp));
     std::printf("  %-22s %10.2f %14.0f %10s %14s\n", "COPY ... FROM", tCopyFrom, rate(tCopyFrom), "1.00", "-");
     std::printf("  %-22s %10.2f %14.0f %10.2f %14.1f\n", "import (all tables)", tImport, rate(tImport),
                 rate(tImport) / rate(tCopyFrom), li.peak / 1024.0);
@@ -188,9 +241,8 @@ void run(qint64 lines, Connection& admin)
     std::fflush(stdout);
 
     s.reset();
-    d.reset();
     for (const QString& db : {src, dst})
-        admin.exec("drop database if exists " + quoteIdentifier(db) + " with (force)");
+        dropDatabase(admin, db);
 }
 
 }  // namespace

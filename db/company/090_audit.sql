@@ -65,7 +65,6 @@ ALTER TABLE doc_poz ADD COLUMN IF NOT EXISTS lot varchar(20);
 ALTER TABLE doc_poz ADD COLUMN IF NOT EXISTS activitate varchar(50);
 ALTER TABLE doc_poz ADD COLUMN IF NOT EXISTS ultima_modif_data timestamp;
 ALTER TABLE doc_poz ADD COLUMN IF NOT EXISTS ultima_modif_emitent varchar(100);
-CREATE INDEX IF NOT EXISTS doc_poz_doc_ix ON doc_poz (data_doc, tip_doc, nr_doc);
 
 -- Data saves (shared with the save routines).
 ALTER TABLE slv ADD COLUMN IF NOT EXISTS unde text;

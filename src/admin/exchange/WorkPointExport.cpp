@@ -84,32 +84,48 @@ WorkPointExport::WorkPointExport(Connection& connection, Listener* listener)
 {
 }
 
+QString WorkPointExport::Selection::select(const QString& table) const
+{
+    const QString from = join.isEmpty() ? table : QStringLiteral("%1 join %2 on %3").arg(table, join, on);
+    return QStringLiteral("select %1.* from %2 where %3%4").arg(table, from, where, order);
+}
+
+// Straight on the table (no self-join by row address): every index the
+// update touches is written anyway, the scan is not done twice.
+QString WorkPointExport::Selection::stamp(const QString& table, const QString& value) const
+{
+    if (join.isEmpty())
+        return QStringLiteral("update %1 set data_export = %2 where %3").arg(table, value, where);
+    return QStringLiteral("update %1 set data_export = %2 from %3 where %4 and %5").arg(table, value, join, on, where);
+}
+
 WorkPointExport::Selection WorkPointExport::selectionFor(const ExchangeTable& t)
 {
     const QString q = t.quoted;
     const QString n = t.name.toLower();
-    if (n == "doc")
-        return {QStringLiteral("from %1 where (%1.data_doc, %1.tip_doc, %1.nr_doc) %2").arg(q, kInD), {}};
-    if (n == "doc_poz")
-        return {QStringLiteral("from %1 where (%1.data_doc, %1.tip_doc, %1.nr_doc) %2").arg(q, kInD), {}};
+    const QString inD = QStringLiteral("(%1.data_doc, %1.tip_doc, %1.nr_doc) %2").arg(q, kInD);
+    if (n == "doc" || n == "doc_poz")
+        return {{}, {}, inD, {}};
     if (n == "doc_fin")
-        return {QStringLiteral("from %1 join doc com on com.data_doc = %1.data_doc_com and com.tip_doc = %1.tip_doc_com "
-                               "and com.nr_doc = %1.nr_doc_com where %2 and com.data_stoc is not null")
-                    .arg(q, cond(q)),
+        return {"doc com",
+                QStringLiteral("com.data_doc = %1.data_doc_com and com.tip_doc = %1.tip_doc_com "
+                               "and com.nr_doc = %1.nr_doc_com").arg(q),
+                cond(q) + " and com.data_stoc is not null",
                 {}};
     if (n == "doc_poz_stoc")
-        return {QStringLiteral("from %1 join doc e on e.data_doc = %1.data_doc_e and e.tip_doc = %1.tip_doc_e "
-                               "and e.nr_doc = %1.nr_doc_e where %2 and e.data_stoc is not null")
-                    .arg(q, cond(q)),
+        return {"doc e",
+                QStringLiteral("e.data_doc = %1.data_doc_e and e.tip_doc = %1.tip_doc_e "
+                               "and e.nr_doc = %1.nr_doc_e").arg(q),
+                cond(q) + " and e.data_stoc is not null",
                 QStringLiteral(" order by e.data_stoc, %1.scv_e").arg(q)};
     if (n == "nir_poz_doc_sursa_poz")
-        return {QStringLiteral("from %1 join doc d on d.data_doc = %1.data_doc and d.tip_doc = %1.tip_doc "
-                               "and d.nr_doc = %1.nr_doc where %2 and d.data_stoc is not null")
-                    .arg(q, cond(q)),
+        return {"doc d",
+                QStringLiteral("d.data_doc = %1.data_doc and d.tip_doc = %1.tip_doc and d.nr_doc = %1.nr_doc").arg(q),
+                cond(q) + " and d.data_stoc is not null",
                 QStringLiteral(" order by d.data_stoc")};
     if (n == "doc_creare")
-        return {QStringLiteral("from %1 where %2 and (%1.data_doc, %1.tip_doc, %1.nr_doc) %3").arg(q, cond(q), kInD), {}};
-    return {QStringLiteral("from %1 where %2").arg(q, cond(q)), {}};
+        return {{}, {}, cond(q) + " and " + inD, {}};
+    return {{}, {}, cond(q), {}};
 }
 
 qint64 WorkPointExport::writeTable(const QString& select, const QString& path)
@@ -254,8 +270,7 @@ ExportResult WorkPointExport::run(const ExportOptions& o)
     int step = 0;
     for (const ExchangeTable& t : tables) {
         l_->stage(t.name);
-        const Selection s = selectionFor(t);
-        const QString select = QStringLiteral("select %1.* %2%3").arg(t.quoted, s.from, s.order);
+        const QString select = selectionFor(t).select(t.quoted);
         l_->statement(select);
         const qint64 n = writeTable(select, QDir(tmp.path()).filePath(t.name + ".XML"));
         r.counts.append({t.name, n});
@@ -289,9 +304,7 @@ ExportResult WorkPointExport::run(const ExportOptions& o)
     if (!repeat) {
         l_->stage("Se marcheaza datele exportate!");
         for (const ExchangeTable& t : tables) {
-            const Selection s = selectionFor(t);
-            const QString stamp = QStringLiteral("update %1 set data_export = %2 where ctid in (select %1.ctid %3)")
-                                      .arg(t.quoted, kStampExpr, s.from);
+            const QString stamp = selectionFor(t).stamp(t.quoted, kStampExpr);
             l_->statement("");
             l_->statement(stamp);
             try {

@@ -37,9 +37,15 @@ public:
 
     // The selection of one table (a FROM ... WHERE fragment and an order)
     // for the condition set in the session; public for the tests.
+    // The rows of a table a run writes: the table, optionally joined to one
+    // other, and a condition. The same rows are then stamped.
     struct Selection {
-        QString from;     // "from ... where ..."
+        QString join;     // "" or "doc e" (joined on `on`)
+        QString on;
+        QString where;
         QString order;    // "" or " order by ..."
+        QString select(const QString& table) const;
+        QString stamp(const QString& table, const QString& value) const;
     };
     static Selection selectionFor(const ExchangeTable& t);
 
