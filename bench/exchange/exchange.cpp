@@ -76,15 +76,12 @@ PGconn* pq(const QString& db)
     return c;
 }
 
-double copyTo(const QString& db, const QString& path)
+// Streams doc_poz out with COPY into the file.
+void copyOut(PGconn* c, const QString& path)
 {
-    PGconn* c = pq(db);
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    QElapsedTimer t;
-    t.start();
-    PGresult* r = PQexec(c, "copy (select * from doc_poz) to stdout");
-    PQclear(r);
+    PQclear(PQexec(c, "copy (select * from doc_poz) to stdout"));
     char* buf = nullptr;
     int n;
     while ((n = PQgetCopyData(c, &buf, 0)) > 0) {
@@ -92,7 +89,14 @@ double copyTo(const QString& db, const QString& path)
         PQfreemem(buf);
     }
     PQclear(PQgetResult(c));
-    f.close();
+}
+
+double copyTo(const QString& db, const QString& path)
+{
+    PGconn* c = pq(db);
+    QElapsedTimer t;
+    t.start();
+    copyOut(c, path);
     const double s = t.nsecsElapsed() / 1e9;
     PQfinish(c);
     return s;
@@ -103,22 +107,11 @@ double copyTo(const QString& db, const QString& path)
 double copyToAndStamp(const QString& db, const QString& path)
 {
     PGconn* c = pq(db);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
     QElapsedTimer t;
     t.start();
     PQclear(PQexec(c, "begin"));
-    PGresult* r = PQexec(c, "copy (select * from doc_poz) to stdout");
-    PQclear(r);
-    char* buf = nullptr;
-    int n;
-    while ((n = PQgetCopyData(c, &buf, 0)) > 0) {
-        f.write(buf, n);
-        PQfreemem(buf);
-    }
-    PQclear(PQgetResult(c));
-    f.close();
-    r = PQexec(c, "update doc_poz set data_export = localtimestamp(0)");
+    copyOut(c, path);
+    PGresult* r = PQexec(c, "update doc_poz set data_export = localtimestamp(0)");
     if (PQresultStatus(r) != PGRES_COMMAND_OK)
         qFatal("stamp: %s", PQerrorMessage(c));
     PQclear(r);
