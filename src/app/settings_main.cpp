@@ -4,6 +4,7 @@
 //   kwr-settings KEY              the value in effect
 //   kwr-settings KEY=VALUE ...    writes the values into the settings file
 #include "admin/AdminWindows.h"
+#include "masterdata/MasterDataWindows.h"
 #include "core/CoreSettings.h"
 #include "platform/Settings.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     kwr::core::declareSettings();
     kwr::admin::declareSettings();
+    kwr::masterdata::declareSettings();
     kwr::Settings& settings = kwr::Settings::instance();
     const QString file = settings.filePath();
     const QStringList args = app.arguments().mid(1);

@@ -2,6 +2,7 @@
 #include "TestPaths.h"
 
 #include "admin/AdminWindows.h"
+#include "masterdata/MasterDataWindows.h"
 #include "core/CoreSettings.h"
 #include "core/gridstyle/TfrmGridStyle.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     kwr::core::declareSettings();
     kwr::admin::declareSettings();
+    kwr::masterdata::declareSettings();
     kwr::TfrmGridStyle::install();
     kwr::test::setUpEnvironment();
     return RUN_ALL_TESTS();
