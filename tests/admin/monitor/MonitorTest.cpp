@@ -111,8 +111,9 @@ TEST_F(MonitorTest, ReverseLookupDoesNotBlock)
     ASSERT_TRUE(w.dsUserActiv->locate("client_addr", "127.0.0.1"));
     QSignalSpy done(&w, &TfrmUserActivity::lookupFinished);
     w.resolveRow(w.dsUserActiv->recNo());
-    if (done.isEmpty())
+    if (done.isEmpty()) {
         EXPECT_EQ(w.lblStatie->text(), "Va rugam asteptati! Se rezolva numele clientului!");
+    }
     ASSERT_TRUE(done.count() > 0 || done.wait(15000));
     EXPECT_TRUE(w.lblStatie->text().startsWith("IP:127.0.0.1 Name:")) << qPrintable(w.lblStatie->text());
     EXPECT_NE(w.lblStatie->text(), "IP:127.0.0.1 Name:");
