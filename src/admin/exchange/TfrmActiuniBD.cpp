@@ -7,7 +7,7 @@
 
 #include <QVBoxLayout>
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 TfrmActiuniBD::TfrmActiuniBD(QWidget* parent) : KwrWindow(parent)
 {
@@ -48,4 +48,4 @@ void TfrmActiuniBD::FormClose()
     dsAct->close();
 }
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

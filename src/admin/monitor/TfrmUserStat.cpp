@@ -15,7 +15,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace kwr {
+namespace kwr::admin {
 
 QString TfrmUserStat::statSql()
 {
@@ -155,4 +155,4 @@ QList<TfrmUserStat::GroupSum> TfrmUserStat::groupSums() const
     return out;
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

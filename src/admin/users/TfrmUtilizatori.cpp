@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace kwr {
+namespace kwr::admin {
 
 namespace {
 
@@ -201,4 +201,4 @@ void TfrmUtilizatori::Button2Click()
     users->copyRightsFrom(alegEmitent_->chosen());
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

@@ -15,7 +15,7 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
-namespace kwr {
+namespace kwr::admin {
 
 TfrmExportTable::TfrmExportTable(QWidget* parent) : KwrWindow(parent)
 {
@@ -136,4 +136,4 @@ void TfrmExportTable::Button2Click()
     Tfrm_Export_Grid::ExportGrid(this, *cxGrid1);
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin
