@@ -584,3 +584,46 @@ TEST_F(MasterDataTest, TheIsoCountryListNeedsTheGeneralDatabase)
     EXPECT_FALSE(WindowRegistry::instance().existing("TfrmIsoTara")->isVisible());
     gen->setPort(port);
 }
+
+// A row the server refuses (a key that exists, a key that is missing, an
+// empty required column) is not written: its text is shown and the row
+// stays new, so the window keeps it until it is corrected or cancelled.
+TEST_F(MasterDataTest, RefusedRowsStayInEditWithTheServersText)
+{
+    const struct {
+        QString member;
+        QList<std::pair<QString, QVariant>> values;
+        QString refusal;
+        QString count;  // rows of the table before and after
+        std::pair<QString, QVariant> fix;
+    } cases[] = {
+        {"TfrmZona", {{"zona", "Sud"}}, "duplicate key", "select count(*) from zona", {"zona", "Sud-Est"}},
+        {"TfrmStrada", {{"localit", "Brasov"}, {"strada", "Strada d'Arc"}}, "foreign key",
+         "select count(*) from strada", {"localit", "Ploiesti"}},
+        {"TfrmBanca", {{"banca_centrala", "Banca Transilvania"}}, "null value", "select count(*) from banca",
+         {"banca", "BT Pitești"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member.toStdString());
+        MasterWindow* w = open(c.member);
+        ASSERT_NE(w, nullptr);
+        const int before = check->scalar(c.count).toInt();
+        w->cxGrid1->navigate(KwrGrid::NavButton::Insert);
+        for (const auto& [field, value] : c.values)
+            w->dataset()->setValue(field, value);
+        sink.texts.clear();
+        w->cxGrid1->navigate(KwrGrid::NavButton::Post);
+        ASSERT_EQ(sink.texts.size(), 1);
+        EXPECT_TRUE(sink.texts[0].contains(c.refusal)) << sink.texts[0].toStdString();
+        EXPECT_EQ(w->dataset()->state(), Dataset::State::Insert);
+        EXPECT_EQ(check->scalar(c.count).toInt(), before);
+        w->close();
+        EXPECT_TRUE(w->isVisible()) << "the guard keeps the new row";
+        w->dataset()->setValue(c.fix.first, c.fix.second);
+        w->cxGrid1->navigate(KwrGrid::NavButton::Post);
+        EXPECT_EQ(w->dataset()->state(), Dataset::State::Browse);
+        EXPECT_EQ(check->scalar(c.count).toInt(), before + 1);
+        w->close();
+        EXPECT_FALSE(w->isVisible());
+    }
+}

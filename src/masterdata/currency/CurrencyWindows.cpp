@@ -97,7 +97,7 @@ QList<Definition> currencyMembers()
             .columns = {{.field = "moneda", .caption = "Moneda", .width = 3},
                         {.field = "den_moneda", .caption = "Denumire Moneda", .width = 30},
                         {.field = "lim_sup_reg_inc_pl", .caption = "Limita Reglare"},
-                        {.field = "discontinued", .caption = "Inactiv"}},
+                        kInactiv},
             .inactiveFilter = true,
             .okName = "cxButton3",
             .hooks = [] { return std::make_unique<MonedaHooks>(); },

@@ -12,8 +12,6 @@ namespace kwr::masterdata {
 
 namespace {
 
-const ColumnSpec kInactiv{.field = "discontinued", .caption = "Inactiv"};
-
 // The account picker: typing filters at once, F2 anywhere chooses.
 class ContaHooks : public Hooks {
 public:

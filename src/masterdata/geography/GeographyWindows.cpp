@@ -12,8 +12,6 @@ namespace kwr::masterdata {
 
 namespace {
 
-const ColumnSpec kInactiv{.field = "discontinued", .caption = "Inactiv"};
-
 // The country window's two links beside its filter.
 class TaraHooks : public Hooks {
 public:
@@ -126,7 +124,8 @@ QList<Definition> geographyMembers()
             .className = "TfrmStrada",
             .caption = "frmStrada",
             .dataset = "dsstrada",
-            .db = Db::CompanyOdbc,
+            // the company database on the PostgreSQL connection: a row posted
+            // through the ODBC one reached the server without its values
             .sql = "select * from strada order by localit,strada",
             .table = "strada",
             .columns = {{.field = "localit", .width = 30}, {.field = "strada", .width = 50}},
