@@ -1,5 +1,6 @@
 #include "FakeHttpServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSslConfiguration>
@@ -15,6 +16,10 @@
 namespace kwr::test {
 
 namespace {
+
+// The temporary folder the run started with: tests that point TMPDIR
+// elsewhere for a while do not take the CA's files with them.
+const QString kRunTemp = QDir::tempPath();
 
 void openssl(const QStringList& args, const QString& dir)
 {
@@ -58,7 +63,7 @@ QByteArray findHeader(const HttpHeaders& headers, const QByteArray& name)
 
 }  // namespace
 
-TestCa::TestCa()
+TestCa::TestCa() : dir_(kRunTemp + QStringLiteral("/kwr-test-ca-XXXXXX"))
 {
     if (!dir_.isValid())
         throw std::runtime_error("no temporary folder for the test CA");
