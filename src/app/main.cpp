@@ -67,7 +67,7 @@ int main(int argc, char** argv)
 
     kwr::Application app(argc, argv);
     app.setApplicationName("kwr-system");
-    kwr::core::declareSettings();
+    kwr::declareCoreSettings();
     kwr::admin::declareSettings();
     kwr::integrations::declareSettings();
     kwr::admin::registerWindows();

@@ -41,7 +41,7 @@ void out(FILE* f, const QString& line)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    kwr::core::declareSettings();
+    kwr::declareCoreSettings();
     kwr::admin::declareSettings();
     kwr::integrations::declareSettings();
     kwr::Settings& settings = kwr::Settings::instance();

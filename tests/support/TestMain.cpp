@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         qputenv("KWR_WORKBOOK_XLS_READER", KWR_XLS_READER_BIN);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    kwr::core::declareSettings();
+    kwr::declareCoreSettings();
     kwr::admin::declareSettings();
     kwr::integrations::declareSettings();
     kwr::TfrmGridStyle::install();

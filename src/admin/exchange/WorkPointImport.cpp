@@ -17,7 +17,7 @@
 #include <map>
 #include <optional>
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 namespace {
 
@@ -760,4 +760,4 @@ UndoResult WorkPointImport::AnulareImport(const QDateTime& stamp)
     return r;
 }
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

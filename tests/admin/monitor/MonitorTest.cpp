@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace kwr;
+using namespace kwr::admin;
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(RefreshInterval, Rule)
         {"abc", {}, ""},    {"", {}, ""},   {"1.5", {}, ""},
     };
     for (const Case& c : cases) {
-        const auto r = monitor::refreshInterval(c.text);
+        const auto r = refreshInterval(c.text);
         ASSERT_EQ(r.has_value(), c.seconds.has_value()) << qPrintable(c.text);
         if (r) {
             EXPECT_EQ(r->seconds, *c.seconds) << qPrintable(c.text);
