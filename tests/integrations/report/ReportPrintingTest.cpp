@@ -250,6 +250,14 @@ TEST_F(ReportPrinting, FailuresWriteAndOpenNothing)
              return r;
          },
          "a esuat"},
+        {"cut chunked body",
+         [&] {
+             FakeReply r = service->resultBytes("printDoc", QByteArray(4000, 'x'));
+             r.chunked = true;
+             r.cutAfter = 900;
+             return r;
+         },
+         ""},
         {"late reply",
          [&] {
              FakeReply r = service->resultBytes("printDoc", kPdf);

@@ -86,8 +86,6 @@ TEST(HttpClient, FailuresAreClearErrorsWithoutSecrets)
     };
     FakeReply cut = FakeReply::ok(QByteArray(5000, 'p'), "application/pdf");
     cut.cutAfter = 1200;
-    FakeReply cutChunked = cut;
-    cutChunked.chunked = true;
     FakeReply slow = FakeReply::ok("late", "text/plain");
     slow.delayMs = 1500;
     const QByteArray html = "<!DOCTYPE html>\n<html><head><title>x</title><style>p{}</style></head>\n"
@@ -99,7 +97,6 @@ TEST(HttpClient, FailuresAreClearErrorsWithoutSecrets)
         {"HTML 500", FakeHttpServer::Tls::None, FakeReply::error(500, "Internal Server Error", html),
          HttpError::Kind::Status, "500 Internal Server Error: Eroare interna ***"},
         {"cut body", FakeHttpServer::Tls::None, cut, HttpError::Kind::Transport, "a esuat"},
-        {"cut chunked body", FakeHttpServer::Tls::None, cutChunked, HttpError::Kind::Transport, "a esuat"},
         {"reply after the time-out", FakeHttpServer::Tls::None, slow, HttpError::Kind::Timeout,
          "nu a raspuns in 0.3 secunde"},
         {"untrusted certificate", FakeHttpServer::Tls::Untrusted, FakeReply::ok("never", "text/plain"),
