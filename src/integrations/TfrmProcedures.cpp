@@ -127,17 +127,12 @@ int shellExecute(const QString& file, const QString& verb, const QString& parame
         return opener().open(file);
     if (v != QLatin1String("print"))
         return 31;
-    const QFileInfo fi(file);
-    if (!fi.absoluteDir().exists())
-        return 3;
-    if (!fi.exists())
-        return 2;
-    if (!fi.isReadable())
-        return 5;
+    if (const int problem = localFileProblem(file))
+        return problem;
     QStringList args;
     if (parameters.trimmed() == kDuplex)
         args << QStringLiteral("-o") << QStringLiteral("sides=two-sided-long-edge");
-    args << fi.absoluteFilePath();
+    args << QFileInfo(file).absoluteFilePath();
     return processLauncher().startDetached(Settings::instance().value("report/spooler"), args) ? 42 : 31;
 }
 
@@ -241,19 +236,23 @@ QString TfrmProcedures::printDocNumeSlv(const QDate& pDataDoc, const QString& pT
 
 QString TfrmProcedures::printFoaieParcurs(const QDate& pDataDoc, const QString& pNrDoc, const QString& pRptNume)
 {
-    parametersClass p;
-    p.dataDoc = utcDate(pDataDoc, true);
-    p.nrDoc = pNrDoc;
-    const QByteArray pdf = KwrWebReport(HTTPRIO1, reportCall()).printFoaieParcurs(access(pRptNume), p);
-    return saveAndHandOver(pdf, pRptNume, reportFolder() + "/rpt.pdf", QStringLiteral("open"), 1);
+    return printDateNumber(&KwrWebReport::printFoaieParcurs, pDataDoc, pNrDoc, pRptNume);
 }
 
 QString TfrmProcedures::printDocFaraTip(const QDate& pDataDoc, const QString& pNrDoc, const QString& pRptNume)
 {
+    return printDateNumber(&KwrWebReport::printDocFaraTip, pDataDoc, pNrDoc, pRptNume);
+}
+
+QString TfrmProcedures::printDateNumber(QByteArray (KwrWebReport::*operation)(const accessClass&,
+                                                                              const parametersClass&),
+                                        const QDate& pDataDoc, const QString& pNrDoc, const QString& pRptNume)
+{
     parametersClass p;
     p.dataDoc = utcDate(pDataDoc, true);
     p.nrDoc = pNrDoc;
-    const QByteArray pdf = KwrWebReport(HTTPRIO1, reportCall()).printDocFaraTip(access(pRptNume), p);
+    KwrWebReport service(HTTPRIO1, reportCall());
+    const QByteArray pdf = (service.*operation)(access(pRptNume), p);
     return saveAndHandOver(pdf, pRptNume, reportFolder() + "/rpt.pdf", QStringLiteral("open"), 1);
 }
 

@@ -85,6 +85,9 @@ private:
     static void checkPdf(const QByteArray& bytes, const QString& pRptNume);
     QString saveAndHandOver(const QByteArray& pdf, const QString& pRptNume, const QString& file,
                             const QString& verb, int copies, const QString& parameters = {});
+    // A report of a date (at 12:00) and a number, saved as rpt.pdf and opened.
+    QString printDateNumber(QByteArray (KwrWebReport::*operation)(const accessClass&, const parametersClass&),
+                            const QDate& pDataDoc, const QString& pNrDoc, const QString& pRptNume);
     QString printDocTo(SoapClient& rio, const QDate& pDataDoc, bool noon, const QString& pTipDoc,
                        const QString& pNrDoc, bool pDaNuMarcheazaListarea, const QString& pRptNume,
                        const QString& file, const QString& verb, int copies, const QString& parameters = {});

@@ -138,6 +138,13 @@ QUrl FakeHttpServer::url(const QString& pathAndQuery) const
                     .arg(pathAndQuery));
 }
 
+SoapCall FakeHttpServer::soapCall(const QString& pathAndQuery) const
+{
+    SoapCall c;
+    c.url = url(pathAndQuery);
+    return c;
+}
+
 void FakeHttpServer::accept()
 {
     while (QTcpSocket* s = server_->nextPendingConnection()) {

@@ -67,6 +67,8 @@ public:
     ~FakeHttpServer() override;
 
     QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
+    // A SOAP call to this server with the client's default time-outs.
+    SoapCall soapCall(const QString& pathAndQuery = QStringLiteral("/svc")) const;
 
     // The answer to each request: the handler when set, else the next of
     // `replies`, else 404.

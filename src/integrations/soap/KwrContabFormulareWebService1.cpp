@@ -6,11 +6,8 @@ namespace kwr::integrations {
 
 SoapBinding KwrContabFormulareWebService::binding()
 {
-    SoapBinding b;
-    b.ns = Settings::instance().value("contab_formulare/namespace");
-    b.encoding = "UTF-8";
-    b.faults = KwrContabFormulareWebService1::faultTypes();
-    return b;
+    return SoapBinding::literal(Settings::instance().value("contab_formulare/namespace"),
+                                KwrContabFormulareWebService1::faultTypes());
 }
 
 QString KwrContabFormulareWebService::hello(const QString& name_)

@@ -57,11 +57,7 @@ SoapNode paramDataList::toNode(const QString& name) const
 
 SoapBinding KwrWebReport::binding()
 {
-    SoapBinding b;
-    b.ns = Settings::instance().value("report/namespace");
-    b.encoding = "UTF-8";
-    b.faults = KwrWebReportService::faultTypes();
-    return b;
+    return SoapBinding::literal(Settings::instance().value("report/namespace"), KwrWebReportService::faultTypes());
 }
 
 QByteArray KwrWebReport::bytes(const QString& operation, const std::vector<SoapNode>& params)

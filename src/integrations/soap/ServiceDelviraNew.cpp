@@ -17,13 +17,7 @@ Export_ Export_::fromNode(const SoapNode& node)
 
 SoapBinding ServiceERPSoap::binding()
 {
-    SoapBinding b;
-    b.version = SoapVersion::Soap12;
-    b.ns = Settings::instance().value("pos/namespace");
-    b.qualifiedElements = true;
-    b.soapAction = b.ns + QStringLiteral("%operationName%");
-    b.encoding = "utf-8";
-    return b;
+    return SoapBinding::literal12(Settings::instance().value("pos/namespace"));
 }
 
 Export_ ServiceERPSoap::get(const QString& operation, const QString& webUID, const QString& webPWD,

@@ -6,13 +6,7 @@ namespace kwr::integrations {
 
 SoapBinding VDNP_WSSoap::binding()
 {
-    SoapBinding b;
-    b.version = SoapVersion::Soap12;
-    b.ns = Settings::instance().value("r38/namespace");
-    b.qualifiedElements = true;
-    b.soapAction = b.ns + QStringLiteral("%operationName%");
-    b.encoding = "utf-8";
-    return b;
+    return SoapBinding::literal12(Settings::instance().value("r38/namespace"));
 }
 
 SoapBinding VDNP_WSHttpGet::binding()

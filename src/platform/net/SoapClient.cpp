@@ -99,6 +99,25 @@ QString SoapBinding::actionFor(const QString& operation) const
     return a;
 }
 
+SoapBinding SoapBinding::literal(const QString& ns, QHash<QString, SoapFaultRaiser> faults)
+{
+    SoapBinding b;
+    b.ns = ns;
+    b.faults = std::move(faults);
+    return b;
+}
+
+SoapBinding SoapBinding::literal12(const QString& ns)
+{
+    SoapBinding b;
+    b.version = SoapVersion::Soap12;
+    b.ns = ns;
+    b.qualifiedElements = true;
+    b.soapAction = ns + QStringLiteral("%operationName%");
+    b.encoding = "utf-8";
+    return b;
+}
+
 QByteArray SoapClient::envelope(const SoapBinding& b, const QString& operation, const std::vector<SoapNode>& params)
 {
     const bool v12 = b.version == SoapVersion::Soap12;

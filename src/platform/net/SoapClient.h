@@ -27,6 +27,12 @@ struct SoapBinding {
     QHash<QString, SoapFaultRaiser> faults;  // by the detail element's local name
 
     QString actionFor(const QString& operation) const;
+
+    // Document/literal over SOAP 1.1 with an empty SOAP action (Java services).
+    static SoapBinding literal(const QString& ns, QHash<QString, SoapFaultRaiser> faults = {});
+    // Document/literal over SOAP 1.2, elements qualified, action = ns +
+    // operation, "utf-8" (.NET services).
+    static SoapBinding literal12(const QString& ns);
 };
 
 // What one call sets; nothing of it stays on the client.

@@ -101,10 +101,8 @@ SoapNode SoapNode::complex(const QString& name, const QString& type, std::vector
 
 SoapNode SoapNode::array(const QString& name, const QString& itemType, std::vector<SoapNode> items)
 {
-    SoapNode n;
-    n.name = name;
+    SoapNode n = complex(name, {}, std::move(items));
     n.arrayItemType = itemType;
-    n.children = std::move(items);
     return n;
 }
 

@@ -11,17 +11,6 @@ namespace kwr::test {
 
 using namespace kwr::integrations;
 
-namespace {
-
-SoapCall at(const FakeHttpServer& server)
-{
-    SoapCall c;
-    c.url = server.url("/svc");
-    return c;
-}
-
-}  // namespace
-
 // Every declared operation reaches a service of its binding (version, action,
 // namespace checked by the fake) and reads its answer.
 TEST(DeclaredServices, EachOperationAnswers)
@@ -98,7 +87,7 @@ TEST(DeclaredServices, EachOperationAnswers)
         FakeSoapService service(server, c.binding);
         service.answer = [&](const QString& op, const SoapNode&) { return service.result(op, c.resultElement, c.answer); };
         SoapClient rio;
-        c.run(rio, at(server));
+        c.run(rio, server.soapCall());
         EXPECT_TRUE(service.problems.isEmpty()) << qPrintable(service.problems.join('\n'));
         ASSERT_EQ(service.calls.size(), 1);
         EXPECT_EQ(service.calls[0].name, c.operation);
@@ -118,7 +107,7 @@ TEST(DeclaredServices, VendorPasswordStaysOutOfErrors)
     };
     SoapClient rio;
     try {
-        ServiceERPSoap(rio, at(server)).GETErpZReport("uid", "s3cr3t-pos", QDateTime::currentDateTimeUtc(),
+        ServiceERPSoap(rio, server.soapCall()).GETErpZReport("uid", "s3cr3t-pos", QDateTime::currentDateTimeUtc(),
                                                        QDateTime::currentDateTimeUtc(), "A1");
         ADD_FAILURE() << "no error";
     } catch (const HttpError& e) {

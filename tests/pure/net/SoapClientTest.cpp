@@ -9,22 +9,10 @@ namespace {
 
 SoapBinding reportBinding()
 {
-    SoapBinding b;
-    b.ns = QStringLiteral("http://report.test/");
-    b.faults = KwrWebReportService::faultTypes();
-    return b;
+    return SoapBinding::literal(QStringLiteral("http://report.test/"), KwrWebReportService::faultTypes());
 }
 
-SoapBinding soap12Binding()
-{
-    SoapBinding b;
-    b.version = SoapVersion::Soap12;
-    b.ns = QStringLiteral("http://tempuri.org/");
-    b.qualifiedElements = true;
-    b.soapAction = QStringLiteral("http://tempuri.org/%operationName%");
-    b.encoding = "utf-8";
-    return b;
-}
+SoapBinding soap12Binding() { return SoapBinding::literal12(QStringLiteral("http://tempuri.org/")); }
 
 SoapBinding rpcBinding()
 {
@@ -34,13 +22,6 @@ SoapBinding rpcBinding()
     b.soapAction = QStringLiteral("urn:KwrQiraImport#%operationName%");
     b.encoding = "ISO-8859-1";
     return b;
-}
-
-SoapCall callTo(const FakeHttpServer& server)
-{
-    SoapCall c;
-    c.url = server.url("/svc?WSDL");
-    return c;
 }
 
 }  // namespace
@@ -92,7 +73,7 @@ TEST(SoapClient, EnvelopesCarryWhatEachBindingWrites)
         FakeSoapService service(server, c.binding);
         service.answer = [&](const QString& op, const SoapNode&) { return service.result(op, "return", "fine"); };
         SoapClient client;
-        const SoapNode reply = client.call(c.binding, "printDoc", c.params, callTo(server));
+        const SoapNode reply = client.call(c.binding, "printDoc", c.params, server.soapCall());
         EXPECT_EQ(SoapClient::result(reply, "return")->text, "fine");
         EXPECT_TRUE(service.problems.isEmpty()) << qPrintable(service.problems.join('\n'));
         ASSERT_EQ(server.requests.size(), 1);
@@ -113,7 +94,7 @@ TEST(SoapClient, Latin1EnvelopesKeepEveryCharacter)
     service.answer = [&](const QString& op, const SoapNode&) { return service.result(op, "response", "ok"); };
     SoapClient client;
     const QString name = QStringLiteral("Fabrică Ștefănești țiglă â î");
-    client.call(b, "docIncasareInsert", {SoapNode::string("nume", name)}, callTo(server));
+    client.call(b, "docIncasareInsert", {SoapNode::string("nume", name)}, server.soapCall());
 
     ASSERT_EQ(service.calls.size(), 1);
     EXPECT_EQ(service.calls[0].childText("nume"), name);
@@ -141,7 +122,7 @@ TEST(SoapClient, FaultsAreTypedByTheirDetail)
     auto faultOf = [&](const SoapBinding& b, const FakeReply& reply) -> std::exception_ptr {
         server.handler = [&](const FakeRequest&) { return reply; };
         try {
-            SoapClient().call(b, "printDoc", {}, callTo(server));
+            SoapClient().call(b, "printDoc", {}, server.soapCall());
         } catch (...) {
             return std::current_exception();
         }
@@ -212,9 +193,9 @@ TEST(SoapClient, HooksSeeOnlyTheirOwnCalls)
     logged.afterExecute = [&](const QString& op, const QByteArray& raw) {
         seen << "after " + op + (raw.contains("Response") ? " reply" : raw.contains("Fault") ? " fault" : "");
     };
-    EXPECT_EQ(SoapClient::result(logged.call(b, "version", {}, callTo(server)), "return")->text, "2.1");
-    EXPECT_THROW(logged.call(b, "hello", {}, callTo(server)), ERemotableException);
-    quiet.call(b, "version", {}, callTo(server));
+    EXPECT_EQ(SoapClient::result(logged.call(b, "version", {}, server.soapCall()), "return")->text, "2.1");
+    EXPECT_THROW(logged.call(b, "hello", {}, server.soapCall()), ERemotableException);
+    quiet.call(b, "version", {}, server.soapCall());
     EXPECT_EQ(seen, (QStringList{"before version request", "after version reply", "before hello request",
                                  "after hello fault"}));
 }
