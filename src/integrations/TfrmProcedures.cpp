@@ -2,7 +2,6 @@
 
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
-#include "integrations/soap/KwrContabFormulareWebService1.h"
 #include "platform/AppPaths.h"
 #include "platform/Seams.h"
 #include "platform/Settings.h"
