@@ -5,6 +5,7 @@
 #include "core/TdmKWR.h"
 #include "core/gridstyle/TfrmGridStyle.h"
 #include "core/menu/TfrmMenuSystem.h"
+#include "integrations/IntegrationSettings.h"
 #include "platform/Application.h"
 #include "platform/InstanceLock.h"
 #include "platform/Messages.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     app.setApplicationName("kwr-system");
     kwr::declareCoreSettings();
     kwr::admin::declareSettings();
+    kwr::integrations::declareSettings();
     kwr::admin::registerWindows();
     kwr::TfrmGridStyle::install();
 

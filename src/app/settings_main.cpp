@@ -5,6 +5,7 @@
 //   kwr-settings KEY=VALUE ...    writes the values into the settings file
 #include "admin/AdminWindows.h"
 #include "core/CoreSettings.h"
+#include "integrations/IntegrationSettings.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     kwr::declareCoreSettings();
     kwr::admin::declareSettings();
+    kwr::integrations::declareSettings();
     kwr::Settings& settings = kwr::Settings::instance();
     const QString file = settings.filePath();
     const QStringList args = app.arguments().mid(1);

@@ -4,6 +4,7 @@
 #include "admin/AdminWindows.h"
 #include "core/CoreSettings.h"
 #include "core/gridstyle/TfrmGridStyle.h"
+#include "integrations/IntegrationSettings.h"
 
 #include <QApplication>
 #include <ctime>
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     kwr::declareCoreSettings();
     kwr::admin::declareSettings();
+    kwr::integrations::declareSettings();
     kwr::TfrmGridStyle::install();
     kwr::test::setUpEnvironment();
     return RUN_ALL_TESTS();
