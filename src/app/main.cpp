@@ -6,6 +6,7 @@
 #include "core/TdmKWR.h"
 #include "core/gridstyle/TfrmGridStyle.h"
 #include "core/menu/TfrmMenuSystem.h"
+#include "integrations/IntegrationSettings.h"
 #include "platform/Application.h"
 #include "platform/InstanceLock.h"
 #include "platform/Messages.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
     kwr::declareCoreSettings();
     kwr::admin::declareSettings();
     kwr::masterdata::declareSettings();
+    kwr::integrations::declareSettings();
     kwr::admin::registerWindows();
     kwr::masterdata::registerWindows();
     kwr::TfrmGridStyle::install();

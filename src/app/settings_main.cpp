@@ -6,6 +6,7 @@
 #include "admin/AdminWindows.h"
 #include "masterdata/MasterDataWindows.h"
 #include "core/CoreSettings.h"
+#include "integrations/IntegrationSettings.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     kwr::declareCoreSettings();
     kwr::admin::declareSettings();
     kwr::masterdata::declareSettings();
+    kwr::integrations::declareSettings();
     kwr::Settings& settings = kwr::Settings::instance();
     const QString file = settings.filePath();
     const QStringList args = app.arguments().mid(1);

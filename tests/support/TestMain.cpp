@@ -5,6 +5,7 @@
 #include "masterdata/MasterDataWindows.h"
 #include "core/CoreSettings.h"
 #include "core/gridstyle/TfrmGridStyle.h"
+#include "integrations/IntegrationSettings.h"
 
 #include <QApplication>
 #include <ctime>
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     kwr::declareCoreSettings();
     kwr::admin::declareSettings();
     kwr::masterdata::declareSettings();
+    kwr::integrations::declareSettings();
     kwr::TfrmGridStyle::install();
     kwr::test::setUpEnvironment();
     return RUN_ALL_TESTS();
