@@ -6,6 +6,7 @@
 #include "platform/Settings.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"
+#include "support/FakeHttpServer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -626,4 +627,75 @@ TEST_F(MasterDataTest, RefusedRowsStayInEditWithTheServersText)
         w->close();
         EXPECT_FALSE(w->isVisible());
     }
+}
+
+// The older import fetches the bank's daily file of the days before the
+// chosen one from a loopback stand-in of the bank's site.
+TEST_F(MasterDataTest, TheOlderRateImportFetchesTheLatestFileBeforeTheDay)
+{
+    test::FakeHttpServer bank;
+    QHash<QByteArray, QByteArray> files;
+    bank.handler = [&](const test::FakeRequest& r) {
+        return files.contains(r.target) ? test::FakeReply::ok(files.value(r.target), "text/xml")
+                                        : test::FakeReply::error(404, "Not Found", "<h1>Not Found</h1>");
+    };
+    Settings::instance().setValue("masterdata/bnr_host", bank.url().toString());
+    const QByteArray jan5 = R"(<?xml version="1.0" encoding="utf-8"?>
+<DataSet xmlns="http://www.bnr.ro/xsd"><Body><OrigCurrency>RON</OrigCurrency>
+<Cube date="2024-01-05"><Rate currency="EUR">4.9712</Rate><Rate currency="USD">4.5366</Rate>
+<Rate currency="HUF" multiplier="100">1.3010</Rate></Cube></Body></DataSet>)";
+    files.insert("/files/xml/curs_2024_1_5.xml", jan5);
+    files.insert("/files/xml/curs_2024_1_19.xml",
+                 R"(<DataSet xmlns="http://www.bnr.ro/xsd"><Body><Cube date="2024-01-19"/></Body></DataSet>)");
+    files.insert("/files/xml/curs_2024_1_29.xml", "<html>maintenance</html");
+
+    MasterWindow* w = open("TfrmMoneda");
+    auto* date = w->findChild<QDateEdit*>("cxDataCurs");
+    auto* old = w->findChild<QPushButton*>("cxButton1");
+    ASSERT_TRUE(date && old);
+    const QDate future = check->scalar("select current_date + 2").toDate();
+    const struct {
+        QDate day;
+        QStringList targets;  // asked, in order
+        QStringList messages;
+        int stored;
+    } cases[] = {
+        // a gap of two days: the Friday's file is valid on Monday
+        {QDate(2024, 1, 8),
+         {"/files/xml/curs_2024_1_7.xml", "/files/xml/curs_2024_1_6.xml", "/files/xml/curs_2024_1_5.xml"},
+         {QString::fromUtf8(jan5), "S-au actualizat cursurile valutare pentru data 08.01.2024"}, 2},
+        // seven days without a file (the one that is not XML counts as none): said so
+        {QDate(2024, 2, 3),
+         {"/files/xml/curs_2024_2_2.xml", "/files/xml/curs_2024_2_1.xml", "/files/xml/curs_2024_1_31.xml",
+          "/files/xml/curs_2024_1_30.xml", "/files/xml/curs_2024_1_29.xml", "/files/xml/curs_2024_1_28.xml",
+          "/files/xml/curs_2024_1_27.xml"},
+         {"Nu s-a gasit niciun fisier de curs BNR pentru zilele 27.01.2024 - 02.02.2024; cursurile nu au fost "
+          "actualizate.\nServiciul "},
+         0},
+        // a file the server refuses: its text, no success
+        {QDate(2024, 1, 20), {"/files/xml/curs_2024_1_19.xml"},
+         {QString::fromUtf8(files.value("/files/xml/curs_2024_1_19.xml")), "Fisierul de curs BNR nu contine cursuri."},
+         0},
+        // a day after tomorrow: no rates yet, nothing asked
+        {future, {}, {"Pentru " + future.toString("dd.MM.yyyy") + " nu exista curs valutar BNR."}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        bank.requests.clear();
+        sink.texts.clear();
+        date->setDate(c.day);
+        old->click();
+        QStringList targets;
+        for (const test::FakeRequest& r : bank.requests)
+            targets << QString::fromLatin1(r.target);
+        EXPECT_EQ(targets, c.targets);
+        ASSERT_EQ(sink.texts.size(), c.messages.size()) << sink.texts.join("\n|").toStdString();
+        for (int i = 0; i < c.messages.size(); ++i)
+            EXPECT_TRUE(sink.texts[i].startsWith(c.messages[i])) << sink.texts[i].toStdString();
+        EXPECT_EQ(check->scalar("select count(*) from curs where data_curs = :d", {{"d", c.day}}).toInt(), c.stored);
+    }
+    EXPECT_EQ(check->scalar("select curs_bnr from curs where data_curs = '2024-01-08' and moneda = 'USD'").toString(),
+              "4.536600");
+    Settings::instance().setValue("masterdata/bnr_host", "");
+    w->close();
 }

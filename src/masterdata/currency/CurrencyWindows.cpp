@@ -46,6 +46,7 @@ public:
         w.buttonBar()->insertWidget(0, cxButton2);
         QObject::connect(cxButton4, &QPushButton::clicked, &w, [this] { guarded([this] { cxButton4Click(); }); });
         QObject::connect(cxButton2, &QPushButton::clicked, &w, [this] { guarded([this] { cxButton2Click(); }); });
+        QObject::connect(cxButton1, &QPushButton::clicked, &w, [this] { guarded([this] { cxButton1Click(); }); });
     }
 
     void shown(MasterWindow&) override { cxDataCurs->setDate(kwr::clock().now().date()); }
@@ -53,14 +54,22 @@ public:
     // "PreluareCursBNR": the rates the server holds for the chosen date.
     void cxButton4Click()
     {
-        const QDate day = cxDataCurs->date();
-        if (!day.isValid() || day == emptyDate())
-            throw Error(QStringLiteral("Data curs trebuie completata."));
+        const QDate day = chosenDay();
         WaitCursor wait;
         if (w_->dataset()->isEditing())
             w_->dataset()->post();  // the currency being added is one of them
         const int inserted = CursBnr(*connectionFor(Db::Company)).preluare(day);
         showMessage(CursBnr::resultMessage(day, inserted));
+    }
+
+    // "PreluareCursBNR(old)": the bank's daily file fetched here.
+    void cxButton1Click()
+    {
+        const QDate day = chosenDay();
+        WaitCursor wait;
+        Connection* c = connectionFor(Db::Company);
+        const QDate serverToday = c->scalar(QStringLiteral("select current_date")).toDate();
+        CursBnr(*c).preluareDinFisier(day, serverToday);
     }
 
     // "Curs": the rates of the current currency, modeless.
@@ -80,6 +89,13 @@ public:
 
 private:
     static QDate emptyDate() { return QDate(1900, 1, 1); }
+    QDate chosenDay() const
+    {
+        const QDate day = cxDataCurs->date();
+        if (!day.isValid() || day == emptyDate())
+            throw Error(QStringLiteral("Data curs trebuie completata."));
+        return day;
+    }
     MasterWindow* w_ = nullptr;
 };
 
