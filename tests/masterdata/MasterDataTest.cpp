@@ -699,3 +699,34 @@ TEST_F(MasterDataTest, TheOlderRateImportFetchesTheLatestFileBeforeTheDay)
     Settings::instance().setValue("masterdata/bnr_host", "");
     w->close();
 }
+
+// A new row starts with the member's defaults: the user's work point, the
+// user, today and "not inactive".
+TEST_F(MasterDataTest, NewRowsStartWithTheirDefaults)
+{
+    check->exec("create table md_defaults (k text primary key, eu_punct_lucru text, emitent text, data_ins date, "
+                "discontinued boolean)");
+    FixedClock today(QDateTime(QDate(2024, 3, 4), QTime(9, 30)));
+    setClock(&today);
+    const Definition def{.className = "TfrmDefaults",
+                         .dataset = "dsDefaults",
+                         .sql = "select * from md_defaults",
+                         .table = "md_defaults",
+                         .defaults = {{"eu_punct_lucru", NewValue::WorkPoint},
+                                      {"emitent", NewValue::Author},
+                                      {"data_ins", NewValue::Today},
+                                      {"discontinued", NewValue::False}}};
+    MasterData data(def, dmKWR->pgConn);
+    data.read();
+    data.dataset()->append();
+    data.dataset()->setValue("k", "x");
+    data.dataset()->post();
+    QSqlQuery q = check->exec("select eu_punct_lucru, emitent, data_ins, discontinued from md_defaults");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).isNull(), vEuPunctLucru.isNull());
+    EXPECT_EQ(q.value(0).toString(), vEuPunctLucru.toString());
+    EXPECT_EQ(q.value(1).toString(), "KWR");
+    EXPECT_EQ(q.value(2).toDate(), QDate(2024, 3, 4));
+    EXPECT_FALSE(q.value(3).isNull());
+    EXPECT_FALSE(q.value(3).toBool());
+}
