@@ -132,6 +132,8 @@ bool MasterWindow::keepsShownState() const
 
 std::optional<QSqlRecord> MasterWindow::pick(const PickRequest& request)
 {
+    if (isVisible() && isModal())
+        throw Error(QStringLiteral("Fereastra %1 este deja deschisa pentru o alegere.").arg(windowTitle()));
     if (isVisible()) {
         // open as an editor: it becomes the picker, its row stored first
         if (!data_->mayClose())

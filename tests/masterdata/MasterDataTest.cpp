@@ -285,8 +285,12 @@ TEST_F(MasterDataTest, OkAndCancelAsTheCallerSeesThem)
     Dataset* ds = judet->dataset();
     ASSERT_TRUE(ds->locate("judet", "Cluj"));
 
-    // Cancel: nothing changes
-    pickWith("TfrmZona", {}, [](MasterWindow& z) { z.reject(); });
+    // Cancel: nothing changes (a picker already choosing is not asked again)
+    pickWith("TfrmZona", {}, [](MasterWindow& z) {
+        EXPECT_THROW(WindowRegistry::instance().pick("TfrmZona"), Error);
+        EXPECT_TRUE(z.isVisible());
+        z.reject();
+    });
     EXPECT_FALSE(ds->isEditing());
     EXPECT_EQ(ds->value("zona").toString(), "Nord");
     QTimer::singleShot(0, qApp, [] {
