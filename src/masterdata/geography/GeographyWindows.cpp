@@ -124,8 +124,7 @@ QList<Definition> geographyMembers()
             .className = "TfrmStrada",
             .caption = "frmStrada",
             .dataset = "dsstrada",
-            // the company database on the PostgreSQL connection: a row posted
-            // through the ODBC one reached the server without its values
+            .db = Db::CompanyOdbc,
             .sql = "select * from strada order by localit,strada",
             .table = "strada",
             .columns = {{.field = "localit", .width = 30}, {.field = "strada", .width = 50}},
