@@ -21,13 +21,24 @@ QByteArray accountQuery(const CourierAccount& a, const QByteArray& userKey, bool
         + (forPeople ? QByteArray("&password=***") : queryItem("password", a.userPass));
 }
 
-// A GET of the account's own: Basic credentials for this request only.
-HttpRequest dpdGet(const CourierAccount& a, const QString& path, const QByteArray& query)
+// The set-up of DPD's GETs: Basic credentials for this request only.
+HttpRequest idHttp1Get(const CourierAccount& a, const QString& path, const QByteArray& query)
 {
     HttpRequest rq = courierRequest("GET", a.url(path, query));
     rq.user = a.userName;
     rq.password = a.userPass;
     rq.setHeader("Accept", "text/html, */*");
+    return rq;
+}
+
+// The set-up of DPD's form posts: Basic credentials for this request only,
+// no cookies.
+HttpRequest idWebDav1Post(const CourierAccount& a, const QString& path)
+{
+    HttpRequest rq = courierRequest("POST", a.url(path));
+    rq.user = a.userName;
+    rq.password = a.userPass;
+    rq.setHeader("Accept-Charset", "UTF-8");
     return rq;
 }
 
@@ -78,7 +89,7 @@ void TfrmProc::awbDPD_ins(const QString& clientDen, const QString& name1, const 
             + "&recipient_private_person=False" + queryItem("third_party_client_id", a.clientId)
             + "&contents=box&courier_service_payer=THIRD_PARTY&package=box";
     };
-    HttpRequest rq = dpdGet(a, QStringLiteral("/shipment"), query(false));
+    HttpRequest rq = idHttp1Get(a, QStringLiteral("/shipment"), query(false));
     rq.setHeader("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
 
     status = QStringLiteral("error");
@@ -129,7 +140,7 @@ void TfrmProc::awbDPD_del(const QString& clientDen, const QString& nrColet, QStr
     const CourierAccount a = contCurier(kDpd, clientDen);
     const QByteArray query = accountQuery(a, "username") + queryItem("shipmentId", nrColet)
         + queryItem("comment", QStringLiteral("ne-am razgandit"));
-    const OrderedJson o = replyObject(HttpClient::send(dpdGet(a, QStringLiteral("/shipment/cancel"), query)).body);
+    const OrderedJson o = replyObject(HttpClient::send(idHttp1Get(a, QStringLiteral("/shipment/cancel"), query)).body);
     if (o.names.isEmpty()) {
         status = QStringLiteral("ok");
         dmKWR->pgConn->exec(QStringLiteral("delete from awb_colete where firma_curier = :firma_curier and awb = :awb"),
@@ -150,7 +161,7 @@ void TfrmProc::awbDPD_dataSend(const QString& clientDen, QString& status, QStrin
     errLog.clear();
     mesajNrColeteTransferate.clear();
     const CourierAccount a = contCurier(kDpd, clientDen);
-    const OrderedJson o = replyObject(HttpClient::send(dpdGet(a, QStringLiteral("/parcel_interface/parcel_datasend.php"),
+    const OrderedJson o = replyObject(HttpClient::send(idHttp1Get(a, QStringLiteral("/parcel_interface/parcel_datasend.php"),
                                                               accountQuery(a, "username")))
                                           .body);
     auto member = [&](const char* name) {
@@ -199,10 +210,7 @@ void TfrmProc::awbDPD_ins_aducere(const QString& clientDen, const QString& parte
         if (!value.isEmpty())
             field(name, value);
 
-    HttpRequest rq = courierRequest("POST", a.url(QStringLiteral("/cr/cr_applet_upload.php?")));
-    rq.user = a.userName;
-    rq.password = a.userPass;
-    rq.setHeader("Accept-Charset", "UTF-8");
+    HttpRequest rq = idWebDav1Post(a, QStringLiteral("/cr/cr_applet_upload.php?"));
     rq.setMultipart(form);
     try {
         const QString reply = QString::fromUtf8(HttpClient::send(rq).body);
@@ -227,7 +235,7 @@ void TfrmProc::awbDPD_print_colet(const QString& clientDen, const QString& nrCol
         throw Error(QStringLiteral("Numarul coletului \"%1\" nu poate face parte dintr-un nume de fisier.").arg(nrColet));
     const CourierAccount a = contCurier(kDpd, clientDen);
     const QByteArray query = accountQuery(a, "user_name") + "&paper_size=A4" + queryItem("parcels", nrColet);
-    const QByteArray body = HttpClient::send(dpdGet(a, QStringLiteral("/print"), query)).body;
+    const QByteArray body = HttpClient::send(idHttp1Get(a, QStringLiteral("/print"), query)).body;
     if (body.startsWith('{'))
         throw Error(QString::fromUtf8(body));
     if (!body.startsWith("%PDF")) {

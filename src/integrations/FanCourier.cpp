@@ -23,6 +23,7 @@ const QString kFan = QStringLiteral("Fan Courier");
 HttpRequest uploadApiRequest(const CourierAccount& a, const QString& path)
 {
     HttpRequest rq = courierRequest("POST", a.url(path));
+    rq.carriesCredentials = true;
     rq.secrets << a.userPass;
     rq.setHeader("Accept", "text/html, */*");
     return rq;
@@ -123,6 +124,7 @@ QString TfrmProc::fncFanCourierStergeAWB(const QString& pNrAWB, const QString& p
 QString TfrmProc::GetTokenFanCourierApi(const QString& pUserName, const QString& pUserPass)
 {
     HttpRequest rq = courierRequest("POST", QUrl(Settings::instance().value(QStringLiteral("fancourier/login_url"))));
+    rq.carriesCredentials = true;
     rq.secrets << pUserPass;
     rq.setMultipart({{"username", pUserName.toUtf8(), {}, {}}, {"password", pUserPass.toUtf8(), {}, {}}});
     const QByteArray body = HttpClient::send(rq).body;

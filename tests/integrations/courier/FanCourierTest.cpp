@@ -323,4 +323,19 @@ TEST_F(FanCourier, UntrustedOrSlowServiceFailsAndWritesNothing)
     EXPECT_EQ(awbRows().size(), 1);
 }
 
+// The account's password travels in the form: a redirect to another
+// origin is refused, so the other host receives nothing.
+TEST_F(FanCourier, FormCredentialsDoNotFollowRedirectsElsewhere)
+{
+    FakeHttpServer elsewhere(FakeHttpServer::Tls::Trusted);
+    elsewhere.replies << FakeReply::ok("%PDF-1.4\n", "application/pdf");
+    fan.server.handler = [&](const FakeRequest&) {
+        return FakeReply::error(307, "Temporary Redirect", "").with("Location", elsewhere.url("/x").toEncoded());
+    };
+    EXPECT_THROW(proc->fncFanCourierPrintAWB("1", "Vanzari"), HttpError);
+    EXPECT_THROW(proc->GetTokenFanCourierApi(fan.user, fan.pass), HttpError);
+    EXPECT_TRUE(elsewhere.requests.isEmpty());
+    EXPECT_FALSE(QFile::exists(tmp.filePath("awb.pdf")));
+}
+
 }  // namespace kwr::test
