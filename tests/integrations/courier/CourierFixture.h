@@ -51,29 +51,23 @@ protected:
                     {{"nr", nrDoc}, {"scv", scv}, {"awb", awb}, {"f", firma}});
     }
 
-    // "awb|firma|tip_flux|tip_awb" of every awb row, and "awb|nr_colet" of every parcel.
+    // "awb|firma|tip_flux|tip_awb" of every awb row, "awb|nr_colet" of every
+    // parcel, "nr_doc/scv|firma|awb" of every line carrying a waybill.
     QStringList awbRows()
     {
-        QStringList out;
-        auto q = check->exec("select awb || '|' || firma_curier || '|' || coalesce(tip_flux_awb, '') || '|' || "
-                             "coalesce(tip_awb, '<null>') from awb order by 1");
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
+        return column("select awb || '|' || firma_curier || '|' || coalesce(tip_flux_awb, '') || '|' || "
+                      "coalesce(tip_awb, '<null>') from awb order by 1");
     }
-    QStringList parcelRows()
-    {
-        QStringList out;
-        auto q = check->exec("select awb || '|' || nr_colet from awb_colete order by 1");
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    }
+    QStringList parcelRows() { return column("select awb || '|' || nr_colet from awb_colete order by 1"); }
     QStringList linesWithAwb()
     {
+        return column("select nr_doc || '/' || scv || '|' || firma_curier || '|' || awb from doc_poz "
+                      "where awb is not null order by 1");
+    }
+    QStringList column(const char* sql)
+    {
         QStringList out;
-        auto q = check->exec("select nr_doc || '/' || scv || '|' || firma_curier || '|' || awb from doc_poz "
-                             "where awb is not null order by 1");
+        auto q = check->exec(QString::fromLatin1(sql));
         while (q.next())
             out << q.value(0).toString();
         return out;

@@ -308,6 +308,43 @@ TEST_F(Dpd, CredentialsNeverCrossCouriers)
     EXPECT_THROW(proc->awbDPD_dataSend("Depozit", status, errLog, message), HttpError);
     EXPECT_EQ(dpd.server.requests.last().header("Authorization"),
               "Basic " + QByteArray("alt-user:alta-parola").toBase64());
+    try {
+        proc->awbDPD_dataSend("Depozit", status, errLog, message);
+    } catch (const HttpError& e) {
+        EXPECT_FALSE(e.message().contains("alta-parola")) << e.message().toStdString();
+    }
+}
+
+// A shipment whose service is not trusted or does not answer in time
+// fails the call and records nothing.
+TEST_F(Dpd, UntrustedOrSlowServiceRecordsNothing)
+{
+    FakeHttpServer untrusted(FakeHttpServer::Tls::Untrusted);
+    untrusted.replies << dpd.createReply;
+    account("DPD", "Vanzari", dpd.clientId, dpd.user, dpd.pass,
+            QStringLiteral("127.0.0.1:%1").arg(untrusted.url().port()));
+    try {
+        create();
+        ADD_FAILURE() << "an untrusted certificate was accepted";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(e.kind(), HttpError::Kind::Tls);
+        EXPECT_FALSE(e.message().contains(dpd.pass)) << e.message().toStdString();
+    }
+    EXPECT_TRUE(untrusted.requests.isEmpty());
+
+    account("DPD", "Vanzari", dpd.clientId, dpd.user, dpd.pass, dpd.address());
+    qputenv("KWR_COURIERS_TIMEOUT_MS", "300");
+    dpd.server.handler = nullptr;
+    dpd.server.replies = {dpd.createReply};
+    dpd.server.replies[0].delayMs = 1500;
+    try {
+        create();
+        ADD_FAILURE() << "no time-out";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(e.kind(), HttpError::Kind::Timeout);
+    }
+    EXPECT_TRUE(awbRows().isEmpty());
+    EXPECT_TRUE(parcelRows().isEmpty());
 }
 
 // Without an account row nothing is sent; the error names firm and client.
