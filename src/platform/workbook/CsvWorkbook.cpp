@@ -281,13 +281,8 @@ QByteArray encodeCodePage(const QString& text, const QString& page)
     for (QChar c : text) {
         // Romanian s and t with comma below live in no Windows single-byte
         // page; their cedilla twins are what those programs show instead
-        switch (c.unicode()) {
-        case 0x0218: c = QChar(0x015E); break;
-        case 0x0219: c = QChar(0x015F); break;
-        case 0x021A: c = QChar(0x0162); break;
-        case 0x021B: c = QChar(0x0163); break;
-        default: break;
-        }
+        if (!bytes.contains(c.unicode()) && c.unicode() >= 0x0218 && c.unicode() <= 0x021B)
+            c = QChar(std::array<char16_t, 4>{0x015E, 0x015F, 0x0162, 0x0163}[c.unicode() - 0x0218]);
         const auto it = bytes.constFind(c.unicode());
         if (it == bytes.constEnd())
             throw Error(QStringLiteral("Caracterul \"%1\" din \"%2\" nu exista in pagina de cod %3.")
