@@ -243,7 +243,8 @@ void TfrmProc::awbDPD_print_colet(const QString& clientDen, const QString& nrCol
         throw Error(QStringLiteral("DPD nu a trimis eticheta PDF a coletului %1: %2")
                         .arg(nrColet, line.isEmpty() ? QStringLiteral("raspuns gol") : line));
     }
-    const QString file = fncGetTempDirectory() + QStringLiteral("eticheteColetDPD") + nrColet + QStringLiteral(".pdf");
+    const QString file = TfrmProcedures::reportFolder() + QStringLiteral("/eticheteColetDPD") + nrColet
+        + QStringLiteral(".pdf");
     TfrmProcedures::fncSaveBytesToFile(body, file);
     const int result = shellExecute(file, QStringLiteral("open"));
     if (result <= 32) {

@@ -52,7 +52,7 @@ QString saveLabel(const QByteArray& body, const QString& awb)
         throw Error(QStringLiteral("Fan Courier nu a trimis eticheta PDF a AWB-ului %1: %2")
                         .arg(awb, line.isEmpty() ? QStringLiteral("raspuns gol") : line));
     }
-    const QString path = TfrmProc::fncGetTempDirectory() + QStringLiteral("awb.pdf");
+    const QString path = TfrmProcedures::reportFolder() + QStringLiteral("/awb.pdf");
     TfrmProcedures::fncSaveBytesToFile(body, path);
     return path;
 }
@@ -88,7 +88,7 @@ QString TfrmProc::fncFanCourierScrieAWB(
     const QString text = QString(29, QLatin1Char(',')) + QStringLiteral("\r\n") + quoted.join(',') + "\r\n";
     const QByteArray bytes =
         workbook::encodeCodePage(text, Settings::instance().value(QStringLiteral("files/code_page")));
-    const QString file = fncGetTempDirectory() + QStringLiteral("ulmar")
+    const QString file = TfrmProcedures::reportFolder() + QStringLiteral("/ulmar")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral("awb.csv");
     TfrmProcedures::fncSaveBytesToFile(bytes, file);
 

@@ -69,7 +69,8 @@ public:
 
     // The address of the report service for this run's host and scheme.
     static QUrl reportServiceUrl();
-    // The user's private temporary folder (0700) the report PDFs go to.
+    // The user's private temporary folder (0700): report PDFs and courier
+    // files go there, out of other users' reach.
     static QString reportFolder();
     // The folder of the named invoice PDFs.
     static QString invoiceFolder();

@@ -32,6 +32,12 @@ protected:
         ConsoleSuite<Suite>::TearDown();
     }
 
+    // where the courier files go: the user's private folder in the temporary one
+    QString privateFile(const QString& name) const
+    {
+        return integrations::TfrmProcedures::reportFolder() + QLatin1Char('/') + name;
+    }
+
     void account(const QString& firma, const QString& clientDen, const QString& clientId, const QString& user,
                  const QString& pass, const QString& host, const QString& scheme = QStringLiteral("https"))
     {

@@ -261,7 +261,7 @@ TEST_F(Dpd, PickupFormAndReplies)
 TEST_F(Dpd, LabelPdfOrError)
 {
     proc->awbDPD_print_colet("Vanzari", "80900000001001");
-    const QString file = tmp.filePath("eticheteColetDPD80900000001001.pdf");
+    const QString file = privateFile("eticheteColetDPD80900000001001.pdf");
     EXPECT_EQ(opened.opened, QStringList({file}));
     EXPECT_EQ(readFile(file), dpd.label);
     EXPECT_EQ(dpd.server.requests.last().queryValue("user_name"), dpd.user);

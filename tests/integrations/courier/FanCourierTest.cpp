@@ -72,10 +72,10 @@ TEST_F(FanCourier, UploadWritesTheCsvAndPostsTheAccountsForm)
                                                {20, "Cluj-Napoca"}}));
     EXPECT_EQ(reply, QString::fromUtf8(fan.uploadReply));
 
-    const QStringList files = QDir(tmp.path()).entryList({"ulmar*awb.csv"}, QDir::Files);
+    const QStringList files = QDir(privateFile({})).entryList({"ulmar*awb.csv"}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(QRegularExpression("^ulmar\\d{17}awb\\.csv$").match(files[0]).hasMatch()) << files[0].toStdString();
-    const QByteArray bytes = readFile(tmp.filePath(files[0]));
+    const QByteArray bytes = readFile(privateFile(files[0]));
     QByteArray line2 = "\"Standard\"";
     for (int i = 2; i <= 30; ++i) {
         const QMap<int, QByteArray> set{{12, "\"spune \"\"urgent\"\", te rog\""},
@@ -153,7 +153,7 @@ TEST_F(FanCourier, RestCreateSendsTheDatabasesJsonWithTheToken)
 TEST_F(FanCourier, LabelsAreSavedAndOnlyPdfsAreKept)
 {
     const QString path = proc->fncFanCourierPrintAWB("2150000123", "Vanzari");
-    EXPECT_EQ(path, tmp.filePath("awb.pdf"));
+    EXPECT_EQ(path, privateFile("awb.pdf"));
     EXPECT_EQ(readFile(path), fan.label);
     EXPECT_EQ(fan.server.requests[0].formValue("nr"), "2150000123");
     QStringList names;
@@ -335,7 +335,7 @@ TEST_F(FanCourier, FormCredentialsDoNotFollowRedirectsElsewhere)
     EXPECT_THROW(proc->fncFanCourierPrintAWB("1", "Vanzari"), HttpError);
     EXPECT_THROW(proc->GetTokenFanCourierApi(fan.user, fan.pass), HttpError);
     EXPECT_TRUE(elsewhere.requests.isEmpty());
-    EXPECT_FALSE(QFile::exists(tmp.filePath("awb.pdf")));
+    EXPECT_FALSE(QFile::exists(privateFile("awb.pdf")));
 }
 
 }  // namespace kwr::test
