@@ -2,16 +2,17 @@
 
 #include "DatasetExportSource.h"
 #include "ExportText.h"
+#include "XlsxBook.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <charconv>
+#include <cmath>
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <typeinfo>
 #include <unistd.h>
-#include <xlsxwriter.h>
 
 namespace kwr {
 
@@ -624,8 +625,6 @@ bool excelSerial(QDate d, double* serial)
     return true;
 }
 
-constexpr int kCellMax = 32767;  // characters a cell holds
-
 double dayFraction(QTime t)
 {
     return t.msecsSinceStartOfDay() / 86400000.0;
@@ -634,32 +633,10 @@ double dayFraction(QTime t)
 class XlsxWriter : public RowWriter {
 public:
     XlsxWriter(TempTarget& t, const QList<ExportColumn>& cols, const QString& title)
-        : t_(t), cols_(cols), title_(title), widths_(cols.size(), 0)
+        : cols_(cols), title_(title), widths_(cols.size(), 0), book_(t.fd(), t.target())
     {
-        // libxlsxwriter opens the file itself at the end
-        t_.closeFd();
-        lxw_workbook_options opt{};
-        opt.constant_memory = LXW_TRUE;
-        path_ = QFile::encodeName(t_.tempPath());
-        wb_ = workbook_new_opt(path_.constData(), &opt);
-        if (!wb_)
-            throw FileCreateError(QStringLiteral("Registrul \"%1\" nu poate fi creat.")
-                                      .arg(QDir::toNativeSeparators(t_.target())));
-        bold_ = workbook_add_format(wb_);
-        format_set_bold(bold_);
-        date_ = workbook_add_format(wb_);
-        format_set_num_format(date_, "dd.mm.yyyy");
-        dateTime_ = workbook_add_format(wb_);
-        format_set_num_format(dateTime_, "dd.mm.yyyy hh:mm:ss");
-        time_ = workbook_add_format(wb_);
-        format_set_num_format(time_, "hh:mm:ss");
         for (int i = 0; i < cols_.size(); ++i)
             widths_[i] = int(cols_[i].caption.size());
-    }
-    ~XlsxWriter() override
-    {
-        if (wb_)
-            lxw_workbook_free(wb_);
     }
 
     void begin() override { newSheet(); }
@@ -668,7 +645,7 @@ public:
     {
         nextRow();
         QString text = QString(2 * qMax(0, r.level), QLatin1Char(' ')) + r.headingText;
-        writeString(0, text, bold_);
+        writeString(0, text, XlsxBook::Bold);
     }
 
     void row(const ExportRow& r) override
@@ -682,18 +659,15 @@ public:
     void finish() override
     {
         applyWidths();
-        const lxw_error e = workbook_close(wb_);
-        wb_ = nullptr;  // freed by workbook_close
-        if (e != LXW_NO_ERROR)
-            throw FileCreateError(QStringLiteral("Registrul \"%1\" nu a putut fi scris: %2")
-                                      .arg(QDir::toNativeSeparators(t_.target()),
-                                           QString::fromUtf8(lxw_strerror(e))));
+        book_.finish();
     }
 
 private:
+    static constexpr quint32 kRowMax = 1048576;  // rows a sheet holds
+
     void newSheet()
     {
-        if (ws_)
+        if (sheets_ > 0)
             applyWidths();
         ++sheets_;
         QString name = title_;
@@ -706,31 +680,24 @@ private:
             name = QStringLiteral("Sheet");
         if (sheets_ > 1 || title_.trimmed().isEmpty())
             name += QString::number(sheets_);
-        const QByteArray n = name.toUtf8();
-        ws_ = workbook_add_worksheet(wb_, n.constData());
-        if (!ws_)
-            throw FileCreateError(QStringLiteral("Foaia de calcul nu a putut fi adaugata."));
+        book_.addSheet(name, int(cols_.size()));
         row_ = 0;
-        for (int c = 0; c < cols_.size(); ++c) {
-            const QByteArray s = cols_[c].caption.toUtf8();
-            worksheet_write_string(ws_, 0, lxw_col_t(c), s.constData(), bold_);
-        }
-        worksheet_freeze_panes(ws_, 1, 0);
+        book_.row(0);
+        for (int c = 0; c < cols_.size(); ++c)
+            book_.string(c, cols_[c].caption, XlsxBook::Bold);
     }
 
     void nextRow()
     {
-        if (row_ + 1 >= LXW_ROW_MAX)
+        if (row_ + 1 >= kRowMax)
             newSheet();
-        ++row_;
+        book_.row(++row_);
     }
 
     void applyWidths()
     {
-        for (int c = 0; c < cols_.size(); ++c) {
-            const int w = cols_[c].width > 0 ? cols_[c].width : qBound(6, widths_[c] + 2, 60);
-            worksheet_set_column(ws_, lxw_col_t(c), lxw_col_t(c), w, nullptr);
-        }
+        for (int c = 0; c < cols_.size(); ++c)
+            book_.setColumnWidth(c, cols_[c].width > 0 ? cols_[c].width : qBound(6, widths_[c] + 2, 60));
     }
 
     void note(int c, int len)
@@ -739,21 +706,43 @@ private:
             widths_[c] = len;
     }
 
-    void writeString(int c, const QString& s, lxw_format* f = nullptr)
+    void writeString(int c, const QString& s, XlsxBook::Style f = XlsxBook::Plain)
     {
-        // a cell holds at most 32,767 characters; its line breaks are LF
-        QString t = s.size() > kCellMax ? s.left(kCellMax) : s;
-        if (t.contains(QLatin1Char('\r')))
-            t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        const QByteArray u = t.toUtf8();
-        worksheet_write_string(ws_, row_, lxw_col_t(c), u.constData(), f);
+        book_.string(c, s, f);
         note(c, int(qMin<qsizetype>(s.size(), 60)));
     }
 
-    void number(int c, double v, lxw_format* f, int width)
+    void number(int c, double v, XlsxBook::Style f, int width)
     {
-        worksheet_write_number(ws_, row_, lxw_col_t(c), v, f);
+        book_.number(c, v, f);
         note(c, width);
+    }
+
+    static int digits(qint64 v)
+    {
+        char tmp[24];
+        return int(std::to_chars(tmp, tmp + sizeof tmp, v).ptr - tmp);
+    }
+
+    // numeric columns arrive as text: written as numbers when they parse
+    bool numericText(int c, const QString& s)
+    {
+        const qsizetype n = s.size();
+        if (n == 0 || n > 64)
+            return false;
+        char a[64];
+        const QChar* p = s.constData();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (p[i].unicode() >= 0x80)
+                return false;
+            a[i] = char(p[i].unicode());
+        }
+        double d = 0;
+        const auto res = std::from_chars(a, a + n, d);
+        if (res.ec != std::errc() || res.ptr != a + n || !std::isfinite(d))
+            return false;
+        number(c, d, XlsxBook::Plain, int(n));
+        return true;
     }
 
     void cell(int c, const QVariant& v)
@@ -764,75 +753,65 @@ private:
         case QMetaType::QString: {
             const QString& s = *static_cast<const QString*>(v.constData());
             const CellKind k = cols_[c].kind;
-            if ((k == CellKind::Number || k == CellKind::Integer) && !s.isEmpty()) {
-                // numeric columns arrive as text: written as numbers when they parse
-                const QByteArray a = s.toLatin1();
-                double d = 0;
-                const auto res = std::from_chars(a.constData(), a.constData() + a.size(), d);
-                if (res.ec == std::errc() && res.ptr == a.constData() + a.size() && std::isfinite(d)) {
-                    number(c, d, nullptr, int(a.size()));
-                    return;
-                }
-            }
+            if ((k == CellKind::Number || k == CellKind::Integer) && numericText(c, s))
+                return;
             writeString(c, s);
             return;
         }
         case QMetaType::Int:
         case QMetaType::Short:
-        case QMetaType::LongLong:
+        case QMetaType::LongLong: {
+            const qint64 i = v.toLongLong();
+            book_.integer(c, i);
+            note(c, digits(i));
+            return;
+        }
         case QMetaType::UInt:
         case QMetaType::UShort:
         case QMetaType::ULongLong:
-            number(c, v.toDouble(), nullptr, int(v.toString().size()));
+            number(c, v.toDouble(), XlsxBook::Plain, int(v.toString().size()));
             return;
         case QMetaType::Double:
         case QMetaType::Float:
             if (std::isfinite(v.toDouble()))
-                number(c, v.toDouble(), nullptr, 12);
+                number(c, v.toDouble(), XlsxBook::Plain, 12);
             else
                 writeString(c, v.toString());
             return;
         case QMetaType::Bool:
-            worksheet_write_boolean(ws_, row_, lxw_col_t(c), v.toBool() ? 1 : 0, nullptr);
+            book_.boolean(c, v.toBool());
             note(c, 5);
             return;
         case QMetaType::QDate: {
             double s;
-            if (excelSerial(v.toDate(), &s))
-                number(c, s, date_, 10);
+            if (excelSerial(*static_cast<const QDate*>(v.constData()), &s))
+                number(c, s, XlsxBook::Date, 10);
             else
                 writeString(c, exportDisplayText(v));
             return;
         }
         case QMetaType::QDateTime: {
-            const QDateTime dt = v.toDateTime();
+            const QDateTime& dt = *static_cast<const QDateTime*>(v.constData());
             double s;
             if (excelSerial(dt.date(), &s))
-                number(c, s + dayFraction(dt.time()), dateTime_, 19);
+                number(c, s + dayFraction(dt.time()), XlsxBook::DateTime, 19);
             else
                 writeString(c, exportDisplayText(v));
             return;
         }
         case QMetaType::QTime:
-            number(c, dayFraction(v.toTime()), time_, 8);
+            number(c, dayFraction(v.toTime()), XlsxBook::Time, 8);
             return;
         default:
             writeString(c, exportDisplayText(v));
         }
     }
 
-    TempTarget& t_;
     QList<ExportColumn> cols_;
     QString title_;
     QVector<int> widths_;
-    QByteArray path_;
-    lxw_workbook* wb_ = nullptr;
-    lxw_worksheet* ws_ = nullptr;
-    lxw_format* bold_ = nullptr;
-    lxw_format* date_ = nullptr;
-    lxw_format* dateTime_ = nullptr;
-    lxw_format* time_ = nullptr;
-    lxw_row_t row_ = 0;
+    XlsxBook book_;
+    quint32 row_ = 0;
     int sheets_ = 0;
 };
 
