@@ -2,6 +2,7 @@
 
 #include "DatasetExportSource.h"
 #include "ExportText.h"
+#include "FileFeeder.h"
 #include "XlsxBook.h"
 
 #include <QDir>
@@ -291,10 +292,11 @@ public:
     virtual void finish() = 0;  // everything written; the temp file is complete
 };
 
-// Text formats: one byte buffer flushed to the file descriptor in big blocks.
+// Text formats: one byte buffer handed to the file's writing thread in big
+// blocks.
 class BufferedWriter : public RowWriter {
 public:
-    BufferedWriter(TempTarget& t, const QList<ExportColumn>& cols) : t_(t), cols_(cols)
+    BufferedWriter(TempTarget& t, const QList<ExportColumn>& cols) : cols_(cols), file_(t.fd(), t.target())
     {
         buf_.reserve(kFlushAt + 64 * 1024);
     }
@@ -307,26 +309,19 @@ protected:
     }
     void flush()
     {
-        const char* p = buf_.data();
-        size_t left = buf_.size();
-        while (left > 0) {
-            const ssize_t n = ::write(t_.fd(), p, left);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw FileCreateError(QStringLiteral("Fisierul \"%1\" nu a putut fi scris: %2")
-                                          .arg(QDir::toNativeSeparators(t_.target()), systemError(errno)));
-            }
-            p += n;
-            left -= size_t(n);
-        }
-        buf_.clear();
+        file_.put(buf_);
+        if (buf_.capacity() < kFlushAt)
+            buf_.reserve(kFlushAt + 64 * 1024);
     }
-    void finish() override { flush(); }
+    void finish() override
+    {
+        flush();
+        file_.finish();
+    }
 
     static constexpr size_t kFlushAt = 1 << 20;
-    TempTarget& t_;
     QList<ExportColumn> cols_;
+    FileFeeder file_;
     std::string buf_;
     std::string scratch_;
 };
@@ -544,7 +539,7 @@ public:
     void finish() override
     {
         buf_ += "</tbody>\n</table>\n</body>\n</html>\n";
-        flush();
+        BufferedWriter::finish();
     }
 
 private:
@@ -607,7 +602,7 @@ public:
             buf_ += "</group>\n";
         }
         buf_ += " </rows>\n</export>\n";
-        flush();
+        BufferedWriter::finish();
     }
 
 private:

@@ -318,16 +318,35 @@ public:
         return true;
     }
     // false at the end (or on the reader's error, rethrown by the caller).
+    // The page given is taken back for the reader to fill again.
     bool pop(Page& p)
     {
         std::unique_lock lock(m_);
         notEmpty_.wait(lock, [&] { return !q_.empty() || done_; });
         if (q_.empty())
             return false;
+        if (p.rows > 0 || p.bytes.capacity() > 0) {
+            p.rows = 0;
+            p.bytes.clear();
+            p.raw.clear();
+            p.cells.clear();
+            spare_.push_back(std::move(p));
+        }
         p = std::move(q_.front());
         q_.pop_front();
         notFull_.notify_one();
         return true;
+    }
+    // An empty page, its buffers used before when there is one: pages are
+    // filled over and over, so memory is touched once and stays flat.
+    Page blank()
+    {
+        std::lock_guard lock(m_);
+        if (spare_.empty())
+            return Page();
+        Page p = std::move(spare_.back());
+        spare_.pop_back();
+        return p;
     }
     bool stopped()
     {
@@ -357,6 +376,7 @@ private:
     std::mutex m_;
     std::condition_variable notFull_, notEmpty_;
     std::deque<Page> q_;
+    std::vector<Page> spare_;
     bool stop_ = false, done_ = false;
     std::exception_ptr error_;
 };
@@ -447,7 +467,7 @@ void SqlExportSource::read(PageQueue& queue, const QList<ExportColumn>& cols)
                     stop();
                     return;
                 }
-                out = Page();
+                out = queue.blank();
             }
         }
         if (out.rows > 0) {
@@ -486,7 +506,7 @@ void SqlExportSource::read(PageQueue& queue, const QList<ExportColumn>& cols)
         const bool more = n == fetchSize_;
         if (more && !queue.stopped())
             send();  // the server prepares the next page while this one is converted
-        Page out;
+        Page out = queue.blank();
         out.rows = n;
         out.types = types;
         out.raw.reserve(size_t(n) * size_t(ncols));
