@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <typeinfo>
@@ -21,43 +22,47 @@ namespace exporttext {
 
 namespace {
 
-inline void digits2(std::string& b, int v)
+inline char* digits2(char* o, int v)
 {
-    b.push_back(char('0' + v / 10));
-    b.push_back(char('0' + v % 10));
+    *o++ = char('0' + v / 10);
+    *o++ = char('0' + v % 10);
+    return o;
 }
 
-inline void digits4(std::string& b, int v)
+inline char* digits4(char* o, int v)
 {
-    if (v < 0 || v > 9999) {
-        b += std::to_string(v);
-        return;
-    }
-    b.push_back(char('0' + v / 1000));
-    b.push_back(char('0' + v / 100 % 10));
-    b.push_back(char('0' + v / 10 % 10));
-    b.push_back(char('0' + v % 10));
-}
-
-template <typename T>
-inline void integer(std::string& b, T v)
-{
-    char tmp[24];
-    const auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-    b.append(tmp, size_t(r.ptr - tmp));
+    if (v < 0 || v > 9999)
+        return std::to_chars(o, o + 12, v).ptr;
+    *o++ = char('0' + v / 1000);
+    *o++ = char('0' + v / 100 % 10);
+    *o++ = char('0' + v / 10 % 10);
+    *o++ = char('0' + v % 10);
+    return o;
 }
 
 }  // namespace
 
-void appendUtf8(std::string& b, const QString& s, bool doubleQuotes)
+char* putUtf8(char* out, QStringView s, bool doubleQuotes)
 {
-    const qsizetype n = s.size();
-    const size_t at = b.size();
-    b.resize(at + size_t(n) * (doubleQuotes ? 6 : 3));
-    char* out = b.data() + at;
-    const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
-    const char16_t* end = p + n;
+    const char16_t* p = s.utf16();
+    const char16_t* end = p + s.size();
     while (p < end) {
+        // four ASCII characters at a time while there is no quote among them
+        while (end - p >= 4) {
+            quint64 x;
+            std::memcpy(&x, p, 8);
+            const quint64 q = x ^ 0x0022002200220022ULL;
+            if ((x & 0xFF80FF80FF80FF80ULL)
+                || (doubleQuotes && ((q - 0x0001000100010001ULL) & ~q & 0x8000800080008000ULL)))
+                break;
+            const quint32 four = quint32((x & 0xFF) | ((x >> 8) & 0xFF00) | ((x >> 16) & 0xFF0000)
+                                         | ((x >> 24) & 0xFF000000));
+            std::memcpy(out, &four, 4);
+            out += 4;
+            p += 4;
+        }
+        if (p == end)
+            break;
         const char16_t c = *p++;
         if (c < 0x80) {
             *out++ = char(c);
@@ -80,93 +85,128 @@ void appendUtf8(std::string& b, const QString& s, bool doubleQuotes)
             *out++ = char(0x80 | (u & 0x3F));
         }
     }
-    b.resize(size_t(out - b.data()));
+    return out;
+}
+
+void appendUtf8(std::string& b, const QString& s, bool doubleQuotes)
+{
+    const size_t at = b.size();
+    b.resize(at + size_t(s.size()) * 3);
+    b.resize(size_t(putUtf8(b.data() + at, s, doubleQuotes) - b.data()));
+}
+
+char* putDate(char* o, QDate d, Style s)
+{
+    if (!d.isValid())
+        return o;
+    int y, m, day;
+    d.getDate(&y, &m, &day);
+    if (s == Style::Display) {
+        o = digits2(o, day);
+        *o++ = '.';
+        o = digits2(o, m);
+        *o++ = '.';
+        return digits4(o, y);
+    }
+    o = digits4(o, y);
+    *o++ = '-';
+    o = digits2(o, m);
+    *o++ = '-';
+    return digits2(o, day);
+}
+
+char* putTime(char* o, QTime t, Style s)
+{
+    if (!t.isValid())
+        return o;
+    o = digits2(o, t.hour());
+    *o++ = ':';
+    o = digits2(o, t.minute());
+    *o++ = ':';
+    o = digits2(o, t.second());
+    if (s == Style::Iso && t.msec() != 0) {
+        const int ms = t.msec();
+        *o++ = '.';
+        *o++ = char('0' + ms / 100);
+        *o++ = char('0' + ms / 10 % 10);
+        *o++ = char('0' + ms % 10);
+    }
+    return o;
+}
+
+char* putDateTime(char* o, const QDateTime& dt, Style s)
+{
+    if (!dt.isValid())
+        return o;
+    o = putDate(o, dt.date(), s);
+    *o++ = s == Style::Display ? ' ' : 'T';
+    return putTime(o, dt.time(), s);
+}
+
+char* putScalar(char* o, const QVariant& v, Style s)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Short:
+        return std::to_chars(o, o + kScalarMax, v.toLongLong()).ptr;
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+        return std::to_chars(o, o + kScalarMax, v.toULongLong()).ptr;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const QByteArray n = QByteArray::number(v.toDouble(), 'g', 15);
+        std::memcpy(o, n.constData(), size_t(n.size()));
+        return o + n.size();
+    }
+    case QMetaType::QDate:
+        return putDate(o, *static_cast<const QDate*>(v.constData()), s);
+    case QMetaType::QDateTime:
+        return putDateTime(o, *static_cast<const QDateTime*>(v.constData()), s);
+    case QMetaType::QTime:
+        return putTime(o, *static_cast<const QTime*>(v.constData()), s);
+    case QMetaType::Bool: {
+        const char* t = v.toBool() ? (s == Style::Display ? "True" : "true") : (s == Style::Display ? "False" : "false");
+        const size_t n = std::strlen(t);
+        std::memcpy(o, t, n);
+        return o + n;
+    }
+    default:
+        return nullptr;
+    }
 }
 
 void appendDate(std::string& b, QDate d, Style s)
 {
-    if (!d.isValid())
-        return;
-    int y, m, day;
-    d.getDate(&y, &m, &day);
-    if (s == Style::Display) {
-        digits2(b, day);
-        b.push_back('.');
-        digits2(b, m);
-        b.push_back('.');
-        digits4(b, y);
-    } else {
-        digits4(b, y);
-        b.push_back('-');
-        digits2(b, m);
-        b.push_back('-');
-        digits2(b, day);
-    }
+    char tmp[kScalarMax];
+    b.append(tmp, size_t(putDate(tmp, d, s) - tmp));
 }
 
 void appendTime(std::string& b, QTime t, Style s)
 {
-    if (!t.isValid())
-        return;
-    digits2(b, t.hour());
-    b.push_back(':');
-    digits2(b, t.minute());
-    b.push_back(':');
-    digits2(b, t.second());
-    if (s == Style::Iso && t.msec() != 0) {
-        const int ms = t.msec();
-        b.push_back('.');
-        b.push_back(char('0' + ms / 100));
-        b.push_back(char('0' + ms / 10 % 10));
-        b.push_back(char('0' + ms % 10));
-    }
+    char tmp[kScalarMax];
+    b.append(tmp, size_t(putTime(tmp, t, s) - tmp));
 }
 
 void appendDateTime(std::string& b, const QDateTime& dt, Style s)
 {
-    if (!dt.isValid())
-        return;
-    appendDate(b, dt.date(), s);
-    b.push_back(s == Style::Display ? ' ' : 'T');
-    appendTime(b, dt.time(), s);
+    char tmp[kScalarMax];
+    b.append(tmp, size_t(putDateTime(tmp, dt, s) - tmp));
 }
 
 void appendValue(std::string& b, const QVariant& v, Style s)
 {
     if (v.isNull())
         return;
+    char tmp[kScalarMax];
+    if (const char* end = putScalar(tmp, v, s)) {
+        b.append(tmp, size_t(end - tmp));
+        return;
+    }
     switch (v.metaType().id()) {
     case QMetaType::QString:
         appendUtf8(b, *static_cast<const QString*>(v.constData()));
-        return;
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Short:
-        integer(b, v.toLongLong());
-        return;
-    case QMetaType::ULongLong:
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-        integer(b, v.toULongLong());
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        b += QByteArray::number(v.toDouble(), 'g', 15).toStdString();
-        return;
-    case QMetaType::QDate:
-        appendDate(b, *static_cast<const QDate*>(v.constData()), s);
-        return;
-    case QMetaType::QDateTime:
-        appendDateTime(b, *static_cast<const QDateTime*>(v.constData()), s);
-        return;
-    case QMetaType::QTime:
-        appendTime(b, *static_cast<const QTime*>(v.constData()), s);
-        return;
-    case QMetaType::Bool:
-        if (s == Style::Display)
-            b += v.toBool() ? "True" : "False";
-        else
-            b += v.toBool() ? "true" : "false";
         return;
     case QMetaType::QByteArray:
         b += v.toByteArray().toHex().toStdString();
@@ -333,55 +373,119 @@ public:
     void begin() override
     {
         for (int i = 0; i < cols_.size(); ++i) {
+            char* o = room(size_t(cols_[i].caption.size()) * 3 + 3);
             if (i)
-                buf_.push_back('\t');
-            quoted(cols_[i].caption);
+                *o++ = '\t';
+            used(quoted(o, cols_[i].caption));
         }
-        buf_.push_back('\n');
+        used(newline(room(1)));
     }
     void heading(const ExportRow& r) override
     {
-        quoted(r.headingText);
-        buf_.push_back('\n');
-        maybeFlush();
+        char* o = room(size_t(r.headingText.size()) * 3 + 3);
+        o = quoted(o, r.headingText);
+        used(newline(o));
+        if (used_ >= kFlushAt)
+            spill();
     }
     void row(const ExportRow& r) override
     {
         const int n = int(cols_.size());
+        const int have = int(qMin<qsizetype>(n, r.values.size()));
+        // the most this row can take: 3 bytes a UTF-16 unit (a doubled quote
+        // included), a number or date at most kScalarMax
+        size_t bound = size_t(n) * 3 + 1;
+        for (int i = 0; i < have; ++i) {
+            const QVariant& v = r.values[i];
+            const int id = v.metaType().id();
+            if (id == QMetaType::QString)
+                bound += size_t(static_cast<const QString*>(v.constData())->size()) * 3;
+            else if (id == QMetaType::QByteArray || id >= QMetaType::User)
+                bound += other(i, v);
+            else
+                bound += exporttext::kScalarMax;
+        }
+        char* o = room(bound);
         for (int i = 0; i < n; ++i) {
             if (i)
-                buf_.push_back('\t');
-            buf_.push_back('"');
-            if (i < r.values.size()) {
+                *o++ = '\t';
+            *o++ = '"';
+            if (i < have) {
                 const QVariant& v = r.values[i];
-                if (v.metaType().id() == QMetaType::QString) {
-                    exporttext::appendUtf8(buf_, *static_cast<const QString*>(v.constData()), true);
-                } else if (v.metaType().id() == QMetaType::QByteArray || v.metaType().id() >= QMetaType::User) {
-                    scratch_.clear();
-                    exporttext::appendValue(scratch_, v, Style::Display);
-                    for (char c : scratch_) {
+                const int id = v.metaType().id();
+                if (id == QMetaType::QString) {
+                    o = exporttext::putUtf8(o, *static_cast<const QString*>(v.constData()), true);
+                } else if (id == QMetaType::QByteArray || id >= QMetaType::User) {
+                    for (char c : others_[size_t(i)]) {
                         if (c == '"')
-                            buf_.push_back('"');
-                        buf_.push_back(c);
+                            *o++ = '"';
+                        *o++ = c;
                     }
-                } else {
+                } else if (!v.isNull()) {
                     // numbers, dates and booleans hold no quotes
-                    exporttext::appendValue(buf_, v, Style::Display);
+                    if (char* end = exporttext::putScalar(o, v, Style::Display))
+                        o = end;
                 }
             }
-            buf_.push_back('"');
+            *o++ = '"';
         }
-        buf_.push_back('\n');
-        maybeFlush();
+        used(newline(o));
+        if (used_ >= kFlushAt)
+            spill();
+    }
+    void finish() override
+    {
+        spill();
+        file_.finish();
     }
 
 private:
-    void quoted(const QString& s)
+    // The buffer keeps its full size; used_ marks the end of the text, so
+    // making room for a row costs nothing until the buffer is full.
+    char* room(size_t n)
     {
-        buf_.push_back('"');
-        exporttext::appendUtf8(buf_, s, true);
-        buf_.push_back('"');
+        if (used_ + n > out_.size()) {
+            spill();
+            if (n > out_.size())
+                out_.resize(n + kSlack);
+        }
+        return out_.data() + used_;
     }
+    void used(char* end) { used_ = size_t(end - out_.data()); }
+    void spill()
+    {
+        out_.resize(used_);
+        file_.put(out_);
+        out_.resize(kFlushAt + kSlack);
+        used_ = 0;
+    }
+    static char* newline(char* o)
+    {
+        *o++ = '\n';
+        return o;
+    }
+    static char* quoted(char* o, const QString& s)
+    {
+        *o++ = '"';
+        o = exporttext::putUtf8(o, s, true);
+        *o++ = '"';
+        return o;
+    }
+    // bytes and values of other kinds, as text first
+    size_t other(int i, const QVariant& v)
+    {
+        if (others_.size() <= size_t(i))
+            others_.resize(size_t(i) + 1);
+        std::string& s = others_[size_t(i)];
+        s.clear();
+        exporttext::appendValue(s, v, Style::Display);
+        return s.size() * 2;
+    }
+
+    static constexpr size_t kSlack = 64 * 1024;
+    std::string out_;
+    size_t used_ = 0;
+    std::vector<std::string> others_;
 };
 
 // TAB-separated lines; a value never breaks its line.

@@ -9,6 +9,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringDecoder>
 #include <charconv>
 #include <condition_variable>
 #include <deque>
@@ -104,6 +105,31 @@ bool parseOffset(const char*& p, const char* end, int* secs)
     }
     *secs = sign * (h * 3600 + m * 60 + s);
     return true;
+}
+
+// A value's text into slot; the QString a slot holds already is filled
+// again in place (no allocation per value when the row's values are not
+// kept by the callback).
+void setText(QVariant& slot, const char* v, int len, QStringDecoder& utf8)
+{
+    if (slot.metaType().id() == QMetaType::QString) {
+        QString* s = static_cast<QString*>(slot.data());
+        s->resize(len);  // never more UTF-16 units than UTF-8 bytes
+        unsigned char high = 0;
+        for (int i = 0; i < len; ++i)
+            high |= static_cast<unsigned char>(v[i]);
+        if (high < 0x80) {
+            // ASCII (numbers, codes, most names): widened as it is
+            char16_t* d = reinterpret_cast<char16_t*>(s->data());
+            for (int i = 0; i < len; ++i)
+                d[i] = char16_t(static_cast<unsigned char>(v[i]));
+            return;
+        }
+        const QChar* end = utf8.appendToBuffer(s->data(), QByteArrayView(v, len));
+        s->resize(end - s->constData());
+        return;
+    }
+    slot = QVariant(QString::fromUtf8(v, len));
 }
 
 QVariant convert(Oid type, const char* v, int len)
@@ -552,6 +578,7 @@ bool SqlExportSource::forEachRow(const std::function<bool(const ExportRow&)>& ca
     const int ncols = int(cols.size());
     ExportRow row;
     row.values.resize(ncols);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     Page page;
     while (queue.pop(page)) {
         size_t k = 0;
@@ -561,10 +588,15 @@ bool SqlExportSource::forEachRow(const std::function<bool(const ExportRow&)>& ca
             if (raw) {
                 for (int i = 0; i < ncols; ++i, ++k) {
                     const auto [off, len] = page.raw[k];
-                    if (len < 0)
+                    if (len < 0) {
                         row.values[i] = QVariant();
-                    else
-                        row.values[i] = convert(page.types[i], bytes + off, len);
+                    } else {
+                        const Oid type = page.types[i];
+                        if (type == kNumeric || kindForOid(type) == CellKind::Text)
+                            setText(row.values[i], bytes + off, len, utf8);
+                        else
+                            row.values[i] = convert(type, bytes + off, len);
+                    }
                 }
             } else {
                 for (int i = 0; i < ncols; ++i)
