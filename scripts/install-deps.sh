@@ -11,6 +11,7 @@ PACKAGES=(
   libxlsxwriter-dev python3-openpyxl libfreexl-dev libminizip-dev python3-xlwt libssh-dev nlohmann-json3-dev libxml2-dev
   postgresql-15 postgresql-client-15
   poppler-utils
+  openssl
 )
 
 missing=()

@@ -30,7 +30,7 @@
 #include <libpq-fe.h>
 
 using namespace kwr;
-using namespace kwr::exchange;
+using namespace kwr::admin;
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include <xlsxwriter.h>
 
 using namespace kwr;
+using namespace kwr::admin;
 
 namespace {
 

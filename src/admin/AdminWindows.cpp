@@ -31,9 +31,9 @@ void registerWindows()
     r.add("Drepturi Detaliate", [] { return new TfrmDrepturiDetaliate_nou; });
     r.add("Backup", [] { return new TfrmBackupRestore; });
     r.add("TestareBackup", [] { return new TTstBkp; });
-    r.add("Export", [] { return new exchange::TfrmExportPL; });
-    r.add("Import", [] { return new exchange::Tfrm_ImportPL; });
-    r.add("Actiuni", [] { return new exchange::TfrmActiuniBD; });
+    r.add("Export", [] { return new TfrmExportPL; });
+    r.add("Import", [] { return new Tfrm_ImportPL; });
+    r.add("Actiuni", [] { return new TfrmActiuniBD; });
     r.add("Export BT", [] { return new TfrmExportBT; });
     r.add("Import BT", [] { return new TfrmImportBT; });
     r.add("Articol", [] { return new TfrmImport_Articole; });
@@ -51,7 +51,7 @@ void registerWindows()
 
 void declareSettings()
 {
-    backup::declareSettings();
+    declareBackupSettings();
 }
 
 }  // namespace kwr::admin

@@ -5,6 +5,7 @@
 #include "core/TdmKWR.h"
 #include "core/gridstyle/TfrmGridStyle.h"
 #include "core/menu/TfrmMenuSystem.h"
+#include "integrations/IntegrationSettings.h"
 #include "platform/Application.h"
 #include "platform/InstanceLock.h"
 #include "platform/Messages.h"
@@ -66,8 +67,9 @@ int main(int argc, char** argv)
 
     kwr::Application app(argc, argv);
     app.setApplicationName("kwr-system");
-    kwr::core::declareSettings();
+    kwr::declareCoreSettings();
     kwr::admin::declareSettings();
+    kwr::integrations::declareSettings();
     kwr::admin::registerWindows();
     kwr::TfrmGridStyle::install();
 

@@ -5,6 +5,7 @@
 //   kwr-settings KEY=VALUE ...    writes the values into the settings file
 #include "admin/AdminWindows.h"
 #include "core/CoreSettings.h"
+#include "integrations/IntegrationSettings.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
@@ -40,8 +41,9 @@ void out(FILE* f, const QString& line)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    kwr::core::declareSettings();
+    kwr::declareCoreSettings();
     kwr::admin::declareSettings();
+    kwr::integrations::declareSettings();
     kwr::Settings& settings = kwr::Settings::instance();
     const QString file = settings.filePath();
     const QStringList args = app.arguments().mid(1);

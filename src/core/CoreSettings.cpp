@@ -3,9 +3,9 @@
 #include "platform/AppPaths.h"
 #include "platform/Settings.h"
 
-namespace kwr::core {
+namespace kwr {
 
-void declareSettings()
+void declareCoreSettings()
 {
     declarePlatformSettings();
     Settings::declare({"database/password", "pelqir",
@@ -35,4 +35,4 @@ void declareSettings()
     Settings::declare({"help/host", "", "Host of the maker's help site (the windows' help links)"});
 }
 
-}  // namespace kwr::core
+}  // namespace kwr

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace kwr::core {
+namespace kwr {
 
 // Declares the settings of the console's core (with their defaults).
-void declareSettings();
+void declareCoreSettings();
 
-}  // namespace kwr::core
+}  // namespace kwr

@@ -42,6 +42,9 @@ void declarePlatformSettings()
                        "not UTF-8 is read in it)"});
     Settings::declare({"workbook/xls_reader", "",
                        "The .xls reader program; empty: kwr-xls-reader beside the program"});
+    Settings::declare({"network/ca_file", "",
+                       "PEM file of certification authorities trusted for HTTPS services besides the "
+                       "system's"});
     Settings::declare({"ui/messages", "box",
                        "Where messages to the user go: box (message boxes) or stderr (headless runs)"});
 }

@@ -73,18 +73,25 @@ QString RecordingFileDialogs::existingFolder(QWidget*, const QString& caption, c
 FileDialogs& fileDialogs() { return g_dialogs ? *g_dialogs : g_qtDialogs; }
 void setFileDialogs(FileDialogs* d) { g_dialogs = d; }
 
+int localFileProblem(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.absoluteDir().exists())
+        return 3;
+    if (!fi.exists())
+        return 2;
+    if (!fi.isReadable())
+        return 5;
+    return 0;
+}
+
 int DesktopOpener::open(const QString& target)
 {
     const QUrl asUrl(target);
     const bool isWeb = asUrl.scheme() == "http" || asUrl.scheme() == "https";
     if (!isWeb) {
-        const QFileInfo fi(target);
-        if (!fi.absoluteDir().exists())
-            return 3;
-        if (!fi.exists())
-            return 2;
-        if (!fi.isReadable())
-            return 5;
+        if (const int problem = localFileProblem(target))
+            return problem;
     }
     const bool ok = QDesktopServices::openUrl(isWeb ? asUrl : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
     return ok ? 42 : 31;

@@ -55,6 +55,10 @@ public:
     virtual int open(const QString& fileOrUrl) = 0;
 };
 
+// The desktop's code for a local file that cannot be handed over (3 folder
+// missing, 2 file missing, 5 unreadable), or 0 when it can.
+int localFileProblem(const QString& path);
+
 class DesktopOpener : public Opener {
 public:
     int open(const QString& fileOrUrl) override;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace kwr;
+using namespace kwr::admin;
 
 // The README names exactly the menu leaves of the demo menu that open no
 // window yet, so it stays true as windows land.

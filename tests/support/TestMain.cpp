@@ -4,6 +4,7 @@
 #include "admin/AdminWindows.h"
 #include "core/CoreSettings.h"
 #include "core/gridstyle/TfrmGridStyle.h"
+#include "integrations/IntegrationSettings.h"
 
 #include <QApplication>
 #include <ctime>
@@ -19,8 +20,9 @@ int main(int argc, char** argv)
         qputenv("KWR_WORKBOOK_XLS_READER", KWR_XLS_READER_BIN);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    kwr::core::declareSettings();
+    kwr::declareCoreSettings();
     kwr::admin::declareSettings();
+    kwr::integrations::declareSettings();
     kwr::TfrmGridStyle::install();
     kwr::test::setUpEnvironment();
     return RUN_ALL_TESTS();

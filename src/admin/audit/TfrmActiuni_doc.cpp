@@ -8,7 +8,7 @@
 
 #include <QVBoxLayout>
 
-namespace kwr {
+namespace kwr::admin {
 
 const char* const TfrmActiuni_doc::kSql = "select * from view_actiuni_doc_gestiuni";
 
@@ -32,4 +32,4 @@ void TfrmActiuni_doc::FormShow()
 
 void TfrmActiuni_doc::FormClose() { report::closeLazy(*cxGrid1); }
 
-}  // namespace kwr
+}  // namespace kwr::admin

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-namespace kwr {
+namespace kwr::admin {
 
 // The store-keepers' lock and unlock actions, oldest first (read-only).
 class TfrmActiuni_doc : public KwrWindow<QWidget> {
@@ -23,4 +23,4 @@ public:
     void FormClose() override;
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

@@ -18,7 +18,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace kwr {
+namespace kwr::admin {
 
 const char* const TfrmAnalizaModificari::kSql =
     "select * from ( select doc_poz.data_doc,doc_poz.tip_doc,doc_poz.nr_doc,doc_poz.scv,cast(articol as "
@@ -107,4 +107,4 @@ void TfrmAnalizaModificari::GridStyleClick()
     TfrmGridStyle::showFor(cxGrid1, gridName());
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

@@ -10,9 +10,11 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 
-namespace kwr {
+namespace kwr::report {
+class GridButtons;
+}
 
-namespace report { class GridButtons; }
+namespace kwr::admin {
 
 // Document lines and bank or cash documents modified in a period (read-only).
 class TfrmAnalizaModificari : public KwrWindow<QWidget> {
@@ -44,4 +46,4 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

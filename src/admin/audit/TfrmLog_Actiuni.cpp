@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace kwr {
+namespace kwr::admin {
 
 // the end date's rows up to midnight of the next day belong to the period
 const char* const TfrmLog_Actiuni::kSql =
@@ -63,4 +63,4 @@ void TfrmLog_Actiuni::cxButton1Click()
                    {{"cand", Qt::AscendingOrder}});
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

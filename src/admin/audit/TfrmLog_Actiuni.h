@@ -9,9 +9,11 @@
 class QDateEdit;
 class QPushButton;
 
-namespace kwr {
+namespace kwr::report {
+class GridButtons;
+}
 
-namespace report { class GridButtons; }
+namespace kwr::admin {
 
 // The administrative log: log-ins, log-outs and changes of users in a period.
 // Read-only: an audit trail is not edited from the console. The rows are
@@ -38,4 +40,4 @@ public:
     LazyGridModel* dsVantorLogApl() const { return cxGrid1->lazyModel(); }
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

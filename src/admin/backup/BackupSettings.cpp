@@ -2,9 +2,9 @@
 
 #include "platform/Settings.h"
 
-namespace kwr::admin::backup {
+namespace kwr::admin {
 
-void declareSettings()
+void declareBackupSettings()
 {
     Settings::declare({"backup/pg_dump", "",
                        "pg_dump used for backups; empty: pg_dump_programe/pg_dump beside the program, "
@@ -13,4 +13,4 @@ void declareSettings()
                        "Folder the backup check lists; empty: the folder backup under paths/data_folder"});
 }
 
-}  // namespace kwr::admin::backup
+}  // namespace kwr::admin

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace kwr::admin::backup {
+namespace kwr::admin {
 
 // Declares the settings of the backup and backup-check windows.
-void declareSettings();
+void declareBackupSettings();
 
-}  // namespace kwr::admin::backup
+}  // namespace kwr::admin

@@ -3,7 +3,7 @@
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
 
-namespace kwr {
+namespace kwr::admin {
 
 ConfigKwr::ConfigKwr(QObject* parent) : QObject(parent)
 {
@@ -59,4 +59,4 @@ void SchemaNames::open()
     dsFirme->requery();
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

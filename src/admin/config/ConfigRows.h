@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-namespace kwr {
+namespace kwr::admin {
 
 // The general configuration row; only the "Vantor Gate" switch is edited.
 class ConfigKwr : public QObject {
@@ -44,4 +44,4 @@ public:
     void open();
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

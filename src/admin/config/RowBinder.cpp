@@ -12,7 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-namespace kwr {
+namespace kwr::admin {
 
 RowBinder::RowBinder(Dataset* ds, QObject* parent) : QObject(parent), ds_(ds)
 {
@@ -134,4 +134,4 @@ void RowBinder::updateButtons()
     }
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

@@ -11,8 +11,10 @@ class QPushButton;
 class QWidget;
 
 namespace kwr {
-
 class Dataset;
+}
+
+namespace kwr::admin {
 
 // Binds editors to the fields of a single-row dataset: the editors show the
 // current row; typing puts the row into edit (a new row when the table is
@@ -53,4 +55,4 @@ private:
     bool loading_ = false;
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

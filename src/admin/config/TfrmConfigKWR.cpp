@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace kwr {
+namespace kwr::admin {
 
 TfrmConfigKWR::TfrmConfigKWR(QWidget* parent) : KwrWindow(parent)
 {
@@ -103,4 +103,4 @@ void TfrmConfigKWR::HelpClick()
     kwr::openHelp(QStringLiteral("frmTavoraConfigKWR.htm"));
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

@@ -11,7 +11,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace kwr {
+namespace kwr::admin {
 
 class RowBinder;
 class TfrmConfigVantor;
@@ -46,4 +46,4 @@ public:
     void HelpClick();
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

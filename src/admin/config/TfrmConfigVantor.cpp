@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace kwr {
+namespace kwr::admin {
 
 TfrmConfigVantor::TfrmConfigVantor(QWidget* parent) : KwrWindow(parent, Qt::Window)
 {
@@ -75,4 +75,4 @@ void TfrmConfigVantor::FormClose()
     config->close();
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

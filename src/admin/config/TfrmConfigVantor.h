@@ -8,7 +8,7 @@
 
 class QLineEdit;
 
-namespace kwr {
+namespace kwr::admin {
 
 class RowBinder;
 
@@ -34,4 +34,4 @@ public:
     void FormClose() override;
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

@@ -6,7 +6,7 @@
 
 #include <QVBoxLayout>
 
-namespace kwr {
+namespace kwr::admin {
 
 TfrmSchema_Name::TfrmSchema_Name(QWidget* parent) : KwrWindow(parent)
 {
@@ -26,4 +26,4 @@ TfrmSchema_Name::TfrmSchema_Name(QWidget* parent) : KwrWindow(parent)
 
 void TfrmSchema_Name::FormShow() { schemas->open(); }
 
-}  // namespace kwr
+}  // namespace kwr::admin

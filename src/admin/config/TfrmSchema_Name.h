@@ -9,7 +9,7 @@
 
 class QPushButton;
 
-namespace kwr {
+namespace kwr::admin {
 
 // The company schemas of the management database over `SchemaNames`.
 class TfrmSchema_Name : public KwrWindow<QWidget> {
@@ -24,4 +24,4 @@ public:
     void FormShow() override;
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QSqlQuery>
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 ExchangeTable resolveTable(Connection& c, const QString& listed)
 {
@@ -91,4 +91,4 @@ QString findFileNoCase(const QString& folder, const QString& fileName)
     return {};
 }
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

@@ -8,7 +8,7 @@
 
 // What the work-point export and import share: the table list, the
 // session they run in, and the way they talk to their window.
-namespace kwr::exchange {
+namespace kwr::admin {
 
 // The window side of a long run: memo lines, the stage label, progress.
 class Listener {
@@ -63,4 +63,4 @@ constexpr int kImportLock = 2;
 // The sentinel of a row no export has taken.
 inline const char* kSentinel = "1999-01-01 01:01:01";
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

@@ -7,7 +7,7 @@
 
 #include <QVBoxLayout>
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 TfrmActiuniBD::TfrmActiuniBD(QWidget* parent) : KwrWindow(parent)
 {
@@ -46,4 +46,4 @@ void TfrmActiuniBD::FormClose()
     dsAct->close();
 }
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

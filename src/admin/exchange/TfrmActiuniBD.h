@@ -9,7 +9,7 @@ class Dataset;
 class KwrGrid;
 }
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 class TfrmActiuniBD : public KwrWindow<QDialog> {
     Q_OBJECT
@@ -22,4 +22,4 @@ public:
     void FormClose() override;
 };
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

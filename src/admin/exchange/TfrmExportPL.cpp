@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 TfrmExportPL::TfrmExportPL(QWidget* parent) : KwrWindow(parent)
 {
@@ -116,4 +116,4 @@ void TfrmExportPL::SaveButtonClick()
     CheckBox1->setEnabled(true);
 }
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

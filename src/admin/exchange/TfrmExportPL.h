@@ -15,7 +15,7 @@ namespace kwr {
 class Dataset;
 }
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 class TfrmExportPL : public KwrWindow<QDialog> {
     Q_OBJECT
@@ -41,4 +41,4 @@ public slots:
     void SaveButtonClick();
 };
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 TfrmReluareExport::TfrmReluareExport(QWidget* parent) : KwrWindow(parent)
 {
@@ -70,4 +70,4 @@ TfrmReluareExport* frmReluareExport()
     return instance;
 }
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

@@ -12,7 +12,7 @@ class Dataset;
 class DatasetModel;
 }
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 // Chooser of database-action log rows, shared by the export and the
 // import: the caller puts its statement into the dataset, shows it
@@ -37,4 +37,4 @@ private:
 // The shared chooser, created on first use and owned by the application.
 TfrmReluareExport* frmReluareExport();
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 Tfrm_ImportPL::Tfrm_ImportPL(QWidget* parent) : KwrWindow(parent)
 {
@@ -148,4 +148,4 @@ void Tfrm_ImportPL::Button1Click()
         runUndo(t);
 }
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

@@ -12,7 +12,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 class Tfrm_ImportPL : public KwrWindow<QDialog> {
     Q_OBJECT
@@ -42,4 +42,4 @@ private:
     QString folder_;
 };
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

@@ -10,7 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 namespace {
 
@@ -69,4 +69,4 @@ void WidgetListener::message(const QString& text)
     showMessage(text);
 }
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

@@ -8,7 +8,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 // The session the windows share (null before start-up).
 Connection* pgConn();
@@ -32,4 +32,4 @@ public:
     void message(const QString& text) override;
 };
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

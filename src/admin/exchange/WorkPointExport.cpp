@@ -20,7 +20,7 @@
 #include <functional>
 #include <thread>
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 namespace {
 
@@ -385,4 +385,4 @@ ExportResult WorkPointExport::run(const ExportOptions& o)
     return r;
 }
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

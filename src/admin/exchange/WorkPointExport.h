@@ -7,7 +7,7 @@
 #include <QPair>
 #include <QVariant>
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 struct ExportOptions {
     // Set: repeat the export logged at that time (its rows, its log row;
@@ -56,4 +56,4 @@ private:
     Listener nobody_;
 };
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

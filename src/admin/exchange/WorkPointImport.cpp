@@ -17,7 +17,7 @@
 #include <map>
 #include <optional>
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 namespace {
 
@@ -431,7 +431,9 @@ TableCount WorkPointImport::importTable(const ExchangeTable& t, bool skipRefused
     const Target tg = loadTarget(t);
     const QString name = tg.table.name.toLower();
 
-    DataPacketReader reader;
+    // in place: the file may be read a second time
+    std::optional<DataPacketReader> readerBox(std::in_place);
+    DataPacketReader& reader = *readerBox;
     reader.open(path);
     // file field -> table column; -1: passed over
     QVector<int> map(reader.fields().size(), -1);
@@ -579,7 +581,11 @@ TableCount WorkPointImport::importTable(const ExchangeTable& t, bool skipRefused
     const QVariant nullText{QMetaType(QMetaType::QString)};
     const QString emptyText = QStringLiteral("");
 
-    while (reader.next(row)) {
+    // The next row of the file as the table takes it: the columns it fills
+    // and their values; false at the end of the file.
+    auto nextRow = [&](QVector<int>& used, Pending& pending) -> bool {
+        if (!reader.next(row))
+            return false;
         count.inFile++;
         for (auto& v : values)
             v.reset();
@@ -611,18 +617,12 @@ TableCount WorkPointImport::importTable(const ExchangeTable& t, bool skipRefused
             values[tg.cantSold] = tg.cant >= 0 && values[tg.cant] ? *values[tg.cant] : QVariant();
         }
 
-        QVector<int> used;
+        used.clear();
         for (int ci = 0; ci < ncol; ++ci)
             if (values[ci])
                 used << ci;
-        if (used != batchUsed) {
-            flush();
-            batchUsed = used;
-            // the server takes at most 65535 parameters per statement
-            batchLimit = pg ? 5000 : std::max(1, std::min(500, 30000 / int(std::max<qsizetype>(1, used.size()))));
-        }
-        Pending pending;
         pending.rowNo = reader.rowNumber();
+        pending.bound.clear();
         pending.bound.reserve(used.size());
         for (int ci : used) {
             const QVariant& v = *values[ci];
@@ -635,11 +635,70 @@ TableCount WorkPointImport::importTable(const ExchangeTable& t, bool skipRefused
             else
                 pending.bound << v;
         }
+        if ((count.inFile & 255) == 0)
+            l_->progress(reader.bytesRead(), reader.fileSize());
+        return true;
+    };
+
+    QVector<int> used;
+    Pending pending;
+    // A table whose refused row fails the import goes in as one COPY left
+    // open while the file is read, so reading overlaps the server's work. A
+    // refusal takes the file again in batches, which name the refused row.
+    if (pg && !skipRefused) {
+        execInTx(c_, "savepoint kwr_import_stream");
+        bool streamed = true;
+        try {
+            std::optional<CopyIn> copy;
+            QVector<int> copyUsed;
+            qint64 rows = 0;
+            while (nextRow(used, pending)) {
+                if (!copy || used != copyUsed) {
+                    if (copy)
+                        copy->finish();
+                    copy.reset();
+                    QStringList cols;
+                    for (int ci : used)
+                        cols << quoteIdentifier(tg.columns[ci].name);
+                    copy.emplace(c_, "copy " + tg.table.quoted + " (" + cols.join(", ") + ") from stdin");
+                    copyUsed = used;
+                }
+                copy->addValues(pending.bound.constData(), int(pending.bound.size()));
+                ++rows;
+            }
+            if (copy)
+                copy->finish();
+            count.imported = rows;
+        } catch (const DbError& e) {
+            if (PQstatus(pg) != CONNECTION_OK)
+                throw DbError(e.message() + "\n" +
+                              "Legatura cu serverul s-a intrerupt; tranzactia a fost anulata, nimic nu s-a salvat.");
+            streamed = false;
+        }
+        if (streamed) {
+            execInTx(c_, "release savepoint kwr_import_stream");
+            l_->progress(reader.fileSize(), reader.fileSize());
+            l_->logLine(count.logLine());
+            return count;
+        }
+        execInTx(c_, "rollback to savepoint kwr_import_stream");
+        execInTx(c_, "release savepoint kwr_import_stream");
+        count.inFile = 0;
+        count.passedOver.clear();
+        readerBox.emplace();
+        reader.open(path);
+    }
+
+    while (nextRow(used, pending)) {
+        if (used != batchUsed) {
+            flush();
+            batchUsed = used;
+            // the server takes at most 65535 parameters per statement
+            batchLimit = pg ? 5000 : std::max(1, std::min(500, 30000 / int(std::max<qsizetype>(1, used.size()))));
+        }
         batch << pending;
         if (batch.size() >= batchLimit)
             flush();
-        if ((count.inFile & 255) == 0)
-            l_->progress(reader.bytesRead(), reader.fileSize());
     }
     flush();
     l_->progress(reader.fileSize(), reader.fileSize());
@@ -760,4 +819,4 @@ UndoResult WorkPointImport::AnulareImport(const QDateTime& stamp)
     return r;
 }
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

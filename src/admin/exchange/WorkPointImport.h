@@ -17,7 +17,7 @@ namespace kwr {
 class DataPacketReader;
 }
 
-namespace kwr::exchange {
+namespace kwr::admin {
 
 struct TableCount {
     QString table;
@@ -83,4 +83,4 @@ private:
     std::vector<std::unique_ptr<QSqlQuery>> prepared_;
 };
 
-}  // namespace kwr::exchange
+}  // namespace kwr::admin

@@ -1,6 +1,6 @@
 #include "RefreshInterval.h"
 
-namespace kwr::monitor {
+namespace kwr::admin {
 
 std::optional<RefreshInterval> refreshInterval(const QString& text)
 {
@@ -15,4 +15,4 @@ std::optional<RefreshInterval> refreshInterval(const QString& text)
     return RefreshInterval{int(n), text};
 }
 
-}  // namespace kwr::monitor
+}  // namespace kwr::admin

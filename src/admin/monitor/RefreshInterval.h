@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-namespace kwr::monitor {
+namespace kwr::admin {
 
 // The longest refresh interval the seconds box accepts (one hour).
 constexpr int kMaxRefreshSeconds = 3600;
@@ -18,4 +18,4 @@ struct RefreshInterval {
 // nothing (the interval stays as it was).
 std::optional<RefreshInterval> refreshInterval(const QString& text);
 
-}  // namespace kwr::monitor
+}  // namespace kwr::admin

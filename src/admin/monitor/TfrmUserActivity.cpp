@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
-namespace kwr {
+namespace kwr::admin {
 
 // pg_stat_activity is readable by every role (other roles' statements show
 // as "<insufficient privilege>"); the columns keep their old names.
@@ -108,7 +108,7 @@ void TfrmUserActivity::RefreshActivity()
         lastError_ = e.message();
     }
     // a text that is not a number keeps the interval, without a message
-    if (const auto r = monitor::refreshInterval(edRefresh->text())) {
+    if (const auto r = refreshInterval(edRefresh->text())) {
         if (edRefresh->text() != r->boxText)
             edRefresh->setText(r->boxText);
         Timer1->start(r->seconds * 1000);
@@ -150,4 +150,4 @@ void TfrmUserActivity::resolveRow(int row)
     });
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QTimer;
 
-namespace kwr {
+namespace kwr::admin {
 
 // The server's client sessions, refreshed on a timer that runs for the whole
 // program (also while the window is hidden).
@@ -51,4 +51,4 @@ private:
     QString lastError_;
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

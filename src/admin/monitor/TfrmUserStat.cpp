@@ -15,7 +15,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace kwr {
+namespace kwr::admin {
 
 QString TfrmUserStat::statSql()
 {
@@ -153,4 +153,4 @@ QList<TfrmUserStat::GroupSum> TfrmUserStat::groupSums() const
     return out;
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

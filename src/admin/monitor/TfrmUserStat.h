@@ -10,9 +10,11 @@
 class QDateEdit;
 class QLabel;
 
-namespace kwr {
+namespace kwr::report {
+class GridButtons;
+}
 
-namespace report { class GridButtons; }
+namespace kwr::admin {
 
 // What each user did in a period: document and accounting lines by type,
 // financial documents, data saves, products, production plans, loyalty cards
@@ -48,4 +50,4 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

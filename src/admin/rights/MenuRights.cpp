@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace kwr {
+namespace kwr::admin {
 
 namespace {
 
@@ -263,4 +263,4 @@ void MenuRights::save(const QString& emitent)
     unsaved_ = false;
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 
-namespace kwr {
+namespace kwr::admin {
 
 // One entry of a menu tree: applications at the top, their entries below.
 struct MenuNode {
@@ -66,4 +66,4 @@ private:
     bool unsaved_ = false;
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

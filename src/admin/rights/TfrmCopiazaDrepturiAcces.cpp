@@ -9,7 +9,7 @@
 #include <QFormLayout>
 #include <QPushButton>
 
-namespace kwr {
+namespace kwr::admin {
 
 TfrmCopiazaDrepturiAcces::TfrmCopiazaDrepturiAcces(QWidget* parent) : KwrWindow(parent)
 {
@@ -53,4 +53,4 @@ void TfrmCopiazaDrepturiAcces::cxButton1Click()
     showMessage("Gata!");
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

@@ -9,7 +9,7 @@
 class QComboBox;
 class QPushButton;
 
-namespace kwr {
+namespace kwr::admin {
 
 // Copies one user's application rights and menu entries onto another.
 class TfrmCopiazaDrepturiAcces : public KwrWindow<QDialog> {
@@ -27,4 +27,4 @@ public:
     void cxButton1Click();
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

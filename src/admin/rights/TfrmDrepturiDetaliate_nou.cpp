@@ -15,7 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace kwr {
+namespace kwr::admin {
 
 TfrmDrepturiDetaliate_nou::TfrmDrepturiDetaliate_nou(QWidget* parent) : KwrWindow(parent, Qt::Window)
 {
@@ -237,4 +237,4 @@ void TfrmDrepturiDetaliate_nou::cxButton1Click()
     copyWindow_->exec();
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

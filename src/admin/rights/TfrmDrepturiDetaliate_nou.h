@@ -12,7 +12,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace kwr {
+namespace kwr::admin {
 
 class TfrmCopiazaDrepturiAcces;
 
@@ -67,4 +67,4 @@ private:
     bool loading_ = false;
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

@@ -7,7 +7,7 @@
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
 
-namespace kwr {
+namespace kwr::admin {
 
 TfrmAlegEmitent::TfrmAlegEmitent(QWidget* parent) : KwrWindow(parent)
 {
@@ -45,4 +45,4 @@ QString TfrmAlegEmitent::chosen() const
     return dsemitent->isOpen() && !dsemitent->isEmpty() ? dsemitent->text("emitent") : QString();
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

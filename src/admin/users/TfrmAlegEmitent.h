@@ -7,8 +7,10 @@
 #include <QDialog>
 
 namespace kwr {
-
 class KwrGrid;
+}
+
+namespace kwr::admin {
 
 // The active-user picker: Ok closes with the chosen row current in dsemitent.
 class TfrmAlegEmitent : public KwrWindow<QDialog> {
@@ -25,4 +27,4 @@ public:
     void FormShow() override;
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

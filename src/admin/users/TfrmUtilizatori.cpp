@@ -15,7 +15,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-namespace kwr {
+namespace kwr::admin {
 
 namespace {
 
@@ -199,4 +199,4 @@ void TfrmUtilizatori::Button2Click()
     users->copyRightsFrom(alegEmitent_->chosen());
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

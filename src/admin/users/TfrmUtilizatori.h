@@ -10,8 +10,10 @@ class QLabel;
 class QPushButton;
 
 namespace kwr {
-
 class KwrGrid;
+}
+
+namespace kwr::admin {
 class TfrmAlegEmitent;
 
 // The users window over `Utilizatori`: the users grid, below it the chosen
@@ -67,4 +69,4 @@ private:
     bool hidePassword_ = false;
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

@@ -7,7 +7,7 @@
 
 #include <QDate>
 
-namespace kwr {
+namespace kwr::admin {
 
 namespace {
 
@@ -187,4 +187,4 @@ void Utilizatori::dsemitentAfterDelete(Dataset&)
         dmKWR->logAdminAction("stergere utilizator", vEmitentOld);
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <memory>
 
-namespace kwr {
+namespace kwr::admin {
 
 // The users and, for the user selected, the applications, forbidden bank
 // accounts, password history and failed log-ins. Every change of a user is
@@ -56,4 +56,4 @@ public:
     void dsemitentAfterDelete(Dataset& ds);
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

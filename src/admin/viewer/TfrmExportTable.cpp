@@ -16,7 +16,7 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
-namespace kwr {
+namespace kwr::admin {
 
 TfrmExportTable::TfrmExportTable(QWidget* parent) : KwrWindow(parent)
 {
@@ -138,4 +138,4 @@ void TfrmExportTable::Button2Click()
     Tfrm_Export_Grid::ExportGrid(this, *cxGrid1);
 }
 
-}  // namespace kwr
+}  // namespace kwr::admin

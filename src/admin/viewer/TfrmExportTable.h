@@ -10,7 +10,7 @@ class QComboBox;
 class QPushButton;
 class QVBoxLayout;
 
-namespace kwr {
+namespace kwr::admin {
 
 // A whole table, view or materialised view of the company database in a
 // read-only grid (read page by page, the grid's filter and sort run as SQL),
@@ -48,4 +48,4 @@ private:
     QVBoxLayout* layout_;
 };
 
-}  // namespace kwr
+}  // namespace kwr::admin

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace kwr;
+using namespace kwr::admin;
 
 namespace {
 

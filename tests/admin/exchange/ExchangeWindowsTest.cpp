@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace kwr;
-using namespace kwr::exchange;
+using namespace kwr::admin;
 
 namespace {
 

@@ -15,7 +15,7 @@
 static std::ostream& operator<<(std::ostream& o, const QString& s) { return o << s.toStdString(); }
 
 using namespace kwr;
-using namespace kwr::exchange;
+using namespace kwr::admin;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/workbook/TestWorkbooks.h"
+#include "support/TestWorkbooks.h"
 
 #include "admin/imports/ImportArticoleDinExcel.h"
 #include "admin/imports/TfrmImportArticoleDinExcel.h"

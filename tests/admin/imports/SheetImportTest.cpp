@@ -1,4 +1,4 @@
-#include "platform/workbook/TestWorkbooks.h"
+#include "support/TestWorkbooks.h"
 
 #include "admin/imports/SheetImport.h"
 #include "admin/imports/TfrmImportSheet.h"

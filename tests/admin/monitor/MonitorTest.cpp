@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace kwr;
+using namespace kwr::admin;
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(RefreshInterval, Rule)
         {"abc", {}, ""},    {"", {}, ""},   {"1.5", {}, ""},
     };
     for (const Case& c : cases) {
-        const auto r = monitor::refreshInterval(c.text);
+        const auto r = refreshInterval(c.text);
         ASSERT_EQ(r.has_value(), c.seconds.has_value()) << qPrintable(c.text);
         if (r) {
             EXPECT_EQ(r->seconds, *c.seconds) << qPrintable(c.text);
@@ -110,8 +111,9 @@ TEST_F(MonitorTest, ReverseLookupDoesNotBlock)
     ASSERT_TRUE(w.dsUserActiv->locate("client_addr", "127.0.0.1"));
     QSignalSpy done(&w, &TfrmUserActivity::lookupFinished);
     w.resolveRow(w.dsUserActiv->recNo());
-    if (done.isEmpty())
+    if (done.isEmpty()) {
         EXPECT_EQ(w.lblStatie->text(), "Va rugam asteptati! Se rezolva numele clientului!");
+    }
     ASSERT_TRUE(done.count() > 0 || done.wait(15000));
     EXPECT_TRUE(w.lblStatie->text().startsWith("IP:127.0.0.1 Name:")) << qPrintable(w.lblStatie->text());
     EXPECT_NE(w.lblStatie->text(), "IP:127.0.0.1 Name:");

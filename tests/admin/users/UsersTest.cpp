@@ -23,6 +23,7 @@
 #include <functional>
 
 using namespace kwr;
+using namespace kwr::admin;
 
 namespace {
 

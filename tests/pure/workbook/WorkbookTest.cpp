@@ -1,13 +1,10 @@
-#include "TestWorkbooks.h"
+#include "support/TestWorkbooks.h"
 
-#include "platform/workbook/CopyIn.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/WorkbookFormats.h"
 #include "platform/workbook/XmlScanner.h"
-#include "support/TestDb.h"
 
 #include <QBuffer>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -415,42 +412,6 @@ TEST_F(WorkbookFiles, XlsReaderOutsideTheConsole)
         EXPECT_TRUE(m.contains("r.xls nu poate fi citit") && m.contains(r.says)) << r.script << ": " << m.toStdString();
     }
     qputenv("KWR_WORKBOOK_XLS_READER", saved);
-}
-
-TEST(CopyIn, TextSurvivesAndAnAbortLeavesNothing)
-{
-    test::ScopedDatabase db("copyin");
-    auto c = test::connect(db.name());
-    c->exec("create table t (n int, s text)");
-    {
-        CopyIn copy(*c, "copy t (n, s) from stdin");
-        copy.addRow({"1", "tab\there"});
-        copy.addRow({"2", "line\nbreak\r\\back"});
-        copy.addRow({"3", QString()});
-        copy.addRow({"4", "\\N"});
-        copy.addRow({"5", ""});
-        // typed cells: numbers and texts (escapes, non-Latin, outside the BMP)
-        const QVariant cells[] = {QVariant(qint64(6)), QVariant(QStringLiteral("ăîșț\t€ 😀\\"))};
-        copy.addCells(cells, 2);
-        EXPECT_EQ(copy.finish(), 6);
-    }
-    QSqlQuery q = c->exec("select s from t order by n");
-    QStringList got;
-    while (q.next())
-        got << (q.isNull(0) ? "NULL" : q.value(0).toString());
-    EXPECT_EQ(got, QStringList({"tab\there", "line\nbreak\r\\back", "NULL", "\\N", "", "ăîșț\t€ 😀\\"}));
-
-    {
-        CopyIn copy(*c, "copy t (n, s) from stdin");
-        copy.addRow({"7", "x"});
-        copy.abort("stop");
-    }
-    {
-        CopyIn copy(*c, "copy t (n, s) from stdin");
-        copy.addRow({"nu e numar", "x"});
-        EXPECT_THROW(copy.finish(), DbError);
-    }
-    EXPECT_EQ(c->scalar("select count(*) from t").toInt(), 6);
 }
 
 // The sheet scanner on the XML forms a workbook part may use, with one text

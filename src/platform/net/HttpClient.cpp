@@ -1,0 +1,266 @@
+#include "HttpClient.h"
+
+#include "platform/Settings.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QTimer>
+
+namespace kwr {
+
+namespace {
+
+bool sameName(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QByteArray findHeader(const HttpHeaders& headers, const QByteArray& name)
+{
+    for (const auto& h : headers)
+        if (sameName(h.first, name))
+            return h.second;
+    return {};
+}
+
+QByteArray mediaTypeOf(const QByteArray& contentType)
+{
+    return contentType.split(';').value(0).trimmed().toLower();
+}
+
+QSslConfiguration tlsConfiguration()
+{
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    const QString caFile = Settings::instance().value("network/ca_file");
+    if (!caFile.isEmpty()) {
+        const auto extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
+        if (extra.isEmpty())
+            throw Error(QStringLiteral("Fisierul de autoritati de certificare %1 (network/ca_file) nu contine "
+                                       "niciun certificat.").arg(caFile));
+        auto cas = ssl.caCertificates();
+        cas += extra;
+        ssl.setCaCertificates(cas);
+    }
+    return ssl;
+}
+
+// The address as it may be shown: no user info, secrets masked.
+QString shownUrl(const HttpRequest& rq)
+{
+    QUrl u = rq.url;
+    u.setUserInfo({});
+    return HttpClient::masked(u.toString(), rq.secrets + QStringList{rq.password});
+}
+
+}  // namespace
+
+void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value)
+{
+    for (auto& h : headers)
+        if (sameName(h.first, name)) {
+            h.second = value;
+            return;
+        }
+    headers.append({name, value});
+}
+
+QByteArray HttpRequest::header(const QByteArray& name) const { return findHeader(headers, name); }
+
+void HttpRequest::setForm(const QList<QPair<QString, QString>>& fields)
+{
+    QByteArray out;
+    for (const auto& f : fields) {
+        if (!out.isEmpty())
+            out += '&';
+        out += QUrl::toPercentEncoding(f.first) + '=' + QUrl::toPercentEncoding(f.second);
+    }
+    body = out;
+    setHeader("Content-Type", "application/x-www-form-urlencoded");
+}
+
+void HttpRequest::setMultipart(const QList<MultipartPart>& parts)
+{
+    const QByteArray boundary = "----kwr" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    auto quoted = [](const QString& s) {
+        QByteArray v = s.toUtf8();
+        v.replace('\\', "\\\\").replace('"', "\\\"").replace('\r', ' ').replace('\n', ' ');
+        return '"' + v + '"';
+    };
+    QByteArray out;
+    for (const auto& p : parts) {
+        out += "--" + boundary + "\r\nContent-Disposition: form-data; name=" + quoted(p.name);
+        if (!p.fileName.isEmpty())
+            out += "; filename=" + quoted(p.fileName);
+        out += "\r\n";
+        if (!p.contentType.isEmpty())
+            out += "Content-Type: " + p.contentType + "\r\n";
+        out += "\r\n" + p.data + "\r\n";
+    }
+    out += "--" + boundary + "--\r\n";
+    body = out;
+    setHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+}
+
+void HttpRequest::setJson(const QByteArray& json)
+{
+    body = json;
+    setHeader("Content-Type", "application/json; charset=utf-8");
+}
+
+QByteArray HttpReply::header(const QByteArray& name) const { return findHeader(headers, name); }
+QByteArray HttpReply::mediaType() const { return mediaTypeOf(header("Content-Type")); }
+QByteArray HttpError::mediaType() const { return mediaTypeOf(findHeader(headers_, "Content-Type")); }
+
+QString HttpClient::firstLine(const QByteArray& body)
+{
+    QString text = QString::fromUtf8(body.left(64 * 1024));
+    if (text.contains('<') && text.contains('>')) {
+        // markup: keep the visible text of the page's head line
+        static const QRegularExpression drop(QStringLiteral("<(script|style|head)[^>]*>.*?</\\1>"),
+                                             QRegularExpression::CaseInsensitiveOption
+                                                 | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+        QString visible = text;
+        visible.remove(drop);
+        visible.replace(tags, QStringLiteral("\n"));
+        if (!visible.trimmed().isEmpty())
+            text = visible;
+    }
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
+        const QString t = line.simplified();
+        if (!t.isEmpty())
+            return t.left(300);
+    }
+    return {};
+}
+
+QString HttpClient::masked(QString text, const QStringList& secrets)
+{
+    for (const QString& s : secrets)
+        if (!s.isEmpty()) {
+            text.replace(s, QStringLiteral("***"));
+            const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(s));
+            if (encoded != s)
+                text.replace(encoded, QStringLiteral("***"));
+        }
+    return text;
+}
+
+HttpReply HttpClient::send(const HttpRequest& rq)
+{
+    if (!rq.url.isValid() || (rq.url.scheme() != "http" && rq.url.scheme() != "https"))
+        throw HttpError(HttpError::Kind::Transport,
+                        QStringLiteral("Adresa serviciului nu este valida: \"%1\".").arg(shownUrl(rq)));
+
+    // A manager per call: no connection, credential, cookie or TLS state
+    // carries over to the next one.
+    QNetworkAccessManager nam;
+    nam.setAutoDeleteReplies(false);
+    if (rq.cookieJar) {
+        QObject* owner = rq.cookieJar->parent();
+        nam.setCookieJar(rq.cookieJar);
+        rq.cookieJar->setParent(owner);
+    }
+
+    QUrl url = rq.url;
+    url.setUserInfo({});
+    QNetworkRequest req(url);
+    for (const auto& h : rq.headers)
+        req.setRawHeader(h.first, h.second);
+    const bool credentialed = !rq.user.isEmpty() || !rq.password.isEmpty() || !rq.header("Authorization").isEmpty();
+    if (!rq.user.isEmpty() || !rq.password.isEmpty())
+        req.setRawHeader("Authorization", "Basic " + (rq.user + ':' + rq.password).toUtf8().toBase64());
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     credentialed ? QNetworkRequest::SameOriginRedirectPolicy
+                                  : QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!rq.cookieJar) {
+        req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    }
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    if (url.scheme() == "https")
+        req.setSslConfiguration(tlsConfiguration());
+
+    QNetworkReply* reply = nam.sendCustomRequest(req, rq.method, rq.body);
+    std::unique_ptr<QNetworkReply> owned(reply);
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    bool sending = !rq.body.isEmpty();
+    QList<QSslError> tlsErrors;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64 total) {
+        if (sending && total > 0 && sent >= total) {
+            sending = false;
+            timer.start(rq.receiveTimeoutMs);
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::sslErrors, &loop,
+                     [&](const QList<QSslError>& errors) { tlsErrors += errors; });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(sending ? rq.sendTimeoutMs : rq.receiveTimeoutMs);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    timer.stop();
+
+    const QString where = shownUrl(rq);
+    const QStringList secrets = rq.secrets + QStringList{rq.password};
+    if (timedOut)
+        throw HttpError(HttpError::Kind::Timeout,
+                        QStringLiteral("Serviciul %1 nu a raspuns in %2 secunde.")
+                            .arg(where)
+                            .arg((sending ? rq.sendTimeoutMs : rq.receiveTimeoutMs) / 1000.0));
+
+    HttpReply out;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    out.status = status.isValid() ? status.toInt() : 0;
+    out.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    for (const auto& h : reply->rawHeaderPairs())
+        out.headers.append(h);
+    out.url = reply->url();
+    out.body = reply->readAll();
+
+    if (!tlsErrors.isEmpty()) {
+        QStringList texts;
+        for (const QSslError& e : tlsErrors)
+            texts << e.errorString();
+        texts.removeDuplicates();
+        throw HttpError(HttpError::Kind::Tls,
+                        masked(QStringLiteral("Certificatul serviciului %1 nu este de incredere: %2")
+                                   .arg(where, texts.join(QStringLiteral("; "))),
+                               secrets));
+    }
+    const bool statusError = out.status != 0 && (out.status < 200 || out.status > 299);
+    if (reply->error() != QNetworkReply::NoError && !statusError) {
+        const QString detail = reply->error() == QNetworkReply::InsecureRedirectError
+            ? QStringLiteral("redirectionare catre alta adresa refuzata")
+            : reply->errorString();
+        throw HttpError(HttpError::Kind::Transport,
+                        masked(QStringLiteral("Apelul serviciului %1 a esuat: %2").arg(where, detail), secrets),
+                        out.status, out.body, out.headers);
+    }
+    if (statusError || out.status == 0) {
+        QString text = QStringLiteral("Serviciul %1 a raspuns cu starea HTTP %2").arg(where).arg(out.status);
+        if (!out.reason.isEmpty())
+            text += ' ' + QString::fromLatin1(out.reason);
+        const QString line = firstLine(out.body);
+        if (!line.isEmpty())
+            text += QStringLiteral(": ") + line;
+        throw HttpError(HttpError::Kind::Status, masked(text, secrets), out.status, out.body, out.headers);
+    }
+    return out;
+}
+
+}  // namespace kwr

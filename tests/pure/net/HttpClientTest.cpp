@@ -1,0 +1,174 @@
+#include "support/FakeHttpServer.h"
+
+#include <QNetworkCookieJar>
+#include <gtest/gtest.h>
+
+namespace kwr::test {
+
+namespace {
+
+const QString kPassword = QStringLiteral("Pa55:w/rd");
+const QString kToken = QStringLiteral("tok-8842");
+
+HttpRequest credentialed(const QUrl& url)
+{
+    HttpRequest rq;
+    rq.url = url;
+    rq.user = QStringLiteral("ana");
+    rq.password = kPassword;
+    rq.secrets = {kToken};
+    return rq;
+}
+
+}  // namespace
+
+TEST(HttpClient, RepliesArriveWholePlainAndOverTrustedTls)
+{
+    for (auto tls : {FakeHttpServer::Tls::None, FakeHttpServer::Tls::Trusted}) {
+        FakeHttpServer server(tls);
+        FakeReply chunked = FakeReply::ok(QByteArray(2500, 'x') + "end", "text/plain");
+        chunked.chunked = true;
+        server.replies = {chunked, FakeReply::ok("second", "text/plain; charset=utf-8")};
+
+        HttpRequest rq;
+        rq.url = server.url("/a?q=1");
+        const HttpReply first = HttpClient::send(rq);
+        EXPECT_EQ(first.status, 200);
+        EXPECT_EQ(first.body.size(), 2503);
+        EXPECT_TRUE(first.body.endsWith("end"));
+        rq.url = server.url("/b");
+        const HttpReply second = HttpClient::send(rq);
+        EXPECT_EQ(second.body, "second");
+        EXPECT_EQ(second.mediaType(), "text/plain");
+        ASSERT_EQ(server.requests.size(), 2);
+        EXPECT_EQ(server.requests[0].target, "/a?q=1");
+        EXPECT_EQ(server.requests[1].method, "GET");
+    }
+}
+
+TEST(HttpClient, BodiesGoAsFormMultipartAndJson)
+{
+    FakeHttpServer server;
+    server.handler = [](const FakeRequest&) { return FakeReply::ok("{}", "application/json"); };
+    HttpRequest rq;
+    rq.method = "POST";
+    rq.url = server.url("/f");
+
+    rq.setForm({{"cod fiscal", "RO 123&4=5"}, {"nume", "ăș"}});
+    HttpClient::send(rq);
+    rq.setMultipart({{"camp", "valoare", {}, {}}, {"fisier", "%PDF-1.4", "f \"1\".pdf", "application/pdf"}});
+    HttpClient::send(rq);
+    rq.setJson(R"([{"cui":123,"data":"2024-05-03"}])");
+    HttpClient::send(rq);
+
+    ASSERT_EQ(server.requests.size(), 3);
+    EXPECT_EQ(server.requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(server.requests[0].body, "cod%20fiscal=RO%20123%264%3D5&nume=%C4%83%C8%99");
+    const FakeRequest& mp = server.requests[1];
+    ASSERT_TRUE(mp.header("Content-Type").startsWith("multipart/form-data; boundary="));
+    const QByteArray boundary = mp.header("Content-Type").split('=').last();
+    EXPECT_TRUE(mp.body.contains("--" + boundary + "\r\nContent-Disposition: form-data; name=\"camp\"\r\n\r\nvaloare\r\n"));
+    EXPECT_TRUE(mp.body.contains("name=\"fisier\"; filename=\"f \\\"1\\\".pdf\"\r\nContent-Type: application/pdf\r\n\r\n%PDF-1.4\r\n"));
+    EXPECT_TRUE(mp.body.endsWith("--" + boundary + "--\r\n"));
+    EXPECT_EQ(server.requests[2].header("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(server.requests[2].body, R"([{"cui":123,"data":"2024-05-03"}])");
+}
+
+// Every failure is an error that says what went wrong and names no secret.
+TEST(HttpClient, FailuresAreClearErrorsWithoutSecrets)
+{
+    struct Case {
+        const char* name;
+        FakeHttpServer::Tls tls;
+        FakeReply reply;
+        HttpError::Kind kind;
+        QString expected;
+    };
+    FakeReply cut = FakeReply::ok(QByteArray(5000, 'p'), "application/pdf");
+    cut.cutAfter = 1200;
+    FakeReply slow = FakeReply::ok("late", "text/plain");
+    slow.delayMs = 1500;
+    const QByteArray html = "<!DOCTYPE html>\n<html><head><title>x</title><style>p{}</style></head>\n"
+                            "<body><h1>Eroare interna " + kToken.toUtf8() + "</h1><p>detalii</p></body></html>";
+    const Case cases[] = {
+        {"404 with a text body", FakeHttpServer::Tls::None,
+         FakeReply::error(404, "Not Found", "\n  Documentul nu exista\nlinia a doua", "text/plain"),
+         HttpError::Kind::Status, "404 Not Found: Documentul nu exista"},
+        {"HTML 500", FakeHttpServer::Tls::None, FakeReply::error(500, "Internal Server Error", html),
+         HttpError::Kind::Status, "500 Internal Server Error: Eroare interna ***"},
+        {"cut body", FakeHttpServer::Tls::None, cut, HttpError::Kind::Transport, "a esuat"},
+        {"reply after the time-out", FakeHttpServer::Tls::None, slow, HttpError::Kind::Timeout,
+         "nu a raspuns in 0.3 secunde"},
+        {"untrusted certificate", FakeHttpServer::Tls::Untrusted, FakeReply::ok("never", "text/plain"),
+         HttpError::Kind::Tls, "nu este de incredere"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpServer server(c.tls);
+        server.replies = {c.reply};
+        HttpRequest rq = credentialed(server.url("/r?token=" + kToken));
+        rq.receiveTimeoutMs = 300;
+        try {
+            HttpClient::send(rq);
+            ADD_FAILURE() << "no error";
+        } catch (const HttpError& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_TRUE(e.message().contains(c.expected)) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains("127.0.0.1")) << qPrintable(e.message());
+            EXPECT_FALSE(e.message().contains(kPassword)) << qPrintable(e.message());
+            EXPECT_FALSE(e.message().contains(kToken)) << qPrintable(e.message());
+            EXPECT_FALSE(e.message().contains(QUrl::toPercentEncoding(kPassword))) << qPrintable(e.message());
+        }
+        if (c.tls == FakeHttpServer::Tls::Untrusted) {
+            EXPECT_TRUE(server.requests.isEmpty());
+        }
+    }
+}
+
+// Credentials, cookies and redirects: nothing carries from one call to the
+// next, and credentials never follow a redirect to another origin.
+TEST(HttpClient, CredentialsAndCookiesStayWithTheirCall)
+{
+    FakeHttpServer server;
+    FakeHttpServer other;
+    other.handler = [](const FakeRequest&) { return FakeReply::ok("other", "text/plain"); };
+    server.handler = [&](const FakeRequest& rq) {
+        FakeReply r = FakeReply::ok("ok", "text/plain");
+        if (rq.target == "/away") {
+            r = FakeReply::error(302, "Found", "");
+            r.with("Location", other.url("/stolen").toEncoded());
+        } else if (rq.target == "/here") {
+            r = FakeReply::error(302, "Found", "");
+            r.with("Location", "/landed");
+        }
+        r.with("Set-Cookie", "sid=abc; Path=/");
+        return r;
+    };
+
+    HttpRequest rq = credentialed(server.url("/login"));
+    HttpClient::send(rq);
+    HttpRequest plain;
+    plain.url = server.url("/next");
+    HttpClient::send(plain);
+    ASSERT_EQ(server.requests.size(), 2);
+    EXPECT_EQ(server.requests[0].header("Authorization"), "Basic " + QByteArray("ana:" + kPassword.toUtf8()).toBase64());
+    EXPECT_TRUE(server.requests[1].header("Authorization").isEmpty());
+    EXPECT_TRUE(server.requests[1].header("Cookie").isEmpty());
+
+    QNetworkCookieJar jar;
+    plain.cookieJar = &jar;
+    HttpClient::send(plain);
+    HttpClient::send(plain);
+    EXPECT_EQ(server.requests.last().header("Cookie"), "sid=abc");
+
+    rq.url = server.url("/here");
+    EXPECT_EQ(HttpClient::send(rq).body, "ok");
+    EXPECT_EQ(server.requests.last().target, "/landed");
+    EXPECT_FALSE(server.requests.last().header("Authorization").isEmpty());
+
+    rq.url = server.url("/away");
+    EXPECT_THROW(HttpClient::send(rq), HttpError);
+    EXPECT_TRUE(other.requests.isEmpty());
+}
+
+}  // namespace kwr::test

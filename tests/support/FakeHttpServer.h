@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/net/HttpClient.h"
+#include "platform/net/SoapClient.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace kwr::test {
+
+// Certification authorities made with openssl once per test run: a trusted
+// one (the run's `network/ca_file` names it) and one nobody trusts, each
+// with a certificate for 127.0.0.1.
+class TestCa {
+public:
+    static const TestCa& instance();
+    QString trustedCa, trustedCert, trustedKey;
+    QString untrustedCert, untrustedKey;
+
+private:
+    TestCa();
+    QTemporaryDir dir_;
+};
+
+struct FakeRequest {
+    QByteArray method;
+    QByteArray target;  // path and query as sent
+    HttpHeaders headers;
+    QByteArray body;
+    int connection = 0;  // which connection of the server carried it
+    QByteArray header(const QByteArray& name) const;
+};
+
+struct FakeReply {
+    int status = 200;
+    QByteArray reason = "OK";
+    HttpHeaders headers;
+    QByteArray body;
+    bool chunked = false;
+    int delayMs = 0;       // wait before answering
+    qsizetype cutAfter = -1;  // announce the whole body, send this many bytes, close
+
+    FakeReply& with(const QByteArray& name, const QByteArray& value)
+    {
+        headers.append(qMakePair(name, value));
+        return *this;
+    }
+    static FakeReply ok(const QByteArray& body, const QByteArray& contentType);
+    static FakeReply error(int status, const QByteArray& reason, const QByteArray& body,
+                            const QByteArray& contentType = "text/html");
+};
+
+// A scripted HTTP/1.1 server on 127.0.0.1 (ephemeral port), plain or TLS;
+// runs in the test's thread, so it answers while the client's call waits.
+// Keeps connections alive, records every request.
+class FakeHttpServer : public QObject {
+public:
+    enum class Tls { None, Trusted, Untrusted };
+    explicit FakeHttpServer(Tls tls = Tls::None);
+    ~FakeHttpServer() override;
+
+    QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
+    // A SOAP call to this server with the client's default time-outs.
+    SoapCall soapCall(const QString& pathAndQuery = QStringLiteral("/svc")) const;
+
+    // The answer to each request: the handler when set, else the next of
+    // `replies`, else 404.
+    std::function<FakeReply(const FakeRequest&)> handler;
+    QList<FakeReply> replies;
+    QList<FakeRequest> requests;
+    int connections = 0;
+
+private:
+    void accept();
+    void readFrom(QTcpSocket* socket);
+    void answer(QPointer<QTcpSocket> socket, const FakeReply& reply);
+
+    std::unique_ptr<QTcpServer> server_;
+    bool tls_;
+};
+
+// A SOAP service on a fake server: checks the version, the SOAP action and
+// the operation's namespace of each request (mismatches are answered with a
+// fault and listed in `problems`) and answers through `answer`.
+class FakeSoapService {
+public:
+    FakeSoapService(FakeHttpServer& server, const SoapBinding& binding);
+
+    std::function<FakeReply(const QString& operation, const SoapNode& request)> answer;
+    QStringList problems;
+    QList<SoapNode> calls;  // the operation elements received
+
+    // <operationResponse><resultElement>inner</resultElement></operationResponse>
+    FakeReply result(const QString& operation, const QString& resultElement, const QString& innerXml) const;
+    FakeReply resultBytes(const QString& operation, const QByteArray& bytes,
+                          const QString& resultElement = QStringLiteral("return")) const;
+    FakeReply fault(const QString& code, const QString& text, const QString& detailXml = {}) const;
+
+private:
+    SoapBinding binding_;
+};
+
+}  // namespace kwr::test
