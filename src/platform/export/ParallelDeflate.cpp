@@ -113,6 +113,16 @@ void ParallelDeflate::deliver(std::unique_ptr<Block> b)
     spare_.push_back(std::move(b));
 }
 
+void ParallelDeflate::deliverFront(std::unique_lock<std::mutex>& lock)
+{
+    std::unique_ptr<Block> front = std::move(inFlight_.front());
+    inFlight_.pop_front();
+    --next_;
+    lock.unlock();  // the sink writes; the workers go on meanwhile
+    deliver(std::move(front));
+    lock.lock();
+}
+
 void ParallelDeflate::submit(bool last)
 {
     std::unique_ptr<Block> b = newBlock();
@@ -147,12 +157,7 @@ void ParallelDeflate::submit(bool last)
     std::unique_lock lock(m_);
     for (;;) {
         if (!inFlight_.empty() && inFlight_.front()->done) {
-            std::unique_ptr<Block> front = std::move(inFlight_.front());
-            inFlight_.pop_front();
-            --next_;
-            lock.unlock();
-            deliver(std::move(front));
-            lock.lock();
+            deliverFront(lock);
             continue;
         }
         if (inFlight_.size() < maxInFlight_)
@@ -170,12 +175,7 @@ ParallelDeflate::Piece ParallelDeflate::finish()
     std::unique_lock lock(m_);
     while (!inFlight_.empty()) {
         done_.wait(lock, [&] { return inFlight_.front()->done; });
-        std::unique_ptr<Block> front = std::move(inFlight_.front());
-        inFlight_.pop_front();
-        --next_;
-        lock.unlock();
-        deliver(std::move(front));
-        lock.lock();
+        deliverFront(lock);
     }
     lock.unlock();
     Piece p;

@@ -73,6 +73,7 @@ private:
     void submit(bool last);
     std::unique_ptr<Block> newBlock();
     void deliver(std::unique_ptr<Block> b);  // a done block to the sink, in order
+    void deliverFront(std::unique_lock<std::mutex>& lock);  // the oldest block, done
     void work();
 
     Sink sink_;
