@@ -352,8 +352,6 @@ TfrmProcedures* frmProcedures()
     return instance;
 }
 
-TfrmProc::TfrmProc(QObject* parent) : kwr::TfrmProc(parent) {}
-
 TfrmProc* frmProc()
 {
     static QPointer<TfrmProc> instance;

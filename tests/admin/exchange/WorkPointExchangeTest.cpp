@@ -174,7 +174,7 @@ TEST_F(Exchange, RoundTripCarriesEveryTableAndStampsBothSides)
     EXPECT_EQ(i.exportNumber, 1);
     EXPECT_EQ(i.sourcePL, "SEDIU");
     Connection& t = *target->conn;
-    for (const QString& table : {"doc", "doc_poz", "doc_fin", "doc_creare", "nir_poz_doc_sursa_poz", "doc_poz_stoc",
+    for (const char* table : {"doc", "doc_poz", "doc_fin", "doc_creare", "nir_poz_doc_sursa_poz", "doc_poz_stoc",
                                  "articol"})
         EXPECT_EQ(content(t, table), content(s, table)) << table;
     EXPECT_EQ(t.scalar("select obs from doc_poz where tip_doc = 'NIR' and scv = 1").toString(),
