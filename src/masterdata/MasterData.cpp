@@ -20,6 +20,13 @@ Connection* connectionFor(Db db)
     return dmKWR->pgConn;
 }
 
+bool hasWorkPointRight()
+{
+    if (!dmKWR || !dmKWR->dsEmitent || !dmKWR->dsEmitent->isOpen() || dmKWR->dsEmitent->isEmpty())
+        return false;
+    return dmKWR->dsEmitent->value(QStringLiteral("da_nu_schimbare_pl")).toBool();
+}
+
 MasterData::MasterData(const Definition& definition, Connection* connection, QObject* parent)
     : QObject(parent), def_(definition), ds_(new Dataset(connection, definition.sql, this))
 {
@@ -30,12 +37,20 @@ MasterData::MasterData(const Definition& definition, Connection* connection, QOb
         ds_->setUpdateTable(def_.table);
     if (!def_.key.isEmpty())
         ds_->setKeyFields(def_.key);
-    ds_->onNewRecord = [this](Dataset& ds) { setDefaults(ds); };
+    ds_->onNewRecord = [this](Dataset& ds) { setDefaults(ds, def_.defaults); };
     ds_->beforePost = [this](Dataset& ds) {
+        if (!def_.insertDelete && ds.state() == Dataset::State::Insert)
+            throw Error(QStringLiteral("In %1 nu se pot adauga randuri.").arg(def_.table));
         const auto& [superior, own] = def_.superior;
         if (!superior.isEmpty())
             checkSuperior(ds.value(superior), ds.value(own));
+        checkWorkPointRight(ds);
+        setDefaults(ds, def_.stamps);
     };
+    if (!def_.insertDelete)
+        ds_->beforeDelete = [this](Dataset&) {
+            throw Error(QStringLiteral("Randurile din %1 nu pot fi sterse.").arg(def_.table));
+        };
 }
 
 void MasterData::read(const QVariantMap& params)
@@ -44,6 +59,9 @@ void MasterData::read(const QVariantMap& params)
         ds_->setParam(it.key(), params.value(it.key(), it.value()));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         ds_->setParam(it.key(), it.value());
+    // what is hidden from a user follows that user, whoever the list is opened for
+    if (!def_.userParam.isEmpty())
+        ds_->setParam(def_.userParam, vEmitent);
     try {
         ds_->requery();
     } catch (const DbError& e) {
@@ -119,6 +137,10 @@ PickRequest MasterData::requestFor(const Lookup& lookup) const
 
 void MasterData::applyPick(const Lookup& lookup, const QSqlRecord& chosen)
 {
+    if (lookup.workPointRight && !hasWorkPointRight()) {
+        showMessage(kNoWorkPointRight);
+        return;
+    }
     const auto& [superior, own] = def_.superior;
     for (const auto& [ours, theirs] : lookup.copy)
         if (!superior.isEmpty() && ours.compare(superior, Qt::CaseInsensitive) == 0 && ds_->isOpen())
@@ -139,9 +161,9 @@ FilterCondition MasterData::textFilter(const QString& column, const QString& tex
     return c;
 }
 
-void MasterData::setDefaults(Dataset& ds)
+void MasterData::setDefaults(Dataset& ds, const QList<NewRowDefault>& values)
 {
-    for (const NewRowDefault& d : def_.defaults) {
+    for (const NewRowDefault& d : values) {
         switch (d.value) {
         case NewValue::WorkPoint:
             ds.setValue(d.field, vEuPunctLucru.isNull() ? QVariant() : vEuPunctLucru);
@@ -155,6 +177,29 @@ void MasterData::setDefaults(Dataset& ds)
         case NewValue::False:
             ds.setValue(d.field, false);
             break;
+        case NewValue::Now:
+            ds.setValue(d.field, kwr::clock().now());
+            break;
+        }
+    }
+}
+
+void MasterData::checkWorkPointRight(Dataset& ds) const
+{
+    if (hasWorkPointRight())
+        return;
+    for (const Lookup& l : def_.lookups) {
+        if (!l.workPointRight)
+            continue;
+        for (const auto& [ours, theirs] : l.copy) {
+            const QVariant now = ds.value(ours);
+            // a new row may keep the work point it was given; a stored one its own
+            const QVariant allowed = ds.state() == Dataset::State::Insert ? vEuPunctLucru : ds.oldValue(ours);
+            const bool same = now.isNull() || now.toString().isEmpty()
+                ? allowed.isNull() || allowed.toString().isEmpty()
+                : !allowed.isNull() && now.toString() == allowed.toString();
+            if (!same)
+                throw Error(kNoWorkPointRight);
         }
     }
 }

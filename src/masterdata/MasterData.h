@@ -11,6 +11,12 @@ namespace kwr::masterdata {
 // The connection of a member's list (the data module's).
 Connection* connectionFor(Db db);
 
+// Whether the user running the program may change a row's work point
+// (da_nu_schimbare_pl of the user's row; NULL is no right).
+bool hasWorkPointRight();
+inline const QString kNoWorkPointRight =
+    QStringLiteral("Sunteti utilizator fara drept schimbare punct de lucru!");
+
 // What a master-data window does with its data, without the window: reads
 // its list for a showing, sets a new row's values, copies a pick into the
 // row, and decides whether the window may close.
@@ -49,7 +55,9 @@ public:
     static FilterCondition textFilter(const QString& column, const QString& text);
 
 private:
-    void setDefaults(Dataset& ds);
+    void setDefaults(Dataset& ds, const QList<NewRowDefault>& values);
+    // A change of a work point the user may not make is refused.
+    void checkWorkPointRight(Dataset& ds) const;
     void checkSuperior(const QVariant& superior, const QVariant& own) const;
 
     Definition def_;

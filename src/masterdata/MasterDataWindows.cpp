@@ -10,7 +10,8 @@ namespace kwr::masterdata {
 
 const QList<Definition>& definitions()
 {
-    static const QList<Definition> all = geographyMembers() + currencyMembers() + financeMembers();
+    static const QList<Definition> all = geographyMembers() + currencyMembers() + financeMembers()
+        + companyMembers() + partnerClassMembers() + costObjectMembers();
     return all;
 }
 

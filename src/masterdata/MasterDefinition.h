@@ -43,6 +43,7 @@ enum class NewValue {
     Author,     // the current user
     Today,
     False,
+    Now,        // the client's date and time
 };
 
 struct NewRowDefault {
@@ -58,6 +59,10 @@ struct Lookup {
     QList<std::pair<QString, QString>> copy;      // this row's column, the picker's field
     // Per-pick values from the row being edited (a partner's currency...).
     std::function<PickRequest(const QSqlRecord& row)> request;
+    // The columns hold a work point that only a user with the right to
+    // change work points may set: a pick is refused after the picker, the
+    // cells take no typing, and no other path posts a change.
+    bool workPointRight = false;
 };
 
 // Rules of a member that are not data: controls beside the grid and their
@@ -71,6 +76,9 @@ public:
     virtual void shown(MasterWindow&) {}
     // A key the window sees before its controls; true when handled.
     virtual bool keyPressed(MasterWindow&, QKeyEvent*) { return false; }
+    // Whether the window may close as far as the member's own controls go
+    // (asked before the list's own guard).
+    virtual bool mayClose(MasterWindow&) { return true; }
 };
 
 // One member of the master-data pattern: a table edited in a grid, the same
@@ -84,6 +92,7 @@ struct Definition {
     QString table;       // the table rows are written to; empty: read-only
     QStringList key;     // empty: the table's primary key
     QVariantMap params;  // the statement's parameters when a request does not set them
+    QString userParam;   // a parameter that takes the user running the program at each reading
     QList<ColumnSpec> columns;  // in grid order; other fields are hidden
     bool inactiveFilter = false;  // "discontinued = False" in the filter bar
     FilterBox filter = FilterBox::None;
@@ -99,6 +108,8 @@ struct Definition {
     QString okText = QStringLiteral("Ok");
     bool exportButtons = false;
     QList<NewRowDefault> defaults;
+    QList<NewRowDefault> stamps;  // set before every post
+    bool insertDelete = true;     // false: rows are edited, never added or deleted
     QList<Lookup> lookups;
     // {superior column, own key column}: no row may name itself as its superior.
     std::pair<QString, QString> superior;

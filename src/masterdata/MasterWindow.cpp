@@ -56,6 +56,10 @@ MasterWindow::MasterWindow(const Definition& definition, QWidget* parent)
     cxGrid1->setFilterRowVisible(def.filterRow);
     if (def.table.isEmpty())
         report::hideEditButtons(*cxGrid1);
+    if (!def.insertDelete) {
+        cxGrid1->setNavigatorButtonVisible(KwrGrid::NavButton::Insert, false);
+        cxGrid1->setNavigatorButtonVisible(KwrGrid::NavButton::Delete, false);
+    }
     if (!def.sort.isEmpty())
         cxGrid1->setSort(def.sort);
     if (def.inactiveFilter)
@@ -63,6 +67,8 @@ MasterWindow::MasterWindow(const Definition& definition, QWidget* parent)
     connect(cxGrid1, &KwrGrid::ellipsisClicked, this,
             [this](const QString& field) { guarded([&] { lookupButtonClick(field); }); });
     lay->addWidget(cxGrid1, 1);
+    extraArea_ = new QVBoxLayout;
+    lay->addLayout(extraArea_);
 
     buttonBar_ = new QHBoxLayout;
     if (def.exportButtons) {
@@ -110,6 +116,12 @@ void MasterWindow::readList()
 
 void MasterWindow::afterShowing()
 {
+    // the right is the running user's, read again at each showing
+    const bool right = hasWorkPointRight();
+    for (const Lookup& l : definition().lookups)
+        if (l.workPointRight)
+            for (const auto& [ours, theirs] : l.copy)
+                cxGrid1->setReadOnlyColumn(ours, !right);
     if (definition().focusFilter && cxTextEdit1)
         cxTextEdit1->setFocus();
     if (hooks_)
@@ -177,6 +189,8 @@ void MasterWindow::showWith(const PickRequest& request)
 bool MasterWindow::FormCloseQuery()
 {
     cxGrid1->view()->commitOpenEditor();
+    if (hooks_ && !hooks_->mayClose(*this))
+        return false;
     return data_->mayClose();
 }
 
@@ -185,7 +199,7 @@ void MasterWindow::done(int result)
     // what was typed into an open cell counts on Ok, not on Cancel
     cxGrid1->view()->commitOpenEditor(result == QDialog::Accepted);
     bool may = false;
-    guarded([&] { may = data_->mayClose(); });
+    guarded([&] { may = (!hooks_ || hooks_->mayClose(*this)) && data_->mayClose(); });
     if (!may)
         return;
     // a showing's restrictions end with it

@@ -10,6 +10,7 @@
 class QComboBox;
 class QGroupBox;
 class QHBoxLayout;
+class QVBoxLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -49,6 +50,8 @@ public:
     // and beside "Ok" below it.
     QHBoxLayout* topBar() const { return topBar_; }
     QHBoxLayout* buttonBar() const { return buttonBar_; }
+    // Below the grid: a member's detail grid.
+    QVBoxLayout* extraArea() const { return extraArea_; }
 
     std::optional<QSqlRecord> pick(const PickRequest& request) override;
     void showWith(const PickRequest& request) override;
@@ -78,6 +81,7 @@ private:
     QList<int> restrictionIds_;
     QHBoxLayout* topBar_;
     QHBoxLayout* buttonBar_;
+    QVBoxLayout* extraArea_;
     bool listRead_ = false;  // read before this showing began
 };
 

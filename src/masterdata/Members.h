@@ -13,5 +13,12 @@ inline const ColumnSpec kInactiv{.field = "discontinued", .caption = "Inactiv"};
 QList<Definition> geographyMembers();
 QList<Definition> currencyMembers();
 QList<Definition> financeMembers();
+QList<Definition> companyMembers();
+QList<Definition> partnerClassMembers();
+QList<Definition> costObjectMembers();
+
+// The pickers that other windows of the system provide; until they exist a
+// lookup naming them says so when its button is pressed.
+inline const QStringList kPendingPickers{QStringLiteral("TfrmPartener"), QStringLiteral("TfrmCom_int")};
 
 }  // namespace kwr::masterdata

@@ -325,6 +325,8 @@ void Dataset::setValue(const QString& name, const QVariant& v)
     checkField(i, name);
     if (state_ != State::Edit && state_ != State::Insert)
         throw Error(QStringLiteral("Setul de date %1 nu este in editare.").arg(objectName()));
+    if (onFieldChange)
+        onFieldChange(*this, fields_.fieldName(i), v);
     buffer_[i] = v.isNull() && !v.isValid() ? QVariant(fields_.field(i).metaType()) : v;
     assigned_[i] = true;
     emit rowChanged(cur_);

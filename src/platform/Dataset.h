@@ -90,6 +90,10 @@ public:
     void setPostInTransaction(bool on) { postInTransaction_ = on; }
     bool isReadOnly() const { return readOnly_; }
 
+    // Called with each value about to be assigned to a field; an exception
+    // leaves the field as it was.
+    std::function<void(Dataset&, const QString& field, const QVariant& value)> onFieldChange;
+
     Hook onNewRecord, beforeEdit, beforePost, afterPost, beforeDelete, afterDelete, afterOpen,
         afterScroll;
 

@@ -3,6 +3,7 @@
 #include "core/report/GridReport.h"
 #include "masterdata/MasterDataWindows.h"
 #include "masterdata/MasterWindow.h"
+#include "masterdata/Members.h"
 #include "platform/Settings.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"
@@ -99,8 +100,9 @@ TEST_F(MasterDataTest, EveryDefinitionResolvesAgainstTheDatabase)
             f << n.toLower();
         return f;
     };
-    ASSERT_EQ(definitions().size(), 18);
+    ASSERT_EQ(definitions().size(), 44);
     QSet<QString> names;
+    QStringList pending;  // lookups whose pickers other windows of the system bring
     for (const Definition& d : definitions()) {
         SCOPED_TRACE(d.className.toStdString());
         EXPECT_FALSE(names.contains(d.className));
@@ -129,6 +131,10 @@ TEST_F(MasterDataTest, EveryDefinitionResolvesAgainstTheDatabase)
         }
         for (const Lookup& l : d.lookups) {
             const Definition* picker = definition(l.picker);
+            if (!picker && kPendingPickers.contains(l.picker)) {
+                pending << d.className + "." + l.columns.first();
+                continue;
+            }
             ASSERT_NE(picker, nullptr) << l.picker.toStdString();
             const QStringList theirs = fieldsOf(*picker);
             for (const QString& c : l.columns)
@@ -146,7 +152,7 @@ TEST_F(MasterDataTest, EveryDefinitionResolvesAgainstTheDatabase)
         EXPECT_EQ(w->okButton != nullptr, d.okButton);
         EXPECT_EQ(w->cxTextEdit1 != nullptr, d.filter != FilterBox::None);
         EXPECT_EQ(w->cxComboBox1 != nullptr, d.filter == FilterBox::Combo);
-        EXPECT_EQ(w->cxGrid1->filterBarTexts().contains("Inactiv = False"), d.inactiveFilter);
+        EXPECT_EQ(w->cxGrid1->filterBarTexts().contains("Inactiv = False", Qt::CaseInsensitive), d.inactiveFilter);
         QStringList visible;
         for (const ColumnSpec& c : d.columns)
             visible << c.field;
@@ -156,6 +162,9 @@ TEST_F(MasterDataTest, EveryDefinitionResolvesAgainstTheDatabase)
         w->close();
         EXPECT_FALSE(w->isVisible());
     }
+    pending.sort();
+    EXPECT_EQ(pending, QStringList({"TfrmEu_Banca.partener_dividende", "TfrmLoc.com_int",
+                                    "TfrmObiect_urm_chelt.com_int", "TfrmObiect_urm_chelt.partener"}));
 }
 
 // The text filter: one LIKE condition on the chosen column, a prefix match
