@@ -27,6 +27,31 @@ bool blank(const Dataset& ds, const char* field)
     return ds.isNull(QLatin1String(field)) || ds.text(QLatin1String(field)).trimmed().isEmpty();
 }
 
+// The DSV row's address and log-in; an empty one stops the call before
+// anything runs.
+struct DsvLogin {
+    QString host, user, pass;
+    static DsvLogin from(Dataset& cont)
+    {
+        cont.first();
+        if (blank(cont, "adresa_ip") || blank(cont, "user_name") || blank(cont, "user_pass"))
+            throw Error(credentialsMissing());
+        return {cont.text("adresa_ip"), cont.text("user_name"), cont.text("user_pass")};
+    }
+};
+
+// Closes the SFTP session and disconnects whatever happens.
+struct DsvSession {
+    SshClient& ssh;
+    SftpClient& sftp;
+    DsvSession(SshClient& s, SftpClient& f) : ssh(s), sftp(f) {}
+    ~DsvSession()
+    {
+        sftp.close();
+        ssh.disconnect();
+    }
+};
+
 QString stamp()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
@@ -121,12 +146,7 @@ void TfrmProc::trimite_XML_comanda_livrare_DSV(const QDate& dataDoc, const QStri
         throw Error(QStringLiteral("La firma externalizatoare DSV (tabela firma_servicii_web) nu aveti configurata "
                                    "magazia ") +
                     magazie);
-    cont.first();
-    if (blank(cont, "adresa_ip") || blank(cont, "user_name") || blank(cont, "user_pass"))
-        throw Error(credentialsMissing());
-    const QString host = cont.text("adresa_ip");
-    const QString user = cont.text("user_name");
-    const QString pass = cont.text("user_pass");
+    const DsvLogin login = DsvLogin::from(cont);
 
     QSqlQuery q = pg.exec(QStringLiteral("SELECT * FROM o_externalizare_aviz_dsv(:pdatadoc, :ptipdoc, :pnrdoc)"),
                           {{"pdatadoc", dataDoc}, {"ptipdoc", tipDoc}, {"pnrdoc", nrDoc}});
@@ -138,15 +158,8 @@ void TfrmProc::trimite_XML_comanda_livrare_DSV(const QDate& dataDoc, const QStri
     if (xml.isEmpty())
         throw Error(QStringLiteral("Eroare din procedura =o_externalizare_aviz_dsv nu a intors comanda"));
 
-    conecteazaDsv(host, user, pass);
-    struct Disconnect {
-        TfrmProc& p;
-        ~Disconnect()
-        {
-            p.ScSFTPClient1.close();
-            p.ScSSHClient1.disconnect();
-        }
-    } disconnect{*this};
+    conecteazaDsv(login.host, login.user, login.pass);
+    const DsvSession session(ScSSHClient1, ScSFTPClient1);
 
     QString sent;
     try {
@@ -186,12 +199,7 @@ QString TfrmProc::preluare_mesaje_DSV()
     cont.open();
     if (cont.isEmpty())
         throw Error(QStringLiteral("La firma externalizatoare DSV (tabela firma_servicii_web) nu aveti firma DSV."));
-    cont.first();
-    if (blank(cont, "adresa_ip") || blank(cont, "user_name") || blank(cont, "user_pass"))
-        throw Error(credentialsMissing());
-    const QString host = cont.text("adresa_ip");
-    const QString user = cont.text("user_name");
-    const QString pass = cont.text("user_pass");
+    const DsvLogin login = DsvLogin::from(cont);
     cont.close();
 
     int taken = 0, skipped = 0, failed = 0, failedAdvices = 0;
@@ -201,16 +209,9 @@ QString TfrmProc::preluare_mesaje_DSV()
             firstError = ScSSHClient1.masked(text);
     };
 
-    conecteazaDsv(host, user, pass);
+    conecteazaDsv(login.host, login.user, login.pass);
     {
-        struct Disconnect {
-            TfrmProc& p;
-            ~Disconnect()
-            {
-                p.ScSFTPClient1.close();
-                p.ScSSHClient1.disconnect();
-            }
-        } disconnect{*this};
+        const DsvSession session(ScSSHClient1, ScSFTPClient1);
 
         const QString outbox = dsvFolder(QStringLiteral("outbox"));
         const QString archive = dsvFolder(QStringLiteral("outbox_archive"));
