@@ -395,7 +395,9 @@ QString TfrmProcedures::qiraCall(bool receipt, const WebServiceRow& ws, double a
     dsDocWebService->setValue(QStringLiteral("web_service"), QStringLiteral("Qira"));
     dsDocWebService->setValue(QStringLiteral("metoda"),
                               receipt ? QStringLiteral("docIncasareInsert") : QStringLiteral("docPlataInsert"));
-    dsDocWebService->setValue(QStringLiteral("web_service_err"), logText(result));
+    // accepted: an empty text, not NULL
+    dsDocWebService->setValue(QStringLiteral("web_service_err"),
+                              result.isEmpty() ? QString(QLatin1String("")) : logText(result));
     dsDocWebService->post();
     return result;
 }
