@@ -354,8 +354,6 @@ TfrmProcedures* frmProcedures()
     return instance;
 }
 
-TfrmProc::TfrmProc(QObject* parent) : kwr::TfrmProc(parent) {}
-
 TfrmProc* frmProc()
 {
     static QPointer<TfrmProc> instance;

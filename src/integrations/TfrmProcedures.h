@@ -2,6 +2,7 @@
 
 #include "core/proc/TfrmProc.h"
 #include "core/proc/TfrmProcedures.h"
+#include "integrations/Couriers.h"
 #include "integrations/soap/Dcs3.h"
 #include "integrations/soap/KwrWebReportService.h"
 #include "platform/net/SoapClient.h"
@@ -115,7 +116,8 @@ public:
 
     // The address of the report service for this run's host and scheme.
     static QUrl reportServiceUrl();
-    // The user's private temporary folder (0700) the report PDFs go to.
+    // The user's private temporary folder (0700): report PDFs and courier
+    // files go there, out of other users' reach.
     static QString reportFolder();
     // The folder of the named invoice PDFs.
     static QString invoiceFolder();
@@ -162,6 +164,79 @@ public:
     explicit TfrmProc(QObject* parent = nullptr);
     SoapClient HTTPRIO_UrgentCurier;
     SoapClient HTTPRIO1_Memex;
+
+    // The courier accounts: firm and client, read then closed.
+    Dataset* dsFirmaServiciiWeb;
+    // Bearer token of the last Fan Courier REST log-in.
+    QString vTokenFanCourier;
+
+    // Fan Courier, form-upload API.
+    QString fncFanCourierScrieAWB(const QString& pTypeOfService, const QString& pBank, const QString& pIBAN,
+                                  const QString& pNrOfEnvelopes, const QString& pNrOfParcels,
+                                  const QString& pWeight, const QString& pPaymentOfShipment,
+                                  const QString& pReimbursement, const QString& pReimbursementTransportPayment,
+                                  const QString& pDeclaredValue, const QString& pContactPerson1,
+                                  const QString& pObservations, const QString& pContains,
+                                  const QString& pRecipientName, const QString& pContactPerson2,
+                                  const QString& pPhone, const QString& pFax, const QString& pEmail,
+                                  const QString& pCounty, const QString& pTown, const QString& pStreet,
+                                  const QString& pNumber, const QString& pPostalCode, const QString& pBlockBuilding,
+                                  const QString& pEntrance, const QString& pFloor, const QString& pFlat,
+                                  const QString& pHeightOfPacket, const QString& pWidthOfPacket,
+                                  const QString& pLenghtOfPacket, const QString& pClientDen);
+    QString fncFanCourierPrintAWB(const QString& pNrAWB, const QString& pClientDen);
+    QString fncFanCourierStergeAWB(const QString& pNrAWB, const QString& pClientDen);
+
+    // Fan Courier, REST API.
+    QString GetTokenFanCourierApi(const QString& pUserName, const QString& pUserPass);
+    QString fncFanCourierScrieAWBApi(const QString& pClientDen, const QString& pTipServiciu, const QString& pBanca,
+                                     const QString& pIBAN, const QString& pPlataExpeditie,
+                                     const QString& pPlataRambursLa, const QString& pObservatii,
+                                     const QString& pContinut, const QString& pNumeDestinatar,
+                                     const QString& pPersoanaContact, const QString& pTelefon,
+                                     const QString& pEmail, const QString& pJudet, const QString& pLocalitatea,
+                                     const QString& pStrada, const QString& pNr, const QString& pCodPostal,
+                                     const QString& pRestituire, const QString& pCentruCost,
+                                     const QString& pOptiuni, int pNrPlicuri, int pNrColete, double pGreutate,
+                                     double pCod, double pValoareDeclarata, double pInaltimePachet,
+                                     double pLatimePachet, double pLungimePachet);
+    QString fncFanCourierPrintAWBApi(const QString& pNrAWB, const QString& pClientDen, const QString& pPageFormat);
+    QString fncFanCourierStergeAWBApi(const QString& pNrAWB, const QString& pClientDen);
+
+    // DPD: shipments, cancels, the day's data, pickups and parcel labels.
+    void awbDPD_ins(const QString& clientDen, const QString& name1, const QString& name2, const QString& street,
+                    const QString& city, const QString& country, const QString& pcode, const QString& email,
+                    const QString& phone, const QString& remark, const QString& weight,
+                    const QString& num_of_parcel, const QString& parcel_type, const QString& cod_amount,
+                    const QString& cod_purpose, const QString& hins_amount, const QString& hins_currency,
+                    const QString& hins_content, const QString& service_id, const QDate& dataDoc,
+                    const QString& tipDoc, const QString& nrDoc, QString& status, QString& errLog, QString& awb);
+    void awbDPD_del(const QString& clientDen, const QString& nrColet, QString& status, QString& errLog);
+    void awbDPD_dataSend(const QString& clientDen, QString& status, QString& errLog,
+                         QString& mesajNrColeteTransferate);
+    void awbDPD_ins_aducere(const QString& clientDen, const QString& partener, const QString& pcode,
+                            const QString& country, const QString& city, const QString& street,
+                            const QString& phone, const QString& email, const QString& info1, const QString& info2,
+                            const QString& rname, const QString& rpcode, const QString& rcity,
+                            const QString& rstreet, const QDate& dataDoc, const QString& tipDoc,
+                            const QString& nrDoc, QString& awb);
+    void awbDPD_print_colet(const QString& clientDen, const QString& nrColet);
+
+    // The account of a firm and client through the form's query (read, then
+    // closed) or the data module's (read afresh, stays open). A missing row
+    // stops the call before any request.
+    CourierAccount contCurier(const QString& firma, const QString& clientDen);
+    CourierAccount contCurierDm(const QString& firma, const QString& clientDen);
+
+    // The waybill row and its parcels, in one transaction. When it fails
+    // the error names the waybill, which the courier already made.
+    void inregistreazaAwb(const AwbRecord& row, const QStringList& colete = {});
+    // After a delete the courier confirmed: the waybill leaves the document
+    // lines and awb, in one transaction.
+    void curataAwb(const QString& firma, const QString& awb);
+
+private:
+    static CourierAccount accountFrom(Dataset& ds, const QString& firma, const QString& clientDen);
 };
 
 TfrmProc* frmProc();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
@@ -85,6 +86,77 @@ const TestCa& TestCa::instance()
 }
 
 QByteArray FakeRequest::header(const QByteArray& name) const { return findHeader(headers, name); }
+
+QByteArray FakeRequest::path() const
+{
+    const qsizetype q = target.indexOf('?');
+    return q < 0 ? target : target.left(q);
+}
+
+QList<QPair<QString, QString>> FakeRequest::query() const
+{
+    QList<QPair<QString, QString>> out;
+    const qsizetype q = target.indexOf('?');
+    if (q < 0)
+        return out;
+    auto decode = [](QByteArray s) { return QString::fromUtf8(QByteArray::fromPercentEncoding(s.replace('+', ' '))); };
+    for (const QByteArray& item : target.mid(q + 1).split('&')) {
+        if (item.isEmpty())
+            continue;
+        const qsizetype eq = item.indexOf('=');
+        out.append({decode(eq < 0 ? item : item.left(eq)), eq < 0 ? QString() : decode(item.mid(eq + 1))});
+    }
+    return out;
+}
+
+QString FakeRequest::queryValue(const QString& key) const
+{
+    QString v;  // the last one wins, as on a PHP server
+    for (const auto& [k, value] : query())
+        if (k == key)
+            v = value;
+    return v;
+}
+
+QList<FakeFormField> FakeRequest::form() const
+{
+    QList<FakeFormField> out;
+    const QByteArray type = header("Content-Type");
+    const qsizetype b = type.indexOf("boundary=");
+    if (!type.startsWith("multipart/form-data") || b < 0)
+        return out;
+    const QByteArray delimiter = "--" + type.mid(b + 9).trimmed();
+    qsizetype pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        pos += delimiter.size();
+        if (body.mid(pos, 2) == "--")
+            break;
+        pos += 2;  // CR LF after the delimiter
+        const qsizetype headEnd = body.indexOf("\r\n\r\n", pos);
+        const qsizetype next = body.indexOf("\r\n" + delimiter, headEnd);
+        if (headEnd < 0 || next < 0)
+            break;
+        FakeFormField f;
+        const QByteArray head = body.mid(pos, headEnd - pos);
+        static const QRegularExpression name(QStringLiteral("name=\"([^\"]*)\""));
+        static const QRegularExpression file(QStringLiteral("filename=\"([^\"]*)\""));
+        const QString h = QString::fromUtf8(head);
+        f.name = name.match(h).captured(1);
+        f.fileName = file.match(h).captured(1);
+        f.data = body.mid(headEnd + 4, next - headEnd - 4);
+        out.append(f);
+        pos = next + 2;
+    }
+    return out;
+}
+
+QString FakeRequest::formValue(const QString& name) const
+{
+    for (const FakeFormField& f : form())
+        if (f.name == name)
+            return QString::fromUtf8(f.data);
+    return {};
+}
 
 FakeReply FakeReply::ok(const QByteArray& body, const QByteArray& contentType)
 {

@@ -29,6 +29,13 @@ private:
     QTemporaryDir dir_;
 };
 
+// One field of a multipart/form-data body as the server read it.
+struct FakeFormField {
+    QString name;
+    QString fileName;
+    QByteArray data;
+};
+
 struct FakeRequest {
     QByteArray method;
     QByteArray target;  // path and query as sent
@@ -36,6 +43,13 @@ struct FakeRequest {
     QByteArray body;
     int connection = 0;  // which connection of the server carried it
     QByteArray header(const QByteArray& name) const;
+    QByteArray path() const;
+    // The query decoded as a PHP server does (%XX and "+" as a blank), in order.
+    QList<QPair<QString, QString>> query() const;
+    QString queryValue(const QString& key) const;
+    // The fields of a multipart/form-data body, in order; empty for another body.
+    QList<FakeFormField> form() const;
+    QString formValue(const QString& name) const;
 };
 
 struct FakeReply {

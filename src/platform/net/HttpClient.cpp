@@ -173,7 +173,7 @@ HttpReply HttpClient::send(const HttpRequest& rq)
     QNetworkRequest req(url);
     for (const auto& h : rq.headers)
         req.setRawHeader(h.first, h.second);
-    const bool credentialed = !rq.user.isEmpty() || !rq.password.isEmpty() || !rq.header("Authorization").isEmpty();
+    const bool credentialed = rq.carriesCredentials || !rq.user.isEmpty() || !rq.password.isEmpty() || !rq.header("Authorization").isEmpty();
     if (!rq.user.isEmpty() || !rq.password.isEmpty())
         req.setRawHeader("Authorization", "Basic " + (rq.user + ':' + rq.password).toUtf8().toBase64());
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,

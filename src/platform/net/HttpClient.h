@@ -36,6 +36,9 @@ struct HttpRequest {
     QString password;
     // Other values to mask as *** in error texts (tokens, keys in the body).
     QStringList secrets;
+    // Credentials travel in the body or the query (a form's password): the
+    // request follows redirects only within its origin too.
+    bool carriesCredentials = false;
 
     int sendTimeoutMs = 60000;     // connecting and sending the request
     int receiveTimeoutMs = 60000;  // from the request sent to the last byte of the reply

@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 
 #include <array>
@@ -263,6 +264,32 @@ private:
 std::unique_ptr<Workbook> openCsv(const QString& path)
 {
     return std::make_unique<CsvWorkbook>(path);
+}
+
+QByteArray encodeCodePage(const QString& text, const QString& page)
+{
+    const QString p = page.trimmed().toLower();
+    if (p == QLatin1String("utf-8") || p == QLatin1String("utf8"))
+        return text.toUtf8();
+    const std::array<QChar, 256> table = codePageTable(page);
+    QHash<char16_t, char> bytes;
+    for (int b = 1; b < 256; ++b)
+        if (!table[b].isNull())
+            bytes.insert(table[b].unicode(), char(b));
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        // Romanian s and t with comma below live in no Windows single-byte
+        // page; their cedilla twins are what those programs show instead
+        if (!bytes.contains(c.unicode()) && c.unicode() >= 0x0218 && c.unicode() <= 0x021B)
+            c = QChar(std::array<char16_t, 4>{0x015E, 0x015F, 0x0162, 0x0163}[c.unicode() - 0x0218]);
+        const auto it = bytes.constFind(c.unicode());
+        if (it == bytes.constEnd())
+            throw Error(QStringLiteral("Caracterul \"%1\" din \"%2\" nu exista in pagina de cod %3.")
+                            .arg(c, text, page));
+        out += *it;
+    }
+    return out;
 }
 
 }  // namespace kwr::workbook

@@ -16,4 +16,9 @@ std::unique_ptr<Workbook> openCsv(const QString& path);
 QDateTime serialToDateTime(double serial, bool date1904);
 QDate serialToDate(double serial, bool date1904);
 
+// The text in a single-byte code page (iconv's name, "windows-1250") for
+// files meant for Windows programs, or UTF-8 when the page says so. A
+// character the page cannot hold is an error naming it, never a silent "?".
+QByteArray encodeCodePage(const QString& text, const QString& page);
+
 }  // namespace kwr::workbook

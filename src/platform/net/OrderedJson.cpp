@@ -1,0 +1,188 @@
+#include "OrderedJson.h"
+
+namespace kwr {
+
+namespace {
+
+class Parser {
+public:
+    explicit Parser(const QByteArray& s) : s_(s) {}
+
+    OrderedJson document()
+    {
+        OrderedJson v = value(0);
+        blanks();
+        if (p_ != s_.size())
+            fail("text after the value");
+        return v;
+    }
+
+private:
+    [[noreturn]] void fail(const char* what) const
+    {
+        throw Error(QStringLiteral("Raspuns JSON invalid la pozitia %1: %2").arg(p_).arg(QLatin1String(what)));
+    }
+    void blanks()
+    {
+        while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\t' || s_[p_] == '\n' || s_[p_] == '\r'))
+            ++p_;
+    }
+    bool take(char c)
+    {
+        blanks();
+        if (p_ < s_.size() && s_[p_] == c) {
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+    void expect(char c, const char* what)
+    {
+        if (!take(c))
+            fail(what);
+    }
+
+    OrderedJson value(int depth)
+    {
+        if (depth > 200)
+            fail("nested too deep");
+        blanks();
+        if (p_ >= s_.size())
+            fail("value expected");
+        OrderedJson v;
+        const char c = s_[p_];
+        if (c == '{') {
+            ++p_;
+            v.type = OrderedJson::Type::Object;
+            if (take('}'))
+                return v;
+            do {
+                blanks();
+                if (p_ >= s_.size() || s_[p_] != '"')
+                    fail("member name expected");
+                v.names << string();
+                expect(':', "':' expected");
+                v.items << value(depth + 1);
+            } while (take(','));
+            expect('}', "'}' expected");
+        } else if (c == '[') {
+            ++p_;
+            v.type = OrderedJson::Type::Array;
+            if (take(']'))
+                return v;
+            do
+                v.items << value(depth + 1);
+            while (take(','));
+            expect(']', "']' expected");
+        } else if (c == '"') {
+            v.type = OrderedJson::Type::String;
+            v.text = string();
+        } else if (s_.mid(p_, 4) == "true" || s_.mid(p_, 5) == "false") {
+            v.type = OrderedJson::Type::Bool;
+            v.text = c == 't' ? QStringLiteral("true") : QStringLiteral("false");
+            p_ += c == 't' ? 4 : 5;
+        } else if (s_.mid(p_, 4) == "null") {
+            p_ += 4;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            const qsizetype start = p_;
+            while (p_ < s_.size() && QByteArrayView("+-.eE0123456789").contains(s_[p_]))
+                ++p_;
+            bool ok = false;
+            QByteArray(s_.mid(start, p_ - start)).toDouble(&ok);
+            if (!ok)
+                fail("bad number");
+            v.type = OrderedJson::Type::Number;
+            v.text = QString::fromLatin1(s_.mid(start, p_ - start));
+        } else {
+            fail("value expected");
+        }
+        return v;
+    }
+
+    int hex4()
+    {
+        if (p_ + 4 > s_.size())
+            fail("bad \\u escape");
+        bool ok = false;
+        const int u = s_.mid(p_, 4).toInt(&ok, 16);
+        if (!ok)
+            fail("bad \\u escape");
+        p_ += 4;
+        return u;
+    }
+
+    QString string()
+    {
+        ++p_;  // the opening quote
+        QByteArray raw;
+        QString out;
+        auto flush = [&] {
+            out += QString::fromUtf8(raw);
+            raw.clear();
+        };
+        while (true) {
+            if (p_ >= s_.size())
+                fail("unterminated string");
+            const char c = s_[p_++];
+            if (c == '"')
+                break;
+            if (static_cast<unsigned char>(c) < 0x20)
+                fail("control character in string");
+            if (c != '\\') {
+                raw += c;
+                continue;
+            }
+            if (p_ >= s_.size())
+                fail("unterminated string");
+            const char e = s_[p_++];
+            switch (e) {
+            case '"': raw += '"'; break;
+            case '\\': raw += '\\'; break;
+            case '/': raw += '/'; break;
+            case 'b': raw += '\b'; break;
+            case 'f': raw += '\f'; break;
+            case 'n': raw += '\n'; break;
+            case 'r': raw += '\r'; break;
+            case 't': raw += '\t'; break;
+            case 'u': {
+                flush();
+                const int u = hex4();
+                if (u >= 0xD800 && u <= 0xDBFF && s_.mid(p_, 2) == "\\u") {
+                    p_ += 2;
+                    const int low = hex4();
+                    out += QChar(char16_t(u));
+                    out += QChar(char16_t(low));
+                } else {
+                    out += QChar(char16_t(u));
+                }
+                break;
+            }
+            default: fail("bad escape");
+            }
+        }
+        flush();
+        return out;
+    }
+
+    const QByteArray& s_;
+    qsizetype p_ = 0;
+};
+
+}  // namespace
+
+OrderedJson OrderedJson::parse(const QByteArray& json) { return Parser(json).document(); }
+
+const OrderedJson* OrderedJson::member(const QString& name) const
+{
+    const qsizetype i = names.indexOf(name);
+    return type == Type::Object && i >= 0 ? &items[i] : nullptr;
+}
+
+const OrderedJson& OrderedJson::at(int n) const
+{
+    if (type != Type::Object || n < 0 || n >= items.size())
+        throw Error(QStringLiteral("Raspunsul JSON nu are membrul %1.").arg(n + 1));
+    return items[n];
+}
+
+}  // namespace kwr

@@ -1,0 +1,74 @@
+#include "FakeCouriers.h"
+
+namespace kwr::test {
+
+FakeFanCourier::FakeFanCourier()
+{
+    loginReply = FakeReply::ok(R"({"status":"success","data":{"token":")" + token.toUtf8() + R"(","expiresAt":"x"}})",
+                               "application/json");
+    server.handler = [this](const FakeRequest& rq) {
+        const QByteArray path = rq.path();
+        auto refuse = [&] {
+            refused << QString::fromLatin1(path);
+            return FakeReply::error(401, "Unauthorized", R"({"status":"error","message":"Unauthenticated."})",
+                                    "application/json");
+        };
+        if (path == "/login") {
+            if (rq.formValue("username") != user || rq.formValue("password") != pass)
+                return refuse();
+            return loginReply;
+        }
+        if (path.endsWith(".php")) {
+            if (rq.formValue("username") != user || rq.formValue("user_pass") != pass
+                || rq.formValue("client_id") != clientId)
+                return refuse();
+            if (path == "/import_awb_integrat.php")
+                return FakeReply::ok(uploadReply, "text/html");
+            if (path == "/view_awb_integrat_pdf.php")
+                return FakeReply::ok(label, "application/pdf");
+            if (path == "/delete_awb_integrat.php")
+                return FakeReply::ok(deleteReply, "text/html");
+        }
+        if (rq.header("Authorization") != "Bearer " + token.toUtf8())
+            return refuse();
+        if (path == "/intern-awb" && rq.method == "POST")
+            return FakeReply::ok(createReply, "application/json");
+        if (path == "/awb/label" && rq.method == "GET")
+            return FakeReply::ok(label, "application/pdf");
+        if (path == "/awb" && rq.method == "DELETE")
+            return FakeReply::ok(deleteReply, "application/json");
+        return FakeReply::error(404, "Not Found", "nu exista");
+    };
+}
+
+FakeDpd::FakeDpd()
+{
+    server.handler = [this](const FakeRequest& rq) {
+        const QByteArray path = rq.path();
+        const QByteArray basic = "Basic " + (user + ':' + pass).toUtf8().toBase64();
+        const bool queryAccount = (rq.queryValue("username") == user || rq.queryValue("user_name") == user)
+            && rq.queryValue("password") == pass;
+        const bool pickup = path == "/cr/cr_applet_upload.php";
+        if (rq.header("Authorization") != basic || (!pickup && !queryAccount)) {
+            refused << QString::fromLatin1(path);
+            return FakeReply::error(401, "Unauthorized", "<html><body><h1>401 Authorization Required</h1></body></html>");
+        }
+        if (path == "/shipment")
+            return createReply;
+        if (path == "/shipment/cancel")
+            return FakeReply::ok(cancelReply, "application/json");
+        if (path == "/parcel_interface/parcel_datasend.php")
+            return FakeReply::ok(dataSendReply, "application/json");
+        if (pickup && rq.method == "POST")
+            return FakeReply::ok(pickupReply, "text/plain");
+        if (path == "/print")
+            return FakeReply::ok(label, label.startsWith('{') ? "application/json" : "application/pdf");
+        return FakeReply::error(404, "Not Found", "nu exista");
+    };
+}
+
+QString FakeDpd::address() const { return QStringLiteral("127.0.0.1:%1").arg(server.url().port()); }
+
+QString FakeFanCourier::address() const { return QStringLiteral("127.0.0.1:%1").arg(server.url().port()); }
+
+}  // namespace kwr::test
