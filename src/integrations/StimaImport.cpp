@@ -150,7 +150,16 @@ void TfrmProcedures::VDNP_Stima_UmplereTabelaTemp(const QDomDocument& pXmlDoc, c
                                                   const QDate& pDataEnd)
 {
     const QString table = stimaTableName(pNumeTabelaTemp);
-    insertRows(*dmKWR->pgConn, table, stimaRows(pXmlDoc), pDataEnd);
+    const auto rows = stimaRows(pXmlDoc);
+    Connection& c = *dmKWR->pgConn;
+    if (c.inTransaction()) {
+        insertRows(c, table, rows, pDataEnd);
+        return;
+    }
+    // a reply's rows go in whole or not at all
+    Transaction t(c);
+    insertRows(c, table, rows, pDataEnd);
+    t.commit();
 }
 
 void TfrmProcedures::StimaGetR38R39(const QDate& pDataEnd, const QString& pNumeTabelaTemp)
