@@ -100,26 +100,29 @@ QString entityText(QString s)
     return s;
 }
 
-QString receiptDocType(const QString& t, bool negativ)
+// The service's document type of a receipt and of a payment request; the
+// bank orders of the other direction go as "paymentOrder" when negated.
+QString serviceDocType(const QString& t, bool receipt, bool negativ)
 {
-    if (t == QLatin1String("Ch_INC")) return QStringLiteral("receipt");
-    if (t == QLatin1String("OP_INC")) return QStringLiteral("paymentOrder");
-    if (t == QLatin1String("CardINC")) return QStringLiteral("creditCard");
-    if (t == QLatin1String("BO_INC")) return QStringLiteral("promissoryNote");
-    if (t == QLatin1String("CEC_INC")) return QStringLiteral("cheque");
-    if (t == QLatin1String("PVComp")) return QStringLiteral("tradeExchange");
-    if (t == QLatin1String("OP_PL") && negativ) return QStringLiteral("paymentOrder");
-    return {};
-}
-
-QString paymentDocType(const QString& t, bool negativ)
-{
-    if (t == QLatin1String("Ch_PL")) return QStringLiteral("receipt");
-    if (t == QLatin1String("OP_PL")) return QStringLiteral("paymentOrder");
-    if (t == QLatin1String("CardPL")) return QStringLiteral("creditCard");
-    if (t == QLatin1String("BO_PL")) return QStringLiteral("promissoryNote");
-    if (t == QLatin1String("CEC_PL")) return QStringLiteral("cheque");
-    if (t == QLatin1String("OP_INC") && negativ) return QStringLiteral("paymentOrder");
+    struct Type {
+        const char* docType;
+        const char* receipt;
+        const char* payment;
+    };
+    static const Type kTypes[] = {
+        {"Ch_INC", "receipt", ""},         {"OP_INC", "paymentOrder", nullptr}, {"CardINC", "creditCard", ""},
+        {"BO_INC", "promissoryNote", ""},  {"CEC_INC", "cheque", ""},           {"PVComp", "tradeExchange", ""},
+        {"Ch_PL", "", "receipt"},          {"OP_PL", nullptr, "paymentOrder"},  {"CardPL", "", "creditCard"},
+        {"BO_PL", "", "promissoryNote"},   {"CEC_PL", "", "cheque"},
+    };
+    for (const auto& k : kTypes) {
+        if (t != QLatin1String(k.docType))
+            continue;
+        const char* name = receipt ? k.receipt : k.payment;
+        if (!name)  // the bank order sent the other way
+            return negativ ? QStringLiteral("paymentOrder") : QString();
+        return QString::fromLatin1(name);
+    }
     return {};
 }
 
@@ -324,7 +327,7 @@ QString TfrmProcedures::qiraCall(bool receipt, const WebServiceRow& ws, double a
         if (receipt) {
             incDocInfo d;
             d.documentId = documentId;
-            d.docType = receiptDocType(docType, negativ);
+            d.docType = serviceDocType(docType, true, negativ);
             d.docNumber = second ? number * 10 : number;
             d.docSeries = dsDoc->text("doc_series");
             d.docDate = dsDoc->value("doc_date").toDate();
@@ -349,7 +352,7 @@ QString TfrmProcedures::qiraCall(bool receipt, const WebServiceRow& ws, double a
         } else {
             plDocInfo d;
             d.documentId = documentId;
-            d.docType = paymentDocType(docType, negativ);
+            d.docType = serviceDocType(docType, false, negativ);
             d.docNumber = QString::number(number) + (second ? QStringLiteral("0") : QString());
             d.docDate = dsDoc->value("doc_date").toDate();
             d.currency = currencyCode(dsDoc->text("currency"));

@@ -205,15 +205,26 @@ TEST_F(BackOfficeExport, DocumentsGoAsTheirTypeAndSettlementsSay)
          "2024-01-01", "Ch_INC", "9", {{"0", ""}}, "",
          {{"docPlataInsert", "2024-01-1Ch_INC9", "", "9", "-80", {"7101/QC1/2024-02-01/-80/RON"}}},
          {"Qira|docPlataInsert|"}},
-        {"the first invoice by key decides, not the order stored",
+        {"the first invoice by key decides, a compensation included",
          [&] {
              addDoc("2024-03-10", "OP_INC", "7", "Alfa SRL", "KWR", 30);
              settle("2024-03-10", "OP_INC", "7", "FactFI", "QK2", 20, "7902");
-             settle("2024-03-10", "OP_INC", "7", "FactCI", "QK1", 10, "7901");
+             check->exec("insert into doc (data_doc, tip_doc, nr_doc, partener, operator, moneda, val_mon, "
+                         "doc_id_ext) values ('2024-01-15', 'FactCI', 'QK1', 'Alfa SRL', 'Qira', 'Lei', 10, '7901')");
+             check->exec("insert into doc_comp values ('2024-03-10', 'OP_INC', '7', '2024-01-15', 'FactCI', 'QK1', "
+                         "10)");
          },
          "2024-03-10", "OP_INC", "7", {{"0", ""}}, "",
          {{"docIncasareInsert", "2024-03-10OP_INC7", "paymentOrder", "7", "30",
-           {"7901/QK1/2024-02-01/10/RON", "7902/QK2/2024-02-01/20/RON"}}},
+           {"7901/QK1/2024-01-15/10/RON", "7902/QK2/2024-02-01/20/RON"}}},
+         {"Qira|docIncasareInsert|"}},
+        {"payment order settling a customer invoice goes as a negated receipt",
+         [&] {
+             addDoc("2024-03-11", "OP_PL", "8", "Ion Ionescu", "KWR", 25);
+             settle("2024-03-11", "OP_PL", "8", "FactCI", "QL1", 25, "8001");
+         },
+         "2024-03-11", "OP_PL", "8", {{"0", ""}}, "",
+         {{"docIncasareInsert", "2024-03-11OP_PL8", "paymentOrder", "8", "-25", {"8001/QL1/2024-02-01/-25/RON"}}},
          {"Qira|docIncasareInsert|"}},
         {"positive and negative invoices",
          [&] {
