@@ -324,49 +324,44 @@ QString TfrmProcedures::qiraCall(bool receipt, const WebServiceRow& ws, double a
     httprio1Address_ = call.url;
     try {
         KWR_QIRA_ImportPortType port(HTTPRIO1, call);
-        if (receipt) {
-            incDocInfo d;
+        // the elements both requests share, from the document and its partner
+        auto fillDoc = [&](auto& d) {
             d.documentId = documentId;
-            d.docType = serviceDocType(docType, true, negativ);
-            d.docNumber = second ? number * 10 : number;
-            d.docSeries = dsDoc->text("doc_series");
+            d.docType = serviceDocType(docType, receipt, negativ);
             d.docDate = dsDoc->value("doc_date").toDate();
             d.currency = currencyCode(dsDoc->text("currency"));
             d.value = amount * sign;
             d.bankAccount = dsDoc->text("bank_account_doc_info");
             d.explanations = dsDoc->text("explanation");
+        };
+        auto fillPartner = [&](auto& p) {
+            p.alias = dsDoc->text("alias");
+            p.company = company;
+            p.address = dsDoc->text("address");
+            p.zipCode = dsDoc->text("zip_code");
+            p.fiscalCode = dsDoc->text("fiscal_code");
+            p.regNo = dsDoc->text("reg_no");
+            p.bankAccount = dsDoc->text("bank_account_client_info");
+        };
+        if (receipt) {
+            incDocInfo d;
+            fillDoc(d);
+            d.docNumber = second ? number * 10 : number;
+            d.docSeries = dsDoc->text("doc_series");
             clientInfo c;
+            fillPartner(c);
             c.clientType = dsDoc->text("client_type");
             c.firstName = dsDoc->text("first_name");
             c.lastName = dsDoc->text("last_name");
             c.PNC = dsDoc->text("pnc");
-            c.alias = dsDoc->text("alias");
-            c.company = company;
-            c.address = dsDoc->text("address");
-            c.zipCode = dsDoc->text("zip_code");
-            c.fiscalCode = dsDoc->text("fiscal_code");
-            c.regNo = dsDoc->text("reg_no");
-            c.bankAccount = dsDoc->text("bank_account_client_info");
             reply = items.empty() ? port.docIncasareCancel(login, documentId)
                                   : port.docIncasareInsert(login, d, c, items);
         } else {
             plDocInfo d;
-            d.documentId = documentId;
-            d.docType = serviceDocType(docType, false, negativ);
+            fillDoc(d);
             d.docNumber = QString::number(number) + (second ? QStringLiteral("0") : QString());
-            d.docDate = dsDoc->value("doc_date").toDate();
-            d.currency = currencyCode(dsDoc->text("currency"));
-            d.value = amount * sign;
-            d.bankAccount = dsDoc->text("bank_account_doc_info");
-            d.explanations = dsDoc->text("explanation");
             supplierInfo s;
-            s.alias = dsDoc->text("alias");
-            s.company = company;
-            s.address = dsDoc->text("address");
-            s.zipCode = dsDoc->text("zip_code");
-            s.fiscalCode = dsDoc->text("fiscal_code");
-            s.regNo = dsDoc->text("reg_no");
-            s.bankAccount = dsDoc->text("bank_account_client_info");
+            fillPartner(s);
             fnInvoices fn;
             for (const auto& i : items)
                 fn.push_back(fnInvoice{i});
