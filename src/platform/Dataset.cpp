@@ -49,8 +49,7 @@ void Dataset::load()
     if (conn_->kind() == Connection::Kind::Odbc) {
         for (int i = 0; i < n; ++i) {
             QSqlField f = fields_.field(i);
-            // Qt 6.4's ODBC driver hands the table name over with its whole
-            // buffer: keep what precedes the terminator
+            // the ODBC driver hands the base table's name with NULs after it
             const QString table = f.tableName();
             if (const qsizetype nul = table.indexOf(QChar(0)); nul >= 0) {
                 f.setTableName(table.left(nul));
