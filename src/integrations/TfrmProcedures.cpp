@@ -51,6 +51,8 @@ order by den_raport, id)";
     dsRaportTipizate->setObjectName("dsRaportTipizate");
     dsRaportTipizateLike = new Dataset(pg, QString::fromLatin1(kSql).arg("ilike"), this);
     dsRaportTipizateLike->setObjectName("dsRaportTipizateLike");
+    createBackOfficeDatasets();
+    HttprioStima.afterExecute = [this](const QString& op, const QByteArray& raw) { HttprioStimaAfterExecute(op, raw); };
 }
 
 QUrl TfrmProcedures::reportServiceUrl()

@@ -3,11 +3,14 @@
 #include "core/proc/TfrmProc.h"
 #include "core/proc/TfrmProcedures.h"
 #include "integrations/Couriers.h"
+#include "integrations/soap/Dcs3.h"
 #include "integrations/soap/KwrWebReportService.h"
 #include "platform/net/SftpClient.h"
 #include "platform/net/SoapClient.h"
 
 #include <QDate>
+#include <QDomDocument>
+#include <optional>
 
 class QComboBox;
 
@@ -60,6 +63,50 @@ public:
     bool umpleComboBoxTipizate(QComboBox* pComboBox, const QString& pTipizat, bool pDaNuTipizatStrict,
                                bool pDaNuValuta);
 
+    // Back-office export of one receipt or payment. Empty: nothing to send or
+    // accepted; else the reason or the service's reply message.
+    QString docFinUpdInsQira(const QDate& data_doc, const QString& tip_doc, const QString& nr_doc);
+    // The two senders rely on the state docFinUpdInsQira has just prepared.
+    QString fncIncasare();
+    QString fncPlati();
+    // The request and reply of a back-office call on HTTPRIO1, logged under
+    // the document's key (the password masked).
+    void HTTPRIO1BeforeExecute(const QString& operation, const QByteArray& request);
+    void HTTPRIO1AfterExecute(const QString& operation, const QByteArray& response);
+
+    QDate lclDataDoc;
+    QString lclTipDoc;
+    QString lclNrDoc;
+    QString sw_semn;  // "pozitiv" or "negativ"
+
+    Dataset* dsWebService;
+    Dataset* dsDoc;
+    Dataset* dsDocFin;
+    Dataset* dsDocFin1;
+    Dataset* dsDocFinPozitiv;
+    Dataset* dsDocFinNegativ;
+    Dataset* dsValPozitiv;
+    Dataset* dsValNegativ;
+    Dataset* dsDocWebService;
+    Dataset* PgStoredProco_genereaza_log_qira;
+
+    // The R38 and R39 reports for one end date into the named work table:
+    // both replies are read first, then the table is refilled in one
+    // transaction. A reply of the wrong shape is shown and nothing changes.
+    void StimaGetR38R39(const QDate& pDataEnd, const QString& pNumeTabelaTemp);
+    // Appends the rows of one reply to the work table.
+    void VDNP_Stima_UmplereTabelaTemp(const QDomDocument& pXmlDoc, const QString& pNumeTabelaTemp,
+                                      const QDate& pDataEnd);
+    void HttprioStimaAfterExecute(const QString& operation, const QByteArray& response);
+    QDomDocument XMLDocStimaR38;
+    QDomDocument XMLDocStimaR39;
+
+    // The work table's name checked and quoted: plain or schema.table, each
+    // part folded to lower case as PostgreSQL folds unquoted names.
+    static QString stimaTableName(const QString& pNumeTabelaTemp);
+    // A log text cut to the width of its column.
+    static QString logText(const QString& text) { return text.left(255); }
+
     // Addresses the accounting-forms service's short balance sheet; calls
     // nothing yet, writes no file and answers false.
     bool fisierBilantScurt(int pAn, const QString& pPerioada, const QString& pNumeFisier);
@@ -81,6 +128,19 @@ public:
     static QString shellResultText(int code);
 
 private:
+    struct WebServiceRow {
+        QString wsdl_address, user_name, passw;
+    };
+    std::optional<WebServiceRow> webService(const QString& name);
+    QString sendQira(bool receipt);
+    // One guarded call with its log row; the reply message or empty.
+    // `second`: the negative half of a split document (number ten times larger).
+    QString qiraCall(bool receipt, const WebServiceRow& ws, double amount, Dataset* invoices,
+                     const QString& documentId, bool second);
+    void logQira(const QString& kind, const QString& text);
+    void createBackOfficeDatasets();
+    QUrl httprio1Address_;  // set while a back-office call runs on HTTPRIO1
+
     accessClass access(const QString& pRptNume) const;
     // Time-outs of 0: the setting report/timeout_ms.
     SoapCall reportCall(int receiveTimeoutMs = 0, int sendTimeoutMs = 0) const;

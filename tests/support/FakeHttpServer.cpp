@@ -380,4 +380,48 @@ FakeReply FakeSoapService::fault(const QString& code, const QString& text, const
     return r;
 }
 
+FakeReply FakeSoapService::encodedResponse(const QString& operation, const QString& errorCode,
+                                           const QString& message) const
+{
+    const QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                       "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                       "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                       "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+                       "<SOAP-ENV:Body><ns1:%1Response xmlns:ns1=\"%2\" "
+                       "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+                       "<return xsi:type=\"ns1:response\"><errorCode xsi:type=\"xsd:string\">%3</errorCode>"
+                       "<message xsi:type=\"xsd:string\">%4</message></return>"
+                       "</ns1:%1Response></SOAP-ENV:Body></SOAP-ENV:Envelope>")
+            .arg(operation, binding_.ns, errorCode.toHtmlEscaped(), message.toHtmlEscaped());
+    QByteArray body;
+    for (char32_t cp : xml.toUcs4())
+        body += cp < 0x100 ? QByteArray(1, char(cp)) : "&#" + QByteArray::number(quint32(cp)) + ';';
+    return FakeReply::ok(body, "text/xml; charset=ISO-8859-1");
+}
+
+QString FakeSoapService::dataSetXml(const QList<DataSetRow>& rows, bool withDataSet)
+{
+    QString out = QStringLiteral(
+        "<xs:schema id=\"NewDataSet\" xmlns=\"\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:msdata=\"urn:schemas-microsoft-com:xml-msdata\"><xs:element name=\"NewDataSet\" "
+        "msdata:IsDataSet=\"true\"/></xs:schema>"
+        "<diffgr:diffgram xmlns:msdata=\"urn:schemas-microsoft-com:xml-msdata\" "
+        "xmlns:diffgr=\"urn:schemas-microsoft-com:xml-diffgram-v1\">");
+    if (withDataSet) {
+        out += QStringLiteral("<NewDataSet xmlns=\"\">");
+        int n = 0;
+        for (const auto& row : rows) {
+            ++n;
+            out += QStringLiteral("<Table diffgr:id=\"Table%1\" msdata:rowOrder=\"%2\">").arg(n).arg(n - 1);
+            for (const auto& [name, value] : row)
+                out += '<' + name + '>' + value.toHtmlEscaped() + "</" + name + '>';
+            out += QStringLiteral("</Table>");
+        }
+        out += QStringLiteral("</NewDataSet>");
+    }
+    return out + QStringLiteral("</diffgr:diffgram>");
+}
+
 }  // namespace kwr::test

@@ -116,6 +116,15 @@ public:
     FakeReply resultBytes(const QString& operation, const QByteArray& bytes,
                           const QString& resultElement = QStringLiteral("return")) const;
     FakeReply fault(const QString& code, const QString& text, const QString& detailXml = {}) const;
+    // An rpc/encoded reply whose "return" is a `response` (errorCode, message),
+    // in the ISO-8859-1 the back-office service writes.
+    FakeReply encodedResponse(const QString& operation, const QString& errorCode, const QString& message) const;
+
+    // The content of a .NET DataSet result: its schema, then the diffgram
+    // holding "NewDataSet" with one element per row (elements in the given
+    // order, so a row may lack one). withDataSet false: an empty diffgram.
+    using DataSetRow = QList<QPair<QString, QString>>;
+    static QString dataSetXml(const QList<DataSetRow>& rows, bool withDataSet = true);
 
 private:
     SoapBinding binding_;

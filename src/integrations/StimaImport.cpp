@@ -1,0 +1,200 @@
+// The R38/R39 import (members of TfrmProcedures).
+#include "TfrmProcedures.h"
+
+#include "core/RunTime.h"
+#include "core/TdmKWR.h"
+#include "integrations/soap/VDNP_WS.h"
+#include "platform/Messages.h"
+#include "platform/SqlText.h"
+
+#include <QRegularExpression>
+#include <array>
+
+namespace kwr::integrations {
+
+namespace {
+
+using ReplyFault = KwrContabFormulareWebService1::Exception;
+
+const QString kStima = QStringLiteral("StimaSoft R38R39");
+constexpr int kStimaReceiveTimeoutMs = 600000;
+
+// Element names of a row, in the work table's column order.
+const std::array<const char*, 15> kElements = {
+    "cont",           "cont_nume",      "sursa_nume",      "intrari_lei_pf", "intrari_usd_pf",
+    "intrari_euro_pf", "intrari_lei_pj", "intrari_usd_pj", "intrari_euro_pj", "iesiri_lei_pf",
+    "iesiri_usd_pf",  "iesiri_euro_pf", "iesiri_lei_pj",  "iesiri_usd_pj",  "iesiri_euro_pj"};
+
+const char* const kColumns =
+    "stima_cont character varying(20), stima_cont_nume character varying(500), "
+    "stima_sursa character varying(100), intrari_lei_pf double precision, intrari_usd_pf double precision, "
+    "intrari_eur_pf double precision, intrari_lei_pj double precision, intrari_usd_pj double precision, "
+    "intrari_eur_pj double precision, iesiri_lei_pf double precision, iesiri_usd_pf double precision, "
+    "iesiri_eur_pf double precision, iesiri_lei_pj double precision, iesiri_usd_pj double precision, "
+    "iesiri_eur_pj double precision, data_end date";
+
+using StimaRow = std::array<QString, 15>;
+
+QString localName(const QDomNode& n)
+{
+    return n.localName().isEmpty() ? n.nodeName().section(':', -1) : n.localName();
+}
+
+// The first child element, or the fault naming the element that lacks it.
+QDomElement firstChild(const QDomElement& parent)
+{
+    const QDomElement c = parent.firstChildElement();
+    if (c.isNull())
+        throw ReplyFault(parent.nodeName());
+    return c;
+}
+
+QDomElement childNamed(const QDomElement& parent, const QString& name)
+{
+    for (QDomElement c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        if (localName(c) == name)
+            return c;
+    return {};
+}
+
+bool isEnvelopeFault(const QDomElement& e)
+{
+    return localName(e) == QLatin1String("Fault")
+        && (e.namespaceURI() == QLatin1String("http://schemas.xmlsoap.org/soap/envelope/")
+            || e.namespaceURI() == QLatin1String("http://www.w3.org/2003/05/soap-envelope")
+            || e.nodeName() == QLatin1String("soap:Fault"));
+}
+
+// The rows of one reply: envelope, body, response, result, its second child
+// (the diffgram), the data set, one row per child.
+std::vector<StimaRow> stimaRows(const QDomDocument& doc)
+{
+    const QDomElement envelope = doc.documentElement();
+    if (envelope.isNull())
+        throw ReplyFault(QStringLiteral("nu exista noduri"));
+    const QDomElement body = firstChild(envelope);
+    const QDomElement response = firstChild(body);
+    if (isEnvelopeFault(response)) {
+        // a refused report is an error, never an empty one
+        QString text = childNamed(response, QStringLiteral("faultstring")).text();
+        if (text.isEmpty())
+            text = childNamed(childNamed(response, QStringLiteral("Reason")), QStringLiteral("Text")).text();
+        throw ERemotableException(text.trimmed().isEmpty() ? QStringLiteral("SOAP Fault") : text.trimmed());
+    }
+    const QDomElement result = firstChild(response);
+    const QDomElement schema = firstChild(result);
+    const QDomElement diffgram = schema.nextSiblingElement();
+    if (diffgram.isNull())
+        throw ReplyFault(result.nodeName());
+    const QDomElement dataSet = diffgram.firstChildElement();
+    if (dataSet.isNull())
+        throw ReplyFault(QStringLiteral("NewDataSet"));
+
+    std::vector<StimaRow> rows;
+    for (QDomElement r = dataSet.firstChildElement(); !r.isNull(); r = r.nextSiblingElement()) {
+        StimaRow row;
+        for (size_t i = 0; i < kElements.size(); ++i) {
+            const QDomElement e = childNamed(r, QLatin1String(kElements[i]));
+            row[i] = e.isNull() ? QStringLiteral("") : e.text();
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Amounts go in as their text stands and are cast by the server, so an empty
+// or absent one fails the insert.
+void insertRows(Connection& c, const QString& table, const std::vector<StimaRow>& rows, const QDate& dataEnd)
+{
+    QStringList values = {QStringLiteral(":v0"), QStringLiteral(":v1"), QStringLiteral(":v2")};
+    for (int i = 3; i < 15; ++i)
+        values << QStringLiteral("cast(:v%1 as double precision)").arg(i);
+    values << QStringLiteral(":data_end");
+    const QString sql = "insert into " + table + " values(" + values.join(", ") + ")";
+    for (const auto& row : rows) {
+        QVariantMap p;
+        for (int i = 0; i < 15; ++i)
+            p[QStringLiteral("v%1").arg(i)] = (i == 0 || i == 2) ? row[i].trimmed() : row[i];
+        p[QStringLiteral("data_end")] = dataEnd;
+        c.exec(sql, p);
+    }
+}
+
+}  // namespace
+
+QString TfrmProcedures::stimaTableName(const QString& pNumeTabelaTemp)
+{
+    static const QRegularExpression part(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    const QStringList parts = pNumeTabelaTemp.trimmed().split('.');
+    QStringList quoted;
+    for (const auto& p : parts) {
+        if (parts.size() > 2 || !part.match(p).hasMatch() || p.size() > 63)
+            throw Error(QStringLiteral("Numele tabelei \"%1\" nu este un nume de tabela valid.").arg(pNumeTabelaTemp));
+        quoted << quoteIdentifier(p.toLower());
+    }
+    return quoted.join('.');
+}
+
+void TfrmProcedures::HttprioStimaAfterExecute(const QString& operation, const QByteArray& response)
+{
+    QDomDocument* target = operation == QLatin1String("Get_R38") ? &XMLDocStimaR38
+        : operation == QLatin1String("Get_R39")                  ? &XMLDocStimaR39
+                                                                  : nullptr;
+    if (!target)
+        return;
+    target->clear();
+    target->setContent(response, true);
+}
+
+void TfrmProcedures::VDNP_Stima_UmplereTabelaTemp(const QDomDocument& pXmlDoc, const QString& pNumeTabelaTemp,
+                                                  const QDate& pDataEnd)
+{
+    const QString table = stimaTableName(pNumeTabelaTemp);
+    const auto rows = stimaRows(pXmlDoc);
+    Connection& c = *dmKWR->pgConn;
+    if (c.inTransaction()) {
+        insertRows(c, table, rows, pDataEnd);
+        return;
+    }
+    // a reply's rows go in whole or not at all
+    Transaction t(c);
+    insertRows(c, table, rows, pDataEnd);
+    t.commit();
+}
+
+void TfrmProcedures::StimaGetR38R39(const QDate& pDataEnd, const QString& pNumeTabelaTemp)
+{
+    const QString table = stimaTableName(pNumeTabelaTemp);
+    const QDateTime dataEnd38(pDataEnd, QTime(0, 0), Qt::LocalTime);
+    const QDateTime dataEnd39 = dataEnd38;
+
+    const auto ws = webService(kStima);
+    if (!ws)
+        throw ReplyFault(QStringLiteral("In tabela web_service nu este configurat serviciul \"%1\".").arg(kStima));
+    SoapCall call;
+    call.url = QUrl(ws->wsdl_address);
+    call.receiveTimeoutMs = kStimaReceiveTimeoutMs;
+
+    XMLDocStimaR38.clear();
+    XMLDocStimaR39.clear();
+    try {
+        VDNP_WSSoap service(HttprioStima, call);
+        service.Get_R38(dataEnd38);
+        service.Get_R39(dataEnd39);
+        // both replies read before anything is written
+        const auto r38 = stimaRows(XMLDocStimaR38);
+        const auto r39 = stimaRows(XMLDocStimaR39);
+
+        Connection& c = *dmKWR->pgConn;
+        Transaction t(c);
+        c.exec("drop table if exists " + table);
+        c.exec("create table " + table + " (" + QLatin1String(kColumns) + ")");
+        insertRows(c, table, r38, pDataEnd);
+        insertRows(c, table, r39, pDataEnd);
+        t.commit();
+    } catch (const ReplyFault& e) {
+        showMessage(e.message());
+    }
+}
+
+}  // namespace kwr::integrations

@@ -1,0 +1,197 @@
+#include "support/ConsoleSuite.h"
+#include "support/FakeHttpServer.h"
+
+#include "integrations/TfrmProcedures.h"
+#include "integrations/soap/VDNP_WS.h"
+
+namespace kwr::test {
+
+using integrations::TfrmProcedures;
+using Row = FakeSoapService::DataSetRow;
+
+namespace {
+
+Row stimaRow(const QString& cont, const QString& nume, const QString& sursa, double base)
+{
+    Row r{{"cont", cont}, {"cont_nume", nume}, {"sursa_nume", sursa}};
+    int i = 0;
+    for (const char* dir : {"intrari", "iesiri"})
+        for (const char* who : {"pf", "pj"})
+            for (const char* cur : {"lei", "usd", "euro"})
+                r.append({QStringLiteral("%1_%2_%3").arg(dir, cur, who), QString::number(base + i++)});
+    return r;
+}
+
+}  // namespace
+
+// The two reports fetched from a fake vendor service that answers .NET
+// DataSet diffgrams, stored in the named table whole or not at all.
+class StimaImport : public ConsoleSuite<StimaImport> {
+public:
+    static constexpr const char* kTag = "stima_import";
+
+protected:
+    void SetUp() override
+    {
+        ConsoleSuite::SetUp();
+        server = std::make_unique<FakeHttpServer>();
+        service = std::make_unique<FakeSoapService>(*server, integrations::VDNP_WSSoap::binding());
+        service->answer = [this](const QString& op, const SoapNode&) {
+            const auto& rows = op == QLatin1String("Get_R38") ? r38 : r39;
+            if (op == QLatin1String("Get_R39") && r39Fault)
+                return service->fault("Server", "R39 indisponibil");
+            return service->result(op, op + "Result", FakeSoapService::dataSetXml(rows, withDataSet));
+        };
+        check->exec("update web_service set wsdl_address = :a where web_service = 'StimaSoft R38R39'",
+                    {{"a", server->url("/VDNP_WS.asmx").toString()}});
+        proc = std::make_unique<TfrmProcedures>();
+        r38 = {stimaRow(" 401 ", "  Furnizori d'import ", " R38 ", 1)};
+        r39 = {stimaRow("5121", "Banca", "R39", 100), stimaRow("5124", "Banca valuta", "R39", 200)};
+    }
+
+    // The table's rows as text, in insertion order.
+    QStringList tableRows(const QString& table)
+    {
+        QStringList out;
+        auto q = check->exec("select stima_cont || '|' || stima_cont_nume || '|' || stima_sursa || '|' "
+                             "|| intrari_lei_pf || '|' || intrari_eur_pf || '|' || iesiri_eur_pj || '|' "
+                             "|| data_end from " + table + " order by ctid");
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    std::unique_ptr<FakeHttpServer> server;
+    std::unique_ptr<FakeSoapService> service;
+    std::unique_ptr<TfrmProcedures> proc;
+    QList<Row> r38, r39;
+    bool withDataSet = true;
+    bool r39Fault = false;
+};
+
+// A good pair lands R38 rows first, then R39, with the end date; cont and
+// sursa trimmed, the account name (apostrophe, blanks) kept as received; the
+// name folds to lower case like an unquoted name, so reports find it.
+TEST_F(StimaImport, StoresBothReportsInTheNamedTable)
+{
+    proc->StimaGetR38R39(QDate(2024, 6, 30), "public.Stima_R38R39");
+    EXPECT_TRUE(service->problems.isEmpty()) << service->problems.join('\n').toStdString();
+    ASSERT_EQ(service->calls.size(), 2);
+    EXPECT_EQ(service->calls[0].name, "Get_R38");
+    EXPECT_EQ(service->calls[1].name, "Get_R39");
+    EXPECT_TRUE(service->calls[0].childText("dataEnd").startsWith("2024-06-30T00:00:00"));
+    EXPECT_EQ(tableRows("stima_r38r39"),
+              (QStringList{"401|  Furnizori d'import |R38|1|3|12|2024-06-30", "5121|Banca|R39|100|102|111|2024-06-30",
+                           "5124|Banca valuta|R39|200|202|211|2024-06-30"}));
+    EXPECT_TRUE(sink.texts.isEmpty());
+
+    // a second import replaces the rows; an empty data set adds none
+    r38.clear();
+    proc->StimaGetR38R39(QDate(2024, 7, 31), "Stima_R38R39");
+    EXPECT_EQ(tableRows("stima_r38r39"), (QStringList{"5121|Banca|R39|100|102|111|2024-07-31",
+                                                      "5124|Banca valuta|R39|200|202|211|2024-07-31"}));
+}
+
+// Each failure leaves the earlier table as it was: a reply without a data
+// set (shown), an absent amount (the insert fails), a fault in the second
+// reply (raised), a name that is no identifier (refused before any call).
+TEST_F(StimaImport, AFailedImportLeavesTheEarlierTableWhole)
+{
+    proc->StimaGetR38R39(QDate(2024, 6, 30), "stima_keep");
+    const QStringList before = tableRows("stima_keep");
+    ASSERT_EQ(before.size(), 3);
+
+    withDataSet = false;
+    proc->StimaGetR38R39(QDate(2024, 7, 31), "stima_keep");
+    EXPECT_EQ(sink.texts, QStringList{"NewDataSet"});
+    EXPECT_EQ(tableRows("stima_keep"), before);
+    withDataSet = true;
+
+    Row broken = stimaRow("402", "Clienti", "R38", 5);
+    broken.removeIf([](const auto& p) { return p.first == "intrari_usd_pj"; });
+    r38 = {stimaRow("401", "Furnizori", "R38", 1), broken};
+    EXPECT_THROW(proc->StimaGetR38R39(QDate(2024, 7, 31), "stima_keep"), DbError);
+    EXPECT_EQ(tableRows("stima_keep"), before);
+
+    r38 = {stimaRow("401", "Furnizori", "R38", 1)};
+    r39Fault = true;
+    try {
+        proc->StimaGetR38R39(QDate(2024, 7, 31), "stima_keep");
+        ADD_FAILURE() << "a fault in the R39 reply must raise";
+    } catch (const ERemotableException& e) {
+        EXPECT_EQ(e.message(), "R39 indisponibil");
+    }
+    EXPECT_EQ(tableRows("stima_keep"), before);
+
+    const int calls = service->calls.size();
+    for (const char* bad : {"stima_keep; drop table doc", "a.b.c", "\"stima_keep\"", "", "1abc"})
+        EXPECT_THROW(proc->StimaGetR38R39(QDate(2024, 7, 31), bad), Error) << bad;
+    EXPECT_EQ(service->calls.size(), calls);
+    EXPECT_EQ(tableRows("stima_keep"), before);
+}
+
+// The reply walk: a missing level is named, a Fault body raises (never "no
+// rows"), a data set without rows is empty.
+TEST_F(StimaImport, ReplyShapes)
+{
+    check->exec("create table stima_walk (stima_cont varchar(20), stima_cont_nume varchar(500), "
+                "stima_sursa varchar(100), intrari_lei_pf float8, intrari_usd_pf float8, intrari_eur_pf float8, "
+                "intrari_lei_pj float8, intrari_usd_pj float8, intrari_eur_pj float8, iesiri_lei_pf float8, "
+                "iesiri_usd_pf float8, iesiri_eur_pf float8, iesiri_lei_pj float8, iesiri_usd_pj float8, "
+                "iesiri_eur_pj float8, data_end date)");
+    const QString env = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">%1</soap:Envelope>";
+    struct Case {
+        const char* name;
+        QString xml;
+        QString fault;  // the fault type's message; empty: no fault
+    };
+    const Case cases[] = {
+        {"no nodes", "", "nu exista noduri"},
+        {"empty body", env.arg("<soap:Body/>"), "soap:Body"},
+        {"no result", env.arg("<soap:Body><Get_R38Response/></soap:Body>"), "Get_R38Response"},
+        {"no diffgram",
+         env.arg("<soap:Body><Get_R38Response><Get_R38Result><xs:schema xmlns:xs=\"x\"/></Get_R38Result>"
+                 "</Get_R38Response></soap:Body>"),
+         "Get_R38Result"},
+        {"no data set",
+         env.arg("<soap:Body><Get_R38Response><Get_R38Result>" + FakeSoapService::dataSetXml({}, false)
+                 + "</Get_R38Result></Get_R38Response></soap:Body>"),
+         "NewDataSet"},
+        {"empty data set",
+         env.arg("<soap:Body><Get_R38Response><Get_R38Result>" + FakeSoapService::dataSetXml({})
+                 + "</Get_R38Result></Get_R38Response></soap:Body>"),
+         {}},
+    };
+    for (const auto& c : cases) {
+        QDomDocument doc;
+        doc.setContent(c.xml, true);
+        try {
+            proc->VDNP_Stima_UmplereTabelaTemp(doc, "stima_walk", QDate(2024, 1, 1));
+            EXPECT_TRUE(c.fault.isEmpty()) << c.name;
+        } catch (const KwrContabFormulareWebService1::Exception& e) {
+            EXPECT_EQ(e.message(), c.fault) << c.name;
+        }
+    }
+    QDomDocument fault;
+    fault.setContent(env.arg("<soap:Body><soap:Fault><soap:Reason><soap:Text>refuzat</soap:Text></soap:Reason>"
+                             "</soap:Fault></soap:Body>"),
+                     true);
+    EXPECT_THROW(proc->VDNP_Stima_UmplereTabelaTemp(fault, "stima_walk", QDate(2024, 1, 1)), ERemotableException);
+    EXPECT_EQ(check->scalar("select count(*) from stima_walk").toInt(), 0);
+}
+
+// Without its configuration row nothing is called and the fault is raised.
+TEST_F(StimaImport, MissingConfigurationRowRaises)
+{
+    check->exec("delete from web_service where web_service = 'StimaSoft R38R39'");
+    try {
+        proc->StimaGetR38R39(QDate(2024, 6, 30), "stima_none");
+        ADD_FAILURE() << "no configuration row must raise";
+    } catch (const KwrContabFormulareWebService1::Exception& e) {
+        EXPECT_EQ(e.message(), "In tabela web_service nu este configurat serviciul \"StimaSoft R38R39\".");
+    }
+    EXPECT_TRUE(service->calls.isEmpty());
+    check->exec("insert into web_service (web_service, wsdl_address) values ('StimaSoft R38R39', 'x')");
+}
+
+}  // namespace kwr::test
