@@ -116,3 +116,19 @@ BEGIN
     RETURN v_ctl = right(v_code, 1)::integer;
 END;
 $$;
+
+-- The partners' bank accounts as the partner windows and the bank export
+-- read them: the account column is cont_banca (an IBAN).
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM information_schema.columns
+                WHERE table_schema = current_schema() AND table_name = 'partener_banca'
+                  AND column_name = 'cont') THEN
+        ALTER TABLE partener_banca RENAME COLUMN cont TO cont_banca;
+        ALTER TABLE partener_banca ALTER COLUMN cont_banca TYPE varchar(28);
+    END IF;
+END
+$$;
+ALTER TABLE partener_banca ADD COLUMN IF NOT EXISTS da_nu_implicit boolean;
+ALTER TABLE partener_banca ADD COLUMN IF NOT EXISTS data_export    timestamp;
+ALTER TABLE partener_banca ADD COLUMN IF NOT EXISTS data_import    timestamp;

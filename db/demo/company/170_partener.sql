@@ -17,3 +17,11 @@ INSERT INTO partener (partener, cod_cci, tara, adr_localitate, adr_judet, adr_co
     ('Vechi Comerț SRL',       'RO13548146',    'RO',  'Brașov',      'BV',   'RO-BV', 'RO', true,  false, true,  true,  NULL,            NULL,                   NULL,         NULL, true,  '2019-01-10'),
     ('Fără Cod SRL',           NULL,            'RO',  'Bistrița',    'Bistrița-Năsăud', 'RO-BN', 'RO', false, true, true, false, NULL,    NULL,                   NULL,         NULL, false, '2024-08-08')
 ON CONFLICT (partener) DO NOTHING;
+
+INSERT INTO partener_banca (partener, banca, cont_banca, moneda, da_nu_implicit) VALUES
+    ('Alfa Distribuție SRL', 'BCR',           'RO49AAAA1B31007593840000', 'RON', true),
+    ('Alfa Distribuție SRL', 'BCR',           'RO66BACX0000001234567890', 'EUR', false),
+    ('Beta Construct SA',    'Banca Transilvania', 'RO09BTRLRONCRT0123456701', 'RON', true),
+    ('O''Brien Trading Ltd', 'Barclays',      'GB29NWBK60161331926819',   'GBP', true),
+    ('Vechi Comerț SRL',     'BRD',           'RO02BRDE445SV12345674450', 'RON', true)
+ON CONFLICT DO NOTHING;
