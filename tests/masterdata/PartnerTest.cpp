@@ -34,7 +34,7 @@ protected:
         ConsoleSuite::SetUpTestSuite();
         registerWindows();
         // names with the characters a search must take as text
-        auto c = connect(db_->name());
+        auto c = test::connect(db_->name());
         c->exec(R"(insert into partener (partener, cod_cci, tara, da_nu_persoana_juridica, discontinued) values
                    ('Back\Slash SRL', 'ro6859662', 'RO', true, false),
                    ('Punct;Virgula SRL', NULL, 'RO', true, false),
@@ -154,7 +154,7 @@ TEST_F(PartnerTest, TheWindowSearchesOnlyItsTwoColumns)
     for (const QString& field : QStringList{"telefon", "partener) like '%' or (true", "Partener"}) {
         sink.texts.clear();
         typeSearch(w, field, "Inceput", "");
-        ASSERT_EQ(sink.texts.size(), 1) << field.toStdString();
+        ASSERT_EQ(sink.texts.size(), 1) << field.toStdString() << sink.texts.join("|").toStdString();
         EXPECT_TRUE(sink.texts.first().contains("partener sau cod_cci")) << sink.texts.first().toStdString();
         EXPECT_EQ(names(w->dsPartener()), QStringList{"O'Brien Trading Ltd"}) << field.toStdString();
     }

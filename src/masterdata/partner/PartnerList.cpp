@@ -62,7 +62,7 @@ QString PartnerList::pattern(int position, const QString& text)
     case 0: return text + QLatin1Char('%');
     case 1: return QLatin1Char('%') + text + QLatin1Char('%');
     case 2: return QLatin1Char('%') + text;
-    default: return {};
+    default: return QStringLiteral("");  // empty, not null: it still matches ''
     }
 }
 

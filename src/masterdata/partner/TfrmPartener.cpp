@@ -153,6 +153,9 @@ TfrmPartener::TfrmPartener(QWidget* parent)
     for (auto signal : {&Dataset::opened, &Dataset::closed, &Dataset::rowsReset})
         connect(dsPartener(), signal, this, &TfrmPartener::updateOk);
     connect(dsPartener(), &Dataset::currentChanged, this, &TfrmPartener::updateOk);
+    // Enter belongs to the search and filter edits, never to a button
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
     updateOk();
     resize(900, 520);
 }
