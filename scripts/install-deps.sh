@@ -12,6 +12,7 @@ PACKAGES=(
   postgresql-15 postgresql-client-15
   poppler-utils
   openssl
+  openssh-server libnss-wrapper python3
 )
 
 missing=()

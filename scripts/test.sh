@@ -18,14 +18,19 @@ cmake -S "$KWR_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/de
 cmake --build "$BUILD" -j "$JOBS"
 
 PGTMP="$(mktemp -d /tmp/kwr-test-pg.XXXXXX)"
+SSHTMP="$(mktemp -d /tmp/kwr-test-ssh.XXXXXX)"
 export KWR_PG_DIR="$PGTMP" KWR_PG_PORT="$KWR_TEST_PGPORT" KWR_PG_FAST=1
 cleanup() {
+  bash "$KWR_ROOT/scripts/sftp-server.sh" stop "$SSHTMP" || true
   bash "$KWR_ROOT/scripts/pg-cluster.sh" stop || true
-  rm -rf "$PGTMP"
+  rm -rf "$PGTMP" "$SSHTMP"
 }
 trap cleanup EXIT
 
 bash "$KWR_ROOT/scripts/pg-cluster.sh" template
+# the SFTP exchange's tests talk to a real sshd of this run
+bash "$KWR_ROOT/scripts/sftp-server.sh" start "$SSHTMP"
+source "$SSHTMP/env"
 
 # tests run as whoever runs this script and reach the cluster over TCP; the
 # cluster's files stay its own user's

@@ -48,6 +48,7 @@ TfrmProc::TfrmProc(QObject* parent) : kwr::TfrmProc(parent)
                                      this);
     dsFirmaServiciiWeb->setObjectName("dsFirmaServiciiWeb");
     dsFirmaServiciiWeb->setReadOnly(true);
+    initDsv();
 }
 
 CourierAccount TfrmProc::accountFrom(Dataset& ds, const QString& firma, const QString& clientDen)

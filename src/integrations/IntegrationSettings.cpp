@@ -26,6 +26,10 @@ void declareSettings()
     Settings::declare({"couriers/timeout_ms", "60000", "Time-out of each call to a courier's service (ms)"});
     Settings::declare({"fancourier/login_url", "https://api.fancourier.ro/login",
                        "Log-in address of the Fan Courier REST API"});
+    Settings::declare({"dsv/sftp_port", "10023", "Port of DSV's SFTP server"});
+    Settings::declare({"dsv/remote_root", "",
+                       "Folder on DSV's SFTP server that holds inbox, outbox and outbox_archive; empty: the "
+                       "server's root"});
     Settings::declare({"pos/url", "", "Address of the point-of-sale vendor's ERP export service"});
     Settings::declare({"pos/namespace", "http://tempuri.org/",
                        "Target namespace (and SOAP action prefix) of the point-of-sale vendor's service"});

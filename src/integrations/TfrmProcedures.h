@@ -4,6 +4,7 @@
 #include "core/proc/TfrmProcedures.h"
 #include "integrations/Couriers.h"
 #include "integrations/soap/KwrWebReportService.h"
+#include "platform/net/SftpClient.h"
 #include "platform/net/SoapClient.h"
 
 #include <QDate>
@@ -162,6 +163,27 @@ public:
                             const QString& nrDoc, QString& awb);
     void awbDPD_print_colet(const QString& clientDen, const QString& nrColet);
 
+    // DSV keeps part of the stock: delivery orders go to its SFTP inbox,
+    // its messages come from its outbox.
+    SshClient ScSSHClient1;
+    SftpClient ScSFTPClient1{ScSSHClient1};
+    Dataset* dsDoc;
+    Dataset* dsFirmaServiciiWeb2;
+    Dataset* dsMesajeExterne;
+
+    // Uploads the document's delivery order and marks the document as kept
+    // by DSV; every failure is raised, nothing is marked unless the order
+    // is on the server.
+    void trimite_XML_comanda_livrare_DSV(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc);
+    // Stores each new outbox file once and archives it, then processes the
+    // open dispatch advices. Shows and returns "Mesaje Preluate!", or, when
+    // anything failed, what was taken, skipped and failed with the first error.
+    QString preluare_mesaje_DSV();
+    // The server's key must be the one the known-hosts file holds.
+    void ScSSHClient1ServerKeyValidate(SshClient& client);
+    // One listed outbox entry: remembered for the take-over.
+    void ScSFTPClient1DirectoryList(const SftpEntry& entry);
+
     // The account of a firm and client through the form's query (read, then
     // closed) or the data module's (read afresh, stays open). A missing row
     // stops the call before any request.
@@ -176,6 +198,12 @@ public:
     void curataAwb(const QString& firma, const QString& awb);
 
 private:
+    // Host, login, port and known hosts of the DSV row, then connect.
+    void initDsv();
+    void conecteazaDsv(const QString& host, const QString& user, const QString& pass);
+    static QString dsvFolder(const QString& name);
+
+    QList<SftpEntry> dsvListed_;
     static CourierAccount accountFrom(Dataset& ds, const QString& firma, const QString& clientDen);
 };
 

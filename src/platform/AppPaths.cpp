@@ -34,6 +34,9 @@ void declarePlatformSettings()
     Settings::declare({"paths/data_folder", "",
                        "Folder the console writes its export and backup folders into; empty: "
                        "$XDG_DATA_HOME/kwr-system, else ~/.local/share/kwr-system"});
+    Settings::declare({"ssh/known_hosts", "",
+                       "Known-hosts file that SSH servers' keys are checked against (OpenSSH's form, "
+                       "[host]:port for other ports than 22); empty: known_hosts in the console's config folder"});
     Settings::declare({"odbc/driver", "",
                        "Path of psqlODBC's Unicode driver (psqlodbcw.so); empty: found in the usual "
                        "places"});
