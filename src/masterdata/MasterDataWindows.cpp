@@ -4,6 +4,8 @@
 #include "Members.h"
 #include "core/menu/WindowRegistry.h"
 #include "currency/CursBnr.h"
+#include "partner/TfrmPartener.h"
+#include "partner/TfrmPartenerExportDate.h"
 #include "platform/Settings.h"
 
 namespace kwr::masterdata {
@@ -28,6 +30,8 @@ void registerWindows()
     WindowRegistry& r = WindowRegistry::instance();
     for (const Definition& d : definitions())
         r.add(d.className, [&d] { return new MasterWindow(d); });
+    r.add(QStringLiteral("TfrmPartener"), [] { return new TfrmPartener; });
+    r.add(QStringLiteral("TfrmPartenerExportDate"), [] { return new TfrmPartenerExportDate; });
 }
 
 void declareSettings()

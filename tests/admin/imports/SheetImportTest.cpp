@@ -57,6 +57,7 @@ protected:
     {
         conn = test::connect(db_->name());
         conn->exec("delete from articol");
+        conn->exec("delete from partener_banca");
         conn->exec("delete from partener");
     }
     QString file(const QString& name) { return dir.filePath(name); }

@@ -102,7 +102,8 @@ TEST_F(TableViewerTest, MixedCaseAndSchemaQualifiedNames)
     EXPECT_FALSE(w->cxGrid1->fieldNames().contains("articol"));
     open("partener_banca");
     EXPECT_EQ(w->cxGrid1->fieldNames(),
-              (QStringList{"partener", "cont", "banca", "sucursala", "moneda", "discontinued"}));
+              (QStringList{"partener", "cont_banca", "banca", "sucursala", "moneda", "discontinued", "da_nu_implicit",
+                           "data_export", "data_import"}));
     open(R"("Mixt Caz")");
     ASSERT_TRUE(sink.texts.isEmpty()) << qPrintable(sink.texts.join("\n"));
     EXPECT_EQ(w->cxGrid1->fieldNames(), (QStringList{"nr", "eticheta"}));
