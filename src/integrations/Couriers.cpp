@@ -29,10 +29,24 @@ HttpRequest courierRequest(const QByteArray& method, const QUrl& url)
     HttpRequest rq;
     rq.method = method;
     rq.url = url;
+    rq.sendTimeoutMs = rq.receiveTimeoutMs = courierTimeoutMs();
+    return rq;
+}
+
+int courierTimeoutMs()
+{
     bool ok = false;
     const int ms = Settings::instance().value(QStringLiteral("couriers/timeout_ms")).toInt(&ok);
-    rq.sendTimeoutMs = rq.receiveTimeoutMs = ok && ms > 0 ? ms : 60000;
-    return rq;
+    return ok && ms > 0 ? ms : 60000;
+}
+
+SoapCall courierSoapCall(const CourierAccount& a)
+{
+    SoapCall c;
+    c.url = a.url(QString());
+    c.sendTimeoutMs = c.receiveTimeoutMs = courierTimeoutMs();
+    c.secrets << a.userPass;
+    return c;
 }
 
 QString bucharestTown(const QString& county, const QString& town)
@@ -48,6 +62,16 @@ TfrmProc::TfrmProc(QObject* parent) : kwr::TfrmProc(parent)
                                      this);
     dsFirmaServiciiWeb->setObjectName("dsFirmaServiciiWeb");
     dsFirmaServiciiWeb->setReadOnly(true);
+    dsLogSoapMemex = new Dataset(dmKWR ? dmKWR->pgConn : nullptr,
+                                 QStringLiteral("select * from log_soap_memex where false"), this);
+    dsLogSoapMemex->setObjectName("dsLogSoapMemex");
+    dsLogSoapMemex->setUpdateTable(QStringLiteral("log_soap_memex"));
+    HTTPRIO1_Memex.beforeExecute = [this](const QString& op, const QByteArray& raw) {
+        HTTPRIO1_MemexBeforeExecute(op, raw);
+    };
+    HTTPRIO1_Memex.afterExecute = [this](const QString& op, const QByteArray& raw) {
+        HTTPRIO1_MemexAfterExecute(op, raw);
+    };
 }
 
 CourierAccount TfrmProc::accountFrom(Dataset& ds, const QString& firma, const QString& clientDen)

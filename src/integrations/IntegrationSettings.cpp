@@ -26,6 +26,8 @@ void declareSettings()
     Settings::declare({"couriers/timeout_ms", "60000", "Time-out of each call to a courier's service (ms)"});
     Settings::declare({"fancourier/login_url", "https://api.fancourier.ro/login",
                        "Log-in address of the Fan Courier REST API"});
+    Settings::declare({"memex/namespace", "http://tempuri.org/",
+                       "Target namespace (and SOAP action prefix) of Memex's shipping service"});
     Settings::declare({"pos/url", "", "Address of the point-of-sale vendor's ERP export service"});
     Settings::declare({"pos/namespace", "http://tempuri.org/",
                        "Target namespace (and SOAP action prefix) of the point-of-sale vendor's service"});
