@@ -49,6 +49,25 @@ SoapCall courierSoapCall(const CourierAccount& a)
     return c;
 }
 
+void requirePdfLabel(const QByteArray& body, const QString& what)
+{
+    if (body.startsWith("%PDF"))
+        return;
+    const QString line = HttpClient::firstLine(body);
+    throw Error(what + QStringLiteral(": ") + (line.isEmpty() ? QStringLiteral("raspuns gol") : line));
+}
+
+void saveAndOpenLabel(const QByteArray& pdf, const QString& file)
+{
+    TfrmProcedures::fncSaveBytesToFile(pdf, file);
+    const int result = shellExecute(file, QStringLiteral("open"));
+    if (result <= 32) {
+        const QString text = TfrmProcedures::shellResultText(result);
+        throw Error(QStringLiteral("Eticheta %1 nu a putut fi deschisa: %2")
+                        .arg(file, text.isEmpty() ? QString::number(result) : text));
+    }
+}
+
 QString bucharestTown(const QString& county, const QString& town)
 {
     return county.toUpper() == QLatin1String("BUCURESTI") ? QStringLiteral("Bucuresti") : town;

@@ -53,6 +53,11 @@ int courierTimeoutMs();
 // account's password is masked in its error texts.
 SoapCall courierSoapCall(const CourierAccount& a);
 
+// A label must be a PDF: else an error "<what>: <the body's first line>".
+void requirePdfLabel(const QByteArray& body, const QString& what);
+// Writes the label and opens it; an opener that fails is an error.
+void saveAndOpenLabel(const QByteArray& pdf, const QString& file);
+
 // Bucharest's sectors all go under one town name at the courier.
 QString bucharestTown(const QString& county, const QString& town);
 

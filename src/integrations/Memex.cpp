@@ -3,7 +3,6 @@
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
 #include "platform/Messages.h"
-#include "platform/Seams.h"
 #include "soap/api.h"
 
 #include <QRegularExpression>
@@ -59,6 +58,22 @@ QString country(const QString& code)
     return two.match(code.trimmed()).hasMatch() ? code.trimmed().toUpper() : QStringLiteral("RO");
 }
 
+memex::Location location(const QString& name, const QString& address, const QString& city, const QString& postCode,
+                         const QString& countryCode, const QString& person, const QString& contact,
+                         const QString& email)
+{
+    memex::Location l;
+    l.Name = name;
+    l.Address = address;
+    l.City = city;
+    l.PostCode = postCode;
+    l.CountryCode = country(countryCode);
+    l.Person = person;
+    l.Contact = contact;
+    l.Email = email;
+    return l;
+}
+
 // The logged text never holds the AuthToken's password; the wire keeps it.
 QString maskedPassword(const QByteArray& raw)
 {
@@ -109,24 +124,10 @@ QString TfrmProc::CreateShipment(const QString& pServiceId, const QString& pShip
 {
     const CourierAccount a = contCurierDm(kMemex, QStringLiteral("Vanzari"));
 
-    memex::Location to;
-    to.Name = pShipToName;
-    to.Address = pShipToAddress;
-    to.City = pShipToCity;
-    to.PostCode = pShipToPostCode;
-    to.CountryCode = country(pShipToCountryCode);
-    to.Person = pShipToPerson;
-    to.Contact = pShipToContact;
-    to.Email = pShipToEmail;
-    memex::Location from;
-    from.Name = pShipFromName;
-    from.Address = pShipFromAddress;
-    from.City = pShipFromCity;
-    from.PostCode = pShipFromPostCode;
-    from.CountryCode = country(pShipFromCountryCode);
-    from.Person = pShipFromPerson;
-    from.Contact = pShipFromContact;
-    from.Email = pShipFromEmail;
+    const memex::Location to = location(pShipToName, pShipToAddress, pShipToCity, pShipToPostCode,
+                                        pShipToCountryCode, pShipToPerson, pShipToContact, pShipToEmail);
+    const memex::Location from = location(pShipFromName, pShipFromAddress, pShipFromCity, pShipFromPostCode,
+                                          pShipFromCountryCode, pShipFromPerson, pShipFromContact, pShipFromEmail);
 
     memex::Parcel parcel;
     parcel.Type = memex::ParcelType::Package_;
@@ -135,7 +136,7 @@ QString TfrmProc::CreateShipment(const QString& pServiceId, const QString& pShip
     parcel.W = decimalText("pParcelW", pParcelW);
     parcel.S = decimalText("pParcelS", pParcelS);
     const qint64 count = integerText("pNrParcels", pNrParcels);
-    if (count < 0 || count > 1000)
+    if (count < 0)
         throw Error(QStringLiteral("Eroare pNrParcels: %1 colete nu pot fi trimise.").arg(count));
 
     memex::ShipmentRequest rq;
@@ -186,21 +187,9 @@ QString TfrmProc::awbMemex_print(const QString& clientDen, const QString& awb)
             throw Error(QStringLiteral("Memex nu a trimis nicio eticheta pentru AWB-ul %1.").arg(awb));
         for (qsizetype i = 0; i < labels.size(); ++i) {
             const QByteArray pdf = labels[i].MimeData.value_or(QByteArray());
-            if (!pdf.startsWith("%PDF")) {
-                const QString line = HttpClient::firstLine(pdf);
-                throw Error(QStringLiteral("Memex nu a trimis eticheta PDF %1 a AWB-ului %2: %3")
-                                .arg(i)
-                                .arg(awb, line.isEmpty() ? QStringLiteral("raspuns gol") : line));
-            }
-            const QString file = TfrmProcedures::reportFolder() + QStringLiteral("/awb_memex")
-                + QString::number(i) + QStringLiteral(".pdf");
-            TfrmProcedures::fncSaveBytesToFile(pdf, file);
-            const int result = shellExecute(file, QStringLiteral("open"));
-            if (result <= 32) {
-                const QString text = TfrmProcedures::shellResultText(result);
-                throw Error(QStringLiteral("Eticheta %1 nu a putut fi deschisa: %2")
-                                .arg(file, text.isEmpty() ? QString::number(result) : text));
-            }
+            requirePdfLabel(pdf, QStringLiteral("Memex nu a trimis eticheta PDF %1 a AWB-ului %2").arg(i).arg(awb));
+            saveAndOpenLabel(pdf, TfrmProcedures::reportFolder() + QStringLiteral("/awb_memex") + QString::number(i)
+                                      + QStringLiteral(".pdf"));
         }
     } catch (const std::exception& e) {
         showMessage(QString::fromUtf8(e.what()));

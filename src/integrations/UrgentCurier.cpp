@@ -2,7 +2,6 @@
 
 #include "core/RunTime.h"
 #include "platform/Messages.h"
-#include "platform/Seams.h"
 #include "soap/IntegrationService.h"
 
 namespace kwr::integrations {
@@ -91,19 +90,8 @@ void TfrmProc::awbUrgentCurier_print(const QString& clientDen, const QString& aw
         IntegrationServiceSoap service(HTTPRIO_UrgentCurier, courierSoapCall(a));
         const QString token = service.LoginUser(a.userName, a.userPass);
         const QByteArray pdf = service.PrintLabels(token, {awb});
-        if (!pdf.startsWith("%PDF")) {
-            const QString line = HttpClient::firstLine(pdf);
-            throw Error(QStringLiteral("UrgentCurier nu a trimis eticheta PDF a AWB-ului %1: %2")
-                            .arg(awb, line.isEmpty() ? QStringLiteral("raspuns gol") : line));
-        }
-        const QString file = TfrmProcedures::reportFolder() + QStringLiteral("/awb_urgent.pdf");
-        TfrmProcedures::fncSaveBytesToFile(pdf, file);
-        const int result = shellExecute(file, QStringLiteral("open"));
-        if (result <= 32) {
-            const QString text = TfrmProcedures::shellResultText(result);
-            throw Error(QStringLiteral("Eticheta %1 nu a putut fi deschisa: %2")
-                            .arg(file, text.isEmpty() ? QString::number(result) : text));
-        }
+        requirePdfLabel(pdf, QStringLiteral("UrgentCurier nu a trimis eticheta PDF a AWB-ului %1").arg(awb));
+        saveAndOpenLabel(pdf, TfrmProcedures::reportFolder() + QStringLiteral("/awb_urgent.pdf"));
     } catch (const std::exception& e) {
         showMessage(QString::fromUtf8(e.what()));
     }

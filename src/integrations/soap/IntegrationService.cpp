@@ -23,7 +23,135 @@ SoapNode when(const QDateTime& d, const QString& name)
     return d.isValid() ? SoapNode::dateTime(name, d) : text(name, QStringLiteral("0001-01-01T00:00:00"));
 }
 
+std::optional<QString> optText(const SoapNode& n, const char* name)
+{
+    const SoapNode* c = n.child(QLatin1String(name));
+    return c && !c->nil ? std::optional<QString>(c->text) : std::nullopt;
+}
+int intOf(const SoapNode& n, const char* name) { return n.childText(QLatin1String(name)).trimmed().toInt(); }
+double decOf(const SoapNode& n, const char* name) { return n.childText(QLatin1String(name)).trimmed().toDouble(); }
+bool boolOf(const SoapNode& n, const char* name)
+{
+    const SoapNode* c = n.child(QLatin1String(name));
+    return c && c->toBool();
+}
+QDateTime dateOf(const SoapNode& n, const char* name)
+{
+    return QDateTime::fromString(n.childText(QLatin1String(name)).trimmed(), Qt::ISODateWithMs);
+}
+
+// The items of an array element, each read by T::fromNode.
+template <class T>
+QList<T> listOf(const SoapNode& array)
+{
+    QList<T> out;
+    for (const SoapNode& c : array.children)
+        out << T::fromNode(c);
+    return out;
+}
+
 }  // namespace
+
+ShippingCost ShippingCost::fromNode(const SoapNode& n)
+{
+    return {decOf(n, "ExtraKmCost"), decOf(n, "WeightCost"), decOf(n, "InsuranceCost"), decOf(n, "SpecialCost"),
+            decOf(n, "Subtotal"),    decOf(n, "Tax"),        decOf(n, "GrandTotal")};
+}
+
+Location Location::fromNode(const SoapNode& n)
+{
+    Location l;
+    l.LocationId = intOf(n, "LocationId");
+    l.Name = optText(n, "Name");
+    l.CountyId = intOf(n, "CountyId");
+    l.CountyName = optText(n, "CountyName");
+    l.LocalityId = intOf(n, "LocalityId");
+    l.LocalityName = optText(n, "LocalityName");
+    l.StreetId = intOf(n, "StreetId");
+    l.StreetName = optText(n, "StreetName");
+    l.BuildingNumber = optText(n, "BuildingNumber");
+    l.Address = optText(n, "Address");
+    l.ContactPerson = optText(n, "ContactPerson");
+    l.PhoneNumber = optText(n, "PhoneNumber");
+    l.Email = optText(n, "Email");
+    return l;
+}
+
+Street Street::fromNode(const SoapNode& n) { return {intOf(n, "StreetId"), optText(n, "Name")}; }
+
+Country Country::fromNode(const SoapNode& n)
+{
+    return {intOf(n, "CountryId"), optText(n, "Name"), optText(n, "Abbreviation")};
+}
+
+Locality Locality::fromNode(const SoapNode& n)
+{
+    return {intOf(n, "LocalityId"), optText(n, "Name"),     intOf(n, "ParentId"),   optText(n, "ParentName"),
+            intOf(n, "ExtraKm"),    boolOf(n, "InNetwork"), intOf(n, "CountyId"),   intOf(n, "CountryId"),
+            optText(n, "PostalCode"), optText(n, "MaxHour")};
+}
+
+County County::fromNode(const SoapNode& n)
+{
+    return {intOf(n, "CountyId"), optText(n, "Name"), optText(n, "Abbreviation"), intOf(n, "CountryId")};
+}
+
+Event Event::fromNode(const SoapNode& n)
+{
+    return {dateOf(n, "Date"), optText(n, "Description"), optText(n, "LocalityName")};
+}
+
+Package_ Package_::fromNode(const SoapNode& n)
+{
+    Package_ p{intOf(n, "Code"), optText(n, "Type"), decOf(n, "MeasuredWeight"), decOf(n, "VolumetricWeight"), {}};
+    if (const SoapNode* e = n.child(QStringLiteral("Events")); e && !e->nil)
+        p.Events = listOf<Event>(*e);
+    return p;
+}
+
+PriceTable PriceTable::fromNode(const SoapNode& n) { return {intOf(n, "PriceTableId"), optText(n, "Name")}; }
+
+AwbOrder AwbOrder::fromNode(const SoapNode& n)
+{
+    return {intOf(n, "OrderId"),          dateOf(n, "DateCreated"),         dateOf(n, "DateValidated"),
+            dateOf(n, "DateProcessed"),   optText(n, "OrderStatus"),        intOf(n, "PickupLocationId"),
+            optText(n, "PickupLocationName"), dateOf(n, "PickupStartDate"), dateOf(n, "PickupEndDate"),
+            intOf(n, "AwbCount"),         intOf(n, "ParcelCount"),          intOf(n, "EnvelopeCount"),
+            intOf(n, "TotalWeight")};
+}
+
+ParcelCode ParcelCode::fromNode(const SoapNode& n) { return {optText(n, "Code"), quint8(intOf(n, "Type"))}; }
+
+Awb Awb::fromNode(const SoapNode& n)
+{
+    Awb w;
+    if (const SoapNode* c = n.child(QStringLiteral("Sender")))
+        w.Sender = Location::fromNode(*c);
+    if (const SoapNode* c = n.child(QStringLiteral("Recipient")))
+        w.Recipient = Location::fromNode(*c);
+    w.Parcels = intOf(n, "Parcels");
+    w.Envelopes = intOf(n, "Envelopes");
+    w.TotalWeight = intOf(n, "TotalWeight");
+    w.DeclaredValue = decOf(n, "DeclaredValue");
+    w.CashRepayment = decOf(n, "CashRepayment");
+    w.BankRepayment = decOf(n, "BankRepayment");
+    w.OtherRepayment = optText(n, "OtherRepayment");
+    w.OpenPackage = boolOf(n, "OpenPackage");
+    w.PriceTableId = intOf(n, "PriceTableId");
+    w.ShipmentPayer = intOf(n, "ShipmentPayer");
+    w.SaturdayDelivery = boolOf(n, "SaturdayDelivery");
+    w.Observations = optText(n, "Observations");
+    w.PackageContent = optText(n, "PackageContent");
+    w.CustomString = optText(n, "CustomString");
+    w.BarCode = optText(n, "BarCode");
+    if (const SoapNode* c = n.child(QStringLiteral("ParcelCodes")); c && !c->nil)
+        w.ParcelCodes = listOf<ParcelCode>(*c);
+    w.ValidationDate = dateOf(n, "ValidationDate");
+    if (const SoapNode* c = n.child(QStringLiteral("ShippingCost")))
+        w.ShippingCost_ = ShippingCost::fromNode(*c);
+    w.Status = optText(n, "Status");
+    return w;
+}
 
 SoapNode ShippingCost::toNode(const QString& name) const
 {
@@ -116,44 +244,44 @@ bool IntegrationServiceSoap::CheckToken(const QString& Token)
     return invoke("CheckToken", {text("Token", Token)}, {Token}).toBool();
 }
 
-SoapNode IntegrationServiceSoap::GetCountries(const QString& Token)
+ArrayOfCountry IntegrationServiceSoap::GetCountries(const QString& Token)
 {
-    return invoke("GetCountries", {text("Token", Token)}, {Token});
+    return listOf<Country>(invoke("GetCountries", {text("Token", Token)}, {Token}));
 }
 
-SoapNode IntegrationServiceSoap::GetCounties(const QString& Token, int CountryId, const QString& CountryName)
+ArrayOfCounty IntegrationServiceSoap::GetCounties(const QString& Token, int CountryId, const QString& CountryName)
 {
-    return invoke("GetCounties", {text("Token", Token), integer("CountryId", CountryId), text("CountryName", CountryName)},
-                  {Token});
+    return listOf<County>(invoke("GetCounties", {text("Token", Token), integer("CountryId", CountryId), text("CountryName", CountryName)},
+                  {Token}));
 }
 
-SoapNode IntegrationServiceSoap::GetLocalities(const QString& Token, int CountyId, const QString& CountyName,
+ArrayOfLocality IntegrationServiceSoap::GetLocalities(const QString& Token, int CountyId, const QString& CountyName,
                                                int CountryId, const QString& CountryName)
 {
-    return invoke("GetLocalities",
+    return listOf<Locality>(invoke("GetLocalities",
                   {text("Token", Token), integer("CountyId", CountyId), text("CountyName", CountyName),
                    integer("CountryId", CountryId), text("CountryName", CountryName)},
-                  {Token});
+                  {Token}));
 }
 
-SoapNode IntegrationServiceSoap::GetLocalityDetails(const QString& Token, const QString& CountyName,
+Locality IntegrationServiceSoap::GetLocalityDetails(const QString& Token, const QString& CountyName,
                                                     const QString& LocalityName)
 {
-    return invoke("GetLocalityDetails",
-                  {text("Token", Token), text("CountyName", CountyName), text("LocalityName", LocalityName)}, {Token});
+    return Locality::fromNode(invoke("GetLocalityDetails",
+                  {text("Token", Token), text("CountyName", CountyName), text("LocalityName", LocalityName)}, {Token}));
 }
 
-SoapNode IntegrationServiceSoap::GetStreets(const QString& Token, int LocalityId)
+ArrayOfStreet IntegrationServiceSoap::GetStreets(const QString& Token, int LocalityId)
 {
-    return invoke("GetStreets", {text("Token", Token), integer("LocalityId", LocalityId)}, {Token});
+    return listOf<Street>(invoke("GetStreets", {text("Token", Token), integer("LocalityId", LocalityId)}, {Token}));
 }
 
-SoapNode IntegrationServiceSoap::GetPickupLocations(const QString& Token)
+ArrayOfLocation IntegrationServiceSoap::GetPickupLocations(const QString& Token)
 {
-    return invoke("GetPickupLocations", {text("Token", Token)}, {Token});
+    return listOf<Location>(invoke("GetPickupLocations", {text("Token", Token)}, {Token}));
 }
 
-SoapNode IntegrationServiceSoap::CalculateShipping(const QString& Token, int FromLocalityId,
+ShippingCost IntegrationServiceSoap::CalculateShipping(const QString& Token, int FromLocalityId,
                                                    const QString& FromCountyName, const QString& FromLocalityName,
                                                    int ToLocalityId, const QString& ToCountyName,
                                                    const QString& ToLocalityName, int Parcels, int Envelopes,
@@ -161,7 +289,7 @@ SoapNode IntegrationServiceSoap::CalculateShipping(const QString& Token, int Fro
                                                    double BankRepayment, const QString& OtherRepayment,
                                                    bool OpenPackage, int PriceTableId)
 {
-    return invoke("CalculateShipping",
+    return ShippingCost::fromNode(invoke("CalculateShipping",
                   {text("Token", Token), integer("FromLocalityId", FromLocalityId),
                    text("FromCountyName", FromCountyName), text("FromLocalityName", FromLocalityName),
                    integer("ToLocalityId", ToLocalityId), text("ToCountyName", ToCountyName),
@@ -170,12 +298,12 @@ SoapNode IntegrationServiceSoap::CalculateShipping(const QString& Token, int Fro
                    decimal("DeclaredValue", DeclaredValue), decimal("CashRepayment", CashRepayment),
                    decimal("BankRepayment", BankRepayment), text("OtherRepayment", OtherRepayment),
                    SoapNode::boolean("OpenPackage", OpenPackage), integer("PriceTableId", PriceTableId)},
-                  {Token});
+                  {Token}));
 }
 
-SoapNode IntegrationServiceSoap::GetPriceTables(const QString& Token)
+ArrayOfPriceTable IntegrationServiceSoap::GetPriceTables(const QString& Token)
 {
-    return invoke("GetPriceTables", {text("Token", Token)}, {Token});
+    return listOf<PriceTable>(invoke("GetPriceTables", {text("Token", Token)}, {Token}));
 }
 
 QString IntegrationServiceSoap::NewAwb(const QString& Token, const Awb& awb)
@@ -218,38 +346,41 @@ QByteArray IntegrationServiceSoap::PrintSummary(const QString& Token, int OrderI
     return invoke("PrintSummary", {text("Token", Token), integer("OrderId", OrderId)}, {Token}).base64();
 }
 
-SoapNode IntegrationServiceSoap::GetCurrentOrder(const QString& Token, int LocationId)
+ArrayOfAwb IntegrationServiceSoap::GetCurrentOrder(const QString& Token, int LocationId)
 {
-    return invoke("GetCurrentOrder", {text("Token", Token), integer("LocationId", LocationId)}, {Token});
+    return listOf<Awb>(invoke("GetCurrentOrder", {text("Token", Token), integer("LocationId", LocationId)}, {Token}));
 }
 
-SoapNode IntegrationServiceSoap::GetCurrentOrders(const QString& Token)
+ArrayOfAwbOrder IntegrationServiceSoap::GetCurrentOrders(const QString& Token)
 {
-    return invoke("GetCurrentOrders", {text("Token", Token)}, {Token});
+    return listOf<AwbOrder>(invoke("GetCurrentOrders", {text("Token", Token)}, {Token}));
 }
 
-SoapNode IntegrationServiceSoap::GetOrderHistory(const QString& Token, int ItemsPerPage, int PageNumber,
+ArrayOfAwbOrder IntegrationServiceSoap::GetOrderHistory(const QString& Token, int ItemsPerPage, int PageNumber,
                                                  int LocationId)
 {
-    return invoke("GetOrderHistory",
+    return listOf<AwbOrder>(invoke("GetOrderHistory",
                   {text("Token", Token), integer("ItemsPerPage", ItemsPerPage), integer("PageNumber", PageNumber),
                    integer("LocationId", LocationId)},
-                  {Token});
+                  {Token}));
 }
 
-SoapNode IntegrationServiceSoap::GetAwbsByOrderId(const QString& Token, int OrderId)
+ArrayOfAwb IntegrationServiceSoap::GetAwbsByOrderId(const QString& Token, int OrderId)
 {
-    return invoke("GetAwbsByOrderId", {text("Token", Token), integer("OrderId", OrderId)}, {Token});
+    return listOf<Awb>(invoke("GetAwbsByOrderId", {text("Token", Token), integer("OrderId", OrderId)}, {Token}));
 }
 
-SoapNode IntegrationServiceSoap::GetAwbByBarcode(const QString& Token, const QString& BarCode)
+Awb IntegrationServiceSoap::GetAwbByBarcode(const QString& Token, const QString& BarCode)
 {
-    return invoke("GetAwbByBarcode", {text("Token", Token), text("BarCode", BarCode)}, {Token});
+    return Awb::fromNode(invoke("GetAwbByBarcode", {text("Token", Token), text("BarCode", BarCode)}, {Token}));
 }
 
-SoapNode IntegrationServiceSoap::GetAwbTrace(const QString& Token, const QStringList& BarCodes)
+ArrayOfArrayOfPackage IntegrationServiceSoap::GetAwbTrace(const QString& Token, const QStringList& BarCodes)
 {
-    return invoke("GetAwbTrace", {text("Token", Token), strings("BarCodes", BarCodes)}, {Token});
+    ArrayOfArrayOfPackage out;
+    for (const SoapNode& packages : invoke("GetAwbTrace", {text("Token", Token), strings("BarCodes", BarCodes)}, {Token}).children)
+        out << listOf<Package_>(packages);
+    return out;
 }
 
 }  // namespace kwr::integrations
