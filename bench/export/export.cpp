@@ -6,7 +6,8 @@
 // memory does not grow with the row count.
 //
 // The cases alternate and each runs `runs` times; the median time is shown
-// (peak memory: the largest of the runs).
+// (peak memory: the largest of the runs, the small cases' included, so the
+// two sizes are compared on the same footing).
 //
 // usage: kwr-bench-export [rows] [runs]   (default 1000000 and 3; database: KWR_PG_PORT,
 //        default 54321, KWR_BENCH_DATABASE, default kwr1; the table
@@ -325,7 +326,7 @@ int main(int argc, char** argv)
     line("ours xlsx (SqlExportSource)", rows, oursXlsx);
     const auto small10 = runAll({{child("ours-csv", small, out("s.csv")), out("s.csv")},
                                  {child("ours-xlsx", small, out("s.xlsx")), out("s.xlsx")}},
-                                1);
+                                runs);
     const Measure smallCsv = small10[0], smallXlsx = small10[1];
     line("ours csv, a tenth of the rows", small, smallCsv);
     line("ours xlsx, a tenth of the rows", small, smallXlsx);

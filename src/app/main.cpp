@@ -1,4 +1,5 @@
 #include "admin/AdminWindows.h"
+#include "masterdata/MasterDataWindows.h"
 #include "core/CoreSettings.h"
 #include "core/RunTime.h"
 #include "core/Startup.h"
@@ -69,8 +70,10 @@ int main(int argc, char** argv)
     app.setApplicationName("kwr-system");
     kwr::declareCoreSettings();
     kwr::admin::declareSettings();
+    kwr::masterdata::declareSettings();
     kwr::integrations::declareSettings();
     kwr::admin::registerWindows();
+    kwr::masterdata::registerWindows();
     kwr::TfrmGridStyle::install();
 
     kwr::MessageBoxSink boxes;

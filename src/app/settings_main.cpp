@@ -4,6 +4,7 @@
 //   kwr-settings KEY              the value in effect
 //   kwr-settings KEY=VALUE ...    writes the values into the settings file
 #include "admin/AdminWindows.h"
+#include "masterdata/MasterDataWindows.h"
 #include "core/CoreSettings.h"
 #include "integrations/IntegrationSettings.h"
 #include "platform/Settings.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     kwr::declareCoreSettings();
     kwr::admin::declareSettings();
+    kwr::masterdata::declareSettings();
     kwr::integrations::declareSettings();
     kwr::Settings& settings = kwr::Settings::instance();
     const QString file = settings.filePath();

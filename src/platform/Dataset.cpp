@@ -49,6 +49,12 @@ void Dataset::load()
     if (conn_->kind() == Connection::Kind::Odbc) {
         for (int i = 0; i < n; ++i) {
             QSqlField f = fields_.field(i);
+            // the ODBC driver hands the base table's name with NULs after it
+            const QString table = f.tableName();
+            if (const qsizetype nul = table.indexOf(QChar(0)); nul >= 0) {
+                f.setTableName(table.left(nul));
+                fields_.replace(i, f);
+            }
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
             if (f.typeID() == kOdbcBit) {

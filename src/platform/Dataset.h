@@ -71,6 +71,9 @@ public:
 
     // Editing.
     State state() const { return state_; }
+    bool isEditing() const { return state_ == State::Edit || state_ == State::Insert; }
+    // An edited or new row with a value set since the edit began.
+    bool isModified() const { return isEditing() && assigned_.contains(true); }
     void edit();
     void append();
     void post();

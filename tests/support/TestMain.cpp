@@ -2,6 +2,7 @@
 #include "TestPaths.h"
 
 #include "admin/AdminWindows.h"
+#include "masterdata/MasterDataWindows.h"
 #include "core/CoreSettings.h"
 #include "core/gridstyle/TfrmGridStyle.h"
 #include "integrations/IntegrationSettings.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     kwr::declareCoreSettings();
     kwr::admin::declareSettings();
+    kwr::masterdata::declareSettings();
     kwr::integrations::declareSettings();
     kwr::TfrmGridStyle::install();
     kwr::test::setUpEnvironment();

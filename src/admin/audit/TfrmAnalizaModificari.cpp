@@ -54,9 +54,12 @@ TfrmAnalizaModificari::TfrmAnalizaModificari(QWidget* parent) : KwrWindow(parent
 
     cxGrid1 = new KwrGrid(this);
     cxGrid1->setObjectName("cxGrid1");
-    cxGrid1->setCaption("ultima_modif_data", "data_modif");
-    cxGrid1->setCaption("ultima_modif_emitent", "emitent_modif");
-    cxGrid1->setColumnOrder(kColumns);
+    const QHash<QString, QString> captions = {{"ultima_modif_data", "data_modif"},
+                                              {"ultima_modif_emitent", "emitent_modif"}};
+    QList<ColumnSpec> columns;
+    for (const QString& f : kColumns)
+        columns << ColumnSpec{.field = f, .caption = captions.value(f)};
+    cxGrid1->setColumns(columns);
     report::hideEditButtons(*cxGrid1);
     cxGrid1->setLayoutKey(gridName());
 

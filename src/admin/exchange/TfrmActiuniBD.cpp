@@ -20,11 +20,13 @@ TfrmActiuniBD::TfrmActiuniBD(QWidget* parent) : KwrWindow(parent)
     // the exchange log stays editable here; grouped by action
     grid = new KwrGrid(this);
     grid->setDataset(dsAct);
-    grid->setColumnOrder({"actiune", "data_actiune", "emitent", "eu_punct_lucru", "obs", "emitent_ip", "data_doc",
-                          "tip_doc", "nr_doc"});
+    QList<ColumnSpec> columns = {{.field = "actiune", .visible = false}};  // its group rows name it
+    for (const char* f : {"data_actiune", "emitent", "eu_punct_lucru", "obs", "emitent_ip", "data_doc", "tip_doc",
+                          "nr_doc"})
+        columns << ColumnSpec{.field = f};
+    columns << ColumnSpec{.field = "id_actiune", .visible = false};  // only the key the rows are posted by
+    grid->setColumns(columns);
     grid->setGrouping({"actiune"});
-    grid->setColumnVisible("id_actiune", false);  // only the key the rows are posted by
-    grid->setColumnVisible("actiune", false);  // its group rows name it
     grid->applyStyleSheet("StandardKWR");
     connect(grid, &KwrGrid::exportRequested, this, [this] { Tfrm_Export_Grid::ExportGrid(this, *grid); });
     auto* lay = new QVBoxLayout(this);

@@ -93,13 +93,15 @@ TfrmUserStat::TfrmUserStat(QWidget* parent) : KwrWindow(parent)
     cxGrid1 = new KwrGrid(this);
     cxGrid1->setObjectName("cxGrid1");
     cxGrid1->setDataset(dsUserStat);
-    cxGrid1->setColumnOrder({"emitent", "actiune", "data", "nr", "nr_poz", "procedura_import"});
-    cxGrid1->setColumnVisible("emitent", false);
+    const ColumnSummary sum{SummaryKind::Sum, kSumFormat};
+    cxGrid1->setColumns({{.field = "emitent", .visible = false},
+                         {.field = "actiune"},
+                         {.field = "data"},
+                         {.field = "nr", .summary = sum},
+                         {.field = "nr_poz", .summary = sum},
+                         {.field = "procedura_import"}});
     cxGrid1->setGrouping({"emitent"});
-    const QList<SummaryItem> sums = {{"nr", SummaryKind::Sum, kSumFormat},
-                                     {"nr_poz", SummaryKind::Sum, kSumFormat}};
-    cxGrid1->setFooterSummaries(sums);
-    cxGrid1->setGroupSummaries(sums);
+    cxGrid1->setGroupSummaries({{"nr", SummaryKind::Sum, kSumFormat}, {"nr_poz", SummaryKind::Sum, kSumFormat}});
     report::hideEditButtons(*cxGrid1);
 
     buttons = new report::GridButtons(cxGrid1, objectName(), report::OpenTexts::Statistics, false,

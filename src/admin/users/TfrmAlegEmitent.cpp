@@ -18,7 +18,7 @@ TfrmAlegEmitent::TfrmAlegEmitent(QWidget* parent) : KwrWindow(parent)
     dsemitent->setReadOnly(true);
     cxGrid1 = new KwrGrid(this);
     cxGrid1->setDataset(dsemitent);
-    cxGrid1->setColumnOrder({"emitent", "functie", "eu_punct_lucru"});
+    cxGrid1->setColumns({{.field = "emitent"}, {.field = "functie"}, {.field = "eu_punct_lucru"}});
     cxGrid1->setNavigatorVisible(false);
     connect(dsemitent, &Dataset::rowsReset, this, [this] {
         // only the user code, the job and the work point are shown

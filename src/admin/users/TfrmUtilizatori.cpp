@@ -3,7 +3,6 @@
 #include "TfrmAlegEmitent.h"
 #include "platform/Application.h"
 #include "platform/Messages.h"
-#include "platform/PasswordColumns.h"
 #include "core/help/HelpLinks.h"
 #include "platform/grid/KwrGrid.h"
 
@@ -14,6 +13,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kwr::admin {
 
@@ -114,19 +114,23 @@ void TfrmUtilizatori::setUpGrids()
                        "ci_elib", "cnp", "transport_mijloc", "transport_nr", "nr_zile_prezentare_doc", "data_ins",
                        "da_nu_fact_ci_rosu", "tel_fix", "tel_mobil", "rol_web", "rol_win", "discontinued",
                        "web_theme", "da_nu_modif_data_livrare", "vede_pret_stoc", "da_nu_stoc_scad_anul"};
-    g->setColumnOrder(columns);
+    // password columns are masked by their definitions' rule
+    QList<ColumnSpec> specs;
+    for (const QString& f : columns)
+        specs << ColumnSpec{.field = f};
+    auto spec = [&specs](const char* field) -> ColumnSpec& {
+        return *std::find_if(specs.begin(), specs.end(), [&](const ColumnSpec& c) { return c.field == field; });
+    };
+    spec("da_nu_modif_data_livrare").caption = "ModifDataLivrare";
+    spec("vede_pret_stoc").caption = "VedePretStoc";
+    spec("magazie_sursa_default").editor = CellEditor::lookupList(dsMagazie, "magazie", "magazie");
+    spec("magazie_dest_default").editor = CellEditor::lookupList(dsMagazie, "magazie", "magazie");
+    spec("functie").editor = CellEditor::lookupList(dsFunctie, "functie", "functie");
+    spec("ci_data_elib").editor = CellEditor::date();
+    spec("data_ins").editor = CellEditor::date();
     for (const char* hidden : {"emitent_corect", "data_export", "data_import"})
-        g->setColumnVisible(hidden, false);
-    // passwords by the rule every grid follows
-    for (const QString& f : passwordColumns(columns))
-        g->setMasked(f);
-    g->setCaption("da_nu_modif_data_livrare", "ModifDataLivrare");
-    g->setCaption("vede_pret_stoc", "VedePretStoc");
-    g->setEditor("magazie_sursa_default", CellEditor::lookupList(dsMagazie, "magazie", "magazie"));
-    g->setEditor("magazie_dest_default", CellEditor::lookupList(dsMagazie, "magazie", "magazie"));
-    g->setEditor("functie", CellEditor::lookupList(dsFunctie, "functie", "functie"));
-    g->setEditor("ci_data_elib", CellEditor::date());
-    g->setEditor("data_ins", CellEditor::date());
+        specs << ColumnSpec{.field = hidden, .visible = false};
+    g->setColumns(specs);
     g->applyStyleSheet("StandardKWR");
     // the active users that have a password; the user may lift either condition
     g->addEqualCondition("discontinued", false);
@@ -140,8 +144,6 @@ void TfrmUtilizatori::setUpGrids()
     gridInterzis->setColumnVisible("emitent", false);
     gridParole->setDataset(dsVantorSchimbareParola);
     gridParole->setColumnVisible("emitent", false);
-    for (const QString& f : passwordColumns({"data_parola", "parola"}))
-        gridParole->setMasked(f);
     for (auto b : {KwrGrid::NavButton::Insert, KwrGrid::NavButton::Delete, KwrGrid::NavButton::Edit,
                    KwrGrid::NavButton::Post, KwrGrid::NavButton::Cancel})
         gridParole->setNavigatorButtonVisible(b, false);

@@ -6,7 +6,6 @@
 #include "core/export/Tfrm_Export_Grid.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"
-#include "platform/PasswordColumns.h"
 #include "platform/SqlText.h"
 
 #include <QComboBox>
@@ -109,7 +108,7 @@ QString TfrmExportTable::readStatement(const Relation& relation)
     for (const QString& c : relation.columns) {
         const QString id = quoteIdentifier(c);
         // a password is masked where it is read: its value never leaves the server
-        list << (isPasswordColumn(c)
+        list << (ColumnSpec{.field = c}.isMasked()
                      ? QStringLiteral("case when %1 is null then null else repeat(chr(8226), 8) end as %1").arg(id)
                      : id);
     }
@@ -122,11 +121,10 @@ void TfrmExportTable::Button1Click()
     guarded([this] {
         const Relation relation = resolveTable(*dmKWR->pgConn, cbTables->currentText());
         newGrid();
-        for (const QString& c : passwordColumns(relation.columns))
-            cxGrid1->setMasked(c);  // not filterable, not exported
+        // its password columns are masked by their definitions: not filterable, not exported
         cxGrid1->setQuery(*dmKWR->pgConn, readStatement(relation));
         if (cxGrid1->fieldNames().contains("nr"))
-            cxGrid1->setFooterSummaries({{"nr", SummaryKind::Sum, ",0.##;-,0.##"}});
+            cxGrid1->setColumn({.field = "nr", .summary = ColumnSummary{SummaryKind::Sum, ",0.##;-,0.##"}});
         for (int c = 0; c < cxGrid1->model()->columnCount(); ++c)
             cxGrid1->view()->resizeColumnToContents(c);
     });

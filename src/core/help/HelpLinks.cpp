@@ -6,16 +6,30 @@
 
 namespace kwr {
 
-QString helpUrl(const QString& file)
+QString siteUrl(const QString& host, const QString& path)
 {
-    QString site = Settings::instance().value("help/host").trimmed();
+    QString site = host.trimmed();
     if (site.isEmpty())
         return {};
     while (site.endsWith('/'))
         site.chop(1);
     if (!site.contains(QLatin1String("://")))
         site.prepend(QLatin1String("https://"));
-    return site + QLatin1String("/help_kwr/") + file;
+    return site + (path.startsWith('/') ? path : QLatin1Char('/') + path);
+}
+
+QString helpUrl(const QString& file)
+{
+    return siteUrl(Settings::instance().value("help/host"), QLatin1String("/help_kwr/") + file);
+}
+
+bool openLink(const QString& url)
+{
+    // the desktop's codes: above 32 is success
+    if (opener().open(url) > 32)
+        return true;
+    showError(QStringLiteral("Adresa %1 nu a putut fi deschisa.").arg(url));
+    return false;
 }
 
 void openHelp(const QString& file)
@@ -25,7 +39,7 @@ void openHelp(const QString& file)
         showMessage(QStringLiteral("Adresa site-ului de ajutor nu este setata (help/host)."));
         return;
     }
-    opener().open(url);
+    openLink(url);
 }
 
 }  // namespace kwr

@@ -1,5 +1,7 @@
 #include "WindowRegistry.h"
 
+#include "platform/Error.h"
+
 namespace kwr {
 
 WindowRegistry& WindowRegistry::instance()
@@ -13,7 +15,7 @@ void WindowRegistry::add(const QString& code, Factory factory)
     factories_.insert(code, std::move(factory));
 }
 
-QWidget* WindowRegistry::show(const QString& code)
+QWidget* WindowRegistry::make(const QString& code)
 {
     auto f = factories_.constFind(code);
     if (f == factories_.constEnd())
@@ -21,6 +23,32 @@ QWidget* WindowRegistry::show(const QString& code)
     QPointer<QWidget>& w = instances_[code];
     if (!w)
         w = (*f)();
+    return w;
+}
+
+Pickable* WindowRegistry::pickable(const QString& code)
+{
+    auto* p = dynamic_cast<Pickable*>(make(code));
+    if (!p)
+        throw Error(QStringLiteral("Fereastra %1 nu exista.").arg(code));
+    return p;
+}
+
+std::optional<QSqlRecord> WindowRegistry::pick(const QString& code, const PickRequest& request)
+{
+    return pickable(code)->pick(request);
+}
+
+QWidget* WindowRegistry::show(const QString& code, const PickRequest& request)
+{
+    Pickable* p = pickable(code);
+    p->showWith(request);
+    return instances_.value(code);
+}
+
+QWidget* WindowRegistry::show(const QString& code)
+{
+    QWidget* w = make(code);
     if (!w)
         return nullptr;
     // back in front also when minimised or behind other windows

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "core/window/Pickable.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace kwr {
 
-// The windows the menu opens, by menu code: created on first use, kept for
-// the whole run and shown modeless again on the next click.
+// The windows the menu opens, by menu code, and the windows other windows
+// open, by class name: created on first use, kept for the whole run and
+// shown again on the next call. A window reaches another one only through
+// here, never by including it.
 class WindowRegistry {
 public:
     using Factory = std::function<QWidget*()>;
@@ -22,10 +27,19 @@ public:
     // brings it to the front. nullptr when the code has no window.
     QWidget* show(const QString& code);
     QWidget* existing(const QString& code) const;
+    // Shows a pickable window modally; the chosen row on Ok, nothing on
+    // Cancel. Throws Error for a key without a pickable window.
+    std::optional<QSqlRecord> pick(const QString& code, const PickRequest& request = {});
+    // Shows a pickable window modeless with these per-showing values (an
+    // open one reads its list again). Throws Error like pick().
+    QWidget* show(const QString& code, const PickRequest& request);
     // Forgets the windows made so far (tests).
     void clearInstances();
 
 private:
+    QWidget* make(const QString& code);
+    Pickable* pickable(const QString& code);
+
     QHash<QString, Factory> factories_;
     QHash<QString, QPointer<QWidget>> instances_;
 };

@@ -14,7 +14,7 @@ namespace kwr {
 //   push and tool buttons (QAbstractButton other than check and radio buttons),
 //   grid column headers (the horizontal header of a QTableView/QTreeView:
 //   the captions of a DatasetModel underneath any proxies, else the model's
-//   header data),
+//   header data: a data grid's header sets its column definition's caption),
 //   labels (QLabel with text),
 //   group boxes (QGroupBox title),
 //   check boxes (QCheckBox),

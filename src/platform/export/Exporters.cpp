@@ -2,16 +2,19 @@
 
 #include "DatasetExportSource.h"
 #include "ExportText.h"
+#include "FileFeeder.h"
+#include "XlsxBook.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <typeinfo>
 #include <unistd.h>
-#include <xlsxwriter.h>
 
 namespace kwr {
 
@@ -19,43 +22,47 @@ namespace exporttext {
 
 namespace {
 
-inline void digits2(std::string& b, int v)
+inline char* digits2(char* o, int v)
 {
-    b.push_back(char('0' + v / 10));
-    b.push_back(char('0' + v % 10));
+    *o++ = char('0' + v / 10);
+    *o++ = char('0' + v % 10);
+    return o;
 }
 
-inline void digits4(std::string& b, int v)
+inline char* digits4(char* o, int v)
 {
-    if (v < 0 || v > 9999) {
-        b += std::to_string(v);
-        return;
-    }
-    b.push_back(char('0' + v / 1000));
-    b.push_back(char('0' + v / 100 % 10));
-    b.push_back(char('0' + v / 10 % 10));
-    b.push_back(char('0' + v % 10));
-}
-
-template <typename T>
-inline void integer(std::string& b, T v)
-{
-    char tmp[24];
-    const auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-    b.append(tmp, size_t(r.ptr - tmp));
+    if (v < 0 || v > 9999)
+        return std::to_chars(o, o + 12, v).ptr;
+    *o++ = char('0' + v / 1000);
+    *o++ = char('0' + v / 100 % 10);
+    *o++ = char('0' + v / 10 % 10);
+    *o++ = char('0' + v % 10);
+    return o;
 }
 
 }  // namespace
 
-void appendUtf8(std::string& b, const QString& s, bool doubleQuotes)
+char* putUtf8(char* out, QStringView s, bool doubleQuotes)
 {
-    const qsizetype n = s.size();
-    const size_t at = b.size();
-    b.resize(at + size_t(n) * (doubleQuotes ? 6 : 3));
-    char* out = b.data() + at;
-    const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
-    const char16_t* end = p + n;
+    const char16_t* p = s.utf16();
+    const char16_t* end = p + s.size();
     while (p < end) {
+        // four ASCII characters at a time while there is no quote among them
+        while (end - p >= 4) {
+            quint64 x;
+            std::memcpy(&x, p, 8);
+            const quint64 q = x ^ 0x0022002200220022ULL;
+            if ((x & 0xFF80FF80FF80FF80ULL)
+                || (doubleQuotes && ((q - 0x0001000100010001ULL) & ~q & 0x8000800080008000ULL)))
+                break;
+            const quint32 four = quint32((x & 0xFF) | ((x >> 8) & 0xFF00) | ((x >> 16) & 0xFF0000)
+                                         | ((x >> 24) & 0xFF000000));
+            std::memcpy(out, &four, 4);
+            out += 4;
+            p += 4;
+        }
+        if (p == end)
+            break;
         const char16_t c = *p++;
         if (c < 0x80) {
             *out++ = char(c);
@@ -78,93 +85,128 @@ void appendUtf8(std::string& b, const QString& s, bool doubleQuotes)
             *out++ = char(0x80 | (u & 0x3F));
         }
     }
-    b.resize(size_t(out - b.data()));
+    return out;
+}
+
+void appendUtf8(std::string& b, const QString& s, bool doubleQuotes)
+{
+    const size_t at = b.size();
+    b.resize(at + size_t(s.size()) * 3);
+    b.resize(size_t(putUtf8(b.data() + at, s, doubleQuotes) - b.data()));
+}
+
+char* putDate(char* o, QDate d, Style s)
+{
+    if (!d.isValid())
+        return o;
+    int y, m, day;
+    d.getDate(&y, &m, &day);
+    if (s == Style::Display) {
+        o = digits2(o, day);
+        *o++ = '.';
+        o = digits2(o, m);
+        *o++ = '.';
+        return digits4(o, y);
+    }
+    o = digits4(o, y);
+    *o++ = '-';
+    o = digits2(o, m);
+    *o++ = '-';
+    return digits2(o, day);
+}
+
+char* putTime(char* o, QTime t, Style s)
+{
+    if (!t.isValid())
+        return o;
+    o = digits2(o, t.hour());
+    *o++ = ':';
+    o = digits2(o, t.minute());
+    *o++ = ':';
+    o = digits2(o, t.second());
+    if (s == Style::Iso && t.msec() != 0) {
+        const int ms = t.msec();
+        *o++ = '.';
+        *o++ = char('0' + ms / 100);
+        *o++ = char('0' + ms / 10 % 10);
+        *o++ = char('0' + ms % 10);
+    }
+    return o;
+}
+
+char* putDateTime(char* o, const QDateTime& dt, Style s)
+{
+    if (!dt.isValid())
+        return o;
+    o = putDate(o, dt.date(), s);
+    *o++ = s == Style::Display ? ' ' : 'T';
+    return putTime(o, dt.time(), s);
+}
+
+char* putScalar(char* o, const QVariant& v, Style s)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Short:
+        return std::to_chars(o, o + kScalarMax, v.toLongLong()).ptr;
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+        return std::to_chars(o, o + kScalarMax, v.toULongLong()).ptr;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const QByteArray n = QByteArray::number(v.toDouble(), 'g', 15);
+        std::memcpy(o, n.constData(), size_t(n.size()));
+        return o + n.size();
+    }
+    case QMetaType::QDate:
+        return putDate(o, *static_cast<const QDate*>(v.constData()), s);
+    case QMetaType::QDateTime:
+        return putDateTime(o, *static_cast<const QDateTime*>(v.constData()), s);
+    case QMetaType::QTime:
+        return putTime(o, *static_cast<const QTime*>(v.constData()), s);
+    case QMetaType::Bool: {
+        const char* t = v.toBool() ? (s == Style::Display ? "True" : "true") : (s == Style::Display ? "False" : "false");
+        const size_t n = std::strlen(t);
+        std::memcpy(o, t, n);
+        return o + n;
+    }
+    default:
+        return nullptr;
+    }
 }
 
 void appendDate(std::string& b, QDate d, Style s)
 {
-    if (!d.isValid())
-        return;
-    int y, m, day;
-    d.getDate(&y, &m, &day);
-    if (s == Style::Display) {
-        digits2(b, day);
-        b.push_back('.');
-        digits2(b, m);
-        b.push_back('.');
-        digits4(b, y);
-    } else {
-        digits4(b, y);
-        b.push_back('-');
-        digits2(b, m);
-        b.push_back('-');
-        digits2(b, day);
-    }
+    char tmp[kScalarMax];
+    b.append(tmp, size_t(putDate(tmp, d, s) - tmp));
 }
 
 void appendTime(std::string& b, QTime t, Style s)
 {
-    if (!t.isValid())
-        return;
-    digits2(b, t.hour());
-    b.push_back(':');
-    digits2(b, t.minute());
-    b.push_back(':');
-    digits2(b, t.second());
-    if (s == Style::Iso && t.msec() != 0) {
-        const int ms = t.msec();
-        b.push_back('.');
-        b.push_back(char('0' + ms / 100));
-        b.push_back(char('0' + ms / 10 % 10));
-        b.push_back(char('0' + ms % 10));
-    }
+    char tmp[kScalarMax];
+    b.append(tmp, size_t(putTime(tmp, t, s) - tmp));
 }
 
 void appendDateTime(std::string& b, const QDateTime& dt, Style s)
 {
-    if (!dt.isValid())
-        return;
-    appendDate(b, dt.date(), s);
-    b.push_back(s == Style::Display ? ' ' : 'T');
-    appendTime(b, dt.time(), s);
+    char tmp[kScalarMax];
+    b.append(tmp, size_t(putDateTime(tmp, dt, s) - tmp));
 }
 
 void appendValue(std::string& b, const QVariant& v, Style s)
 {
     if (v.isNull())
         return;
+    char tmp[kScalarMax];
+    if (const char* end = putScalar(tmp, v, s)) {
+        b.append(tmp, size_t(end - tmp));
+        return;
+    }
     switch (v.metaType().id()) {
     case QMetaType::QString:
         appendUtf8(b, *static_cast<const QString*>(v.constData()));
-        return;
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Short:
-        integer(b, v.toLongLong());
-        return;
-    case QMetaType::ULongLong:
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-        integer(b, v.toULongLong());
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        b += QByteArray::number(v.toDouble(), 'g', 15).toStdString();
-        return;
-    case QMetaType::QDate:
-        appendDate(b, *static_cast<const QDate*>(v.constData()), s);
-        return;
-    case QMetaType::QDateTime:
-        appendDateTime(b, *static_cast<const QDateTime*>(v.constData()), s);
-        return;
-    case QMetaType::QTime:
-        appendTime(b, *static_cast<const QTime*>(v.constData()), s);
-        return;
-    case QMetaType::Bool:
-        if (s == Style::Display)
-            b += v.toBool() ? "True" : "False";
-        else
-            b += v.toBool() ? "true" : "false";
         return;
     case QMetaType::QByteArray:
         b += v.toByteArray().toHex().toStdString();
@@ -290,10 +332,11 @@ public:
     virtual void finish() = 0;  // everything written; the temp file is complete
 };
 
-// Text formats: one byte buffer flushed to the file descriptor in big blocks.
+// Text formats: one byte buffer handed to the file's writing thread in big
+// blocks.
 class BufferedWriter : public RowWriter {
 public:
-    BufferedWriter(TempTarget& t, const QList<ExportColumn>& cols) : t_(t), cols_(cols)
+    BufferedWriter(TempTarget& t, const QList<ExportColumn>& cols) : cols_(cols), file_(t.fd(), t.target())
     {
         buf_.reserve(kFlushAt + 64 * 1024);
     }
@@ -306,26 +349,19 @@ protected:
     }
     void flush()
     {
-        const char* p = buf_.data();
-        size_t left = buf_.size();
-        while (left > 0) {
-            const ssize_t n = ::write(t_.fd(), p, left);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw FileCreateError(QStringLiteral("Fisierul \"%1\" nu a putut fi scris: %2")
-                                          .arg(QDir::toNativeSeparators(t_.target()), systemError(errno)));
-            }
-            p += n;
-            left -= size_t(n);
-        }
-        buf_.clear();
+        file_.put(buf_);
+        if (buf_.capacity() < kFlushAt)
+            buf_.reserve(kFlushAt + 64 * 1024);
     }
-    void finish() override { flush(); }
+    void finish() override
+    {
+        flush();
+        file_.finish();
+    }
 
     static constexpr size_t kFlushAt = 1 << 20;
-    TempTarget& t_;
     QList<ExportColumn> cols_;
+    FileFeeder file_;
     std::string buf_;
     std::string scratch_;
 };
@@ -337,55 +373,119 @@ public:
     void begin() override
     {
         for (int i = 0; i < cols_.size(); ++i) {
+            char* o = room(size_t(cols_[i].caption.size()) * 3 + 3);
             if (i)
-                buf_.push_back('\t');
-            quoted(cols_[i].caption);
+                *o++ = '\t';
+            used(quoted(o, cols_[i].caption));
         }
-        buf_.push_back('\n');
+        used(newline(room(1)));
     }
     void heading(const ExportRow& r) override
     {
-        quoted(r.headingText);
-        buf_.push_back('\n');
-        maybeFlush();
+        char* o = room(size_t(r.headingText.size()) * 3 + 3);
+        o = quoted(o, r.headingText);
+        used(newline(o));
+        if (used_ >= kFlushAt)
+            spill();
     }
     void row(const ExportRow& r) override
     {
         const int n = int(cols_.size());
+        const int have = int(qMin<qsizetype>(n, r.values.size()));
+        // the most this row can take: 3 bytes a UTF-16 unit (a doubled quote
+        // included), a number or date at most kScalarMax
+        size_t bound = size_t(n) * 3 + 1;
+        for (int i = 0; i < have; ++i) {
+            const QVariant& v = r.values[i];
+            const int id = v.metaType().id();
+            if (id == QMetaType::QString)
+                bound += size_t(static_cast<const QString*>(v.constData())->size()) * 3;
+            else if (id == QMetaType::QByteArray || id >= QMetaType::User)
+                bound += other(i, v);
+            else
+                bound += exporttext::kScalarMax;
+        }
+        char* o = room(bound);
         for (int i = 0; i < n; ++i) {
             if (i)
-                buf_.push_back('\t');
-            buf_.push_back('"');
-            if (i < r.values.size()) {
+                *o++ = '\t';
+            *o++ = '"';
+            if (i < have) {
                 const QVariant& v = r.values[i];
-                if (v.metaType().id() == QMetaType::QString) {
-                    exporttext::appendUtf8(buf_, *static_cast<const QString*>(v.constData()), true);
-                } else if (v.metaType().id() == QMetaType::QByteArray || v.metaType().id() >= QMetaType::User) {
-                    scratch_.clear();
-                    exporttext::appendValue(scratch_, v, Style::Display);
-                    for (char c : scratch_) {
+                const int id = v.metaType().id();
+                if (id == QMetaType::QString) {
+                    o = exporttext::putUtf8(o, *static_cast<const QString*>(v.constData()), true);
+                } else if (id == QMetaType::QByteArray || id >= QMetaType::User) {
+                    for (char c : others_[size_t(i)]) {
                         if (c == '"')
-                            buf_.push_back('"');
-                        buf_.push_back(c);
+                            *o++ = '"';
+                        *o++ = c;
                     }
-                } else {
+                } else if (!v.isNull()) {
                     // numbers, dates and booleans hold no quotes
-                    exporttext::appendValue(buf_, v, Style::Display);
+                    if (char* end = exporttext::putScalar(o, v, Style::Display))
+                        o = end;
                 }
             }
-            buf_.push_back('"');
+            *o++ = '"';
         }
-        buf_.push_back('\n');
-        maybeFlush();
+        used(newline(o));
+        if (used_ >= kFlushAt)
+            spill();
+    }
+    void finish() override
+    {
+        spill();
+        file_.finish();
     }
 
 private:
-    void quoted(const QString& s)
+    // The buffer keeps its full size; used_ marks the end of the text, so
+    // making room for a row costs nothing until the buffer is full.
+    char* room(size_t n)
     {
-        buf_.push_back('"');
-        exporttext::appendUtf8(buf_, s, true);
-        buf_.push_back('"');
+        if (used_ + n > out_.size()) {
+            spill();
+            if (n > out_.size())
+                out_.resize(n + kSlack);
+        }
+        return out_.data() + used_;
     }
+    void used(char* end) { used_ = size_t(end - out_.data()); }
+    void spill()
+    {
+        out_.resize(used_);
+        file_.put(out_);
+        out_.resize(kFlushAt + kSlack);
+        used_ = 0;
+    }
+    static char* newline(char* o)
+    {
+        *o++ = '\n';
+        return o;
+    }
+    static char* quoted(char* o, const QString& s)
+    {
+        *o++ = '"';
+        o = exporttext::putUtf8(o, s, true);
+        *o++ = '"';
+        return o;
+    }
+    // bytes and values of other kinds, as text first
+    size_t other(int i, const QVariant& v)
+    {
+        if (others_.size() <= size_t(i))
+            others_.resize(size_t(i) + 1);
+        std::string& s = others_[size_t(i)];
+        s.clear();
+        exporttext::appendValue(s, v, Style::Display);
+        return s.size() * 2;
+    }
+
+    static constexpr size_t kSlack = 64 * 1024;
+    std::string out_;
+    size_t used_ = 0;
+    std::vector<std::string> others_;
 };
 
 // TAB-separated lines; a value never breaks its line.
@@ -543,7 +643,7 @@ public:
     void finish() override
     {
         buf_ += "</tbody>\n</table>\n</body>\n</html>\n";
-        flush();
+        BufferedWriter::finish();
     }
 
 private:
@@ -606,7 +706,7 @@ public:
             buf_ += "</group>\n";
         }
         buf_ += " </rows>\n</export>\n";
-        flush();
+        BufferedWriter::finish();
     }
 
 private:
@@ -624,8 +724,6 @@ bool excelSerial(QDate d, double* serial)
     return true;
 }
 
-constexpr int kCellMax = 32767;  // characters a cell holds
-
 double dayFraction(QTime t)
 {
     return t.msecsSinceStartOfDay() / 86400000.0;
@@ -634,32 +732,10 @@ double dayFraction(QTime t)
 class XlsxWriter : public RowWriter {
 public:
     XlsxWriter(TempTarget& t, const QList<ExportColumn>& cols, const QString& title)
-        : t_(t), cols_(cols), title_(title), widths_(cols.size(), 0)
+        : cols_(cols), title_(title), widths_(cols.size(), 0), book_(t.fd(), t.target())
     {
-        // libxlsxwriter opens the file itself at the end
-        t_.closeFd();
-        lxw_workbook_options opt{};
-        opt.constant_memory = LXW_TRUE;
-        path_ = QFile::encodeName(t_.tempPath());
-        wb_ = workbook_new_opt(path_.constData(), &opt);
-        if (!wb_)
-            throw FileCreateError(QStringLiteral("Registrul \"%1\" nu poate fi creat.")
-                                      .arg(QDir::toNativeSeparators(t_.target())));
-        bold_ = workbook_add_format(wb_);
-        format_set_bold(bold_);
-        date_ = workbook_add_format(wb_);
-        format_set_num_format(date_, "dd.mm.yyyy");
-        dateTime_ = workbook_add_format(wb_);
-        format_set_num_format(dateTime_, "dd.mm.yyyy hh:mm:ss");
-        time_ = workbook_add_format(wb_);
-        format_set_num_format(time_, "hh:mm:ss");
         for (int i = 0; i < cols_.size(); ++i)
             widths_[i] = int(cols_[i].caption.size());
-    }
-    ~XlsxWriter() override
-    {
-        if (wb_)
-            lxw_workbook_free(wb_);
     }
 
     void begin() override { newSheet(); }
@@ -668,7 +744,7 @@ public:
     {
         nextRow();
         QString text = QString(2 * qMax(0, r.level), QLatin1Char(' ')) + r.headingText;
-        writeString(0, text, bold_);
+        writeString(0, text, XlsxBook::Bold);
     }
 
     void row(const ExportRow& r) override
@@ -682,18 +758,15 @@ public:
     void finish() override
     {
         applyWidths();
-        const lxw_error e = workbook_close(wb_);
-        wb_ = nullptr;  // freed by workbook_close
-        if (e != LXW_NO_ERROR)
-            throw FileCreateError(QStringLiteral("Registrul \"%1\" nu a putut fi scris: %2")
-                                      .arg(QDir::toNativeSeparators(t_.target()),
-                                           QString::fromUtf8(lxw_strerror(e))));
+        book_.finish();
     }
 
 private:
+    static constexpr quint32 kRowMax = 1048576;  // rows a sheet holds
+
     void newSheet()
     {
-        if (ws_)
+        if (sheets_ > 0)
             applyWidths();
         ++sheets_;
         QString name = title_;
@@ -706,31 +779,24 @@ private:
             name = QStringLiteral("Sheet");
         if (sheets_ > 1 || title_.trimmed().isEmpty())
             name += QString::number(sheets_);
-        const QByteArray n = name.toUtf8();
-        ws_ = workbook_add_worksheet(wb_, n.constData());
-        if (!ws_)
-            throw FileCreateError(QStringLiteral("Foaia de calcul nu a putut fi adaugata."));
+        book_.addSheet(name, int(cols_.size()));
         row_ = 0;
-        for (int c = 0; c < cols_.size(); ++c) {
-            const QByteArray s = cols_[c].caption.toUtf8();
-            worksheet_write_string(ws_, 0, lxw_col_t(c), s.constData(), bold_);
-        }
-        worksheet_freeze_panes(ws_, 1, 0);
+        book_.row(0);
+        for (int c = 0; c < cols_.size(); ++c)
+            book_.string(c, cols_[c].caption, XlsxBook::Bold);
     }
 
     void nextRow()
     {
-        if (row_ + 1 >= LXW_ROW_MAX)
+        if (row_ + 1 >= kRowMax)
             newSheet();
-        ++row_;
+        book_.row(++row_);
     }
 
     void applyWidths()
     {
-        for (int c = 0; c < cols_.size(); ++c) {
-            const int w = cols_[c].width > 0 ? cols_[c].width : qBound(6, widths_[c] + 2, 60);
-            worksheet_set_column(ws_, lxw_col_t(c), lxw_col_t(c), w, nullptr);
-        }
+        for (int c = 0; c < cols_.size(); ++c)
+            book_.setColumnWidth(c, cols_[c].width > 0 ? cols_[c].width : qBound(6, widths_[c] + 2, 60));
     }
 
     void note(int c, int len)
@@ -739,21 +805,43 @@ private:
             widths_[c] = len;
     }
 
-    void writeString(int c, const QString& s, lxw_format* f = nullptr)
+    void writeString(int c, const QString& s, XlsxBook::Style f = XlsxBook::Plain)
     {
-        // a cell holds at most 32,767 characters; its line breaks are LF
-        QString t = s.size() > kCellMax ? s.left(kCellMax) : s;
-        if (t.contains(QLatin1Char('\r')))
-            t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        const QByteArray u = t.toUtf8();
-        worksheet_write_string(ws_, row_, lxw_col_t(c), u.constData(), f);
+        book_.string(c, s, f);
         note(c, int(qMin<qsizetype>(s.size(), 60)));
     }
 
-    void number(int c, double v, lxw_format* f, int width)
+    void number(int c, double v, XlsxBook::Style f, int width)
     {
-        worksheet_write_number(ws_, row_, lxw_col_t(c), v, f);
+        book_.number(c, v, f);
         note(c, width);
+    }
+
+    static int digits(qint64 v)
+    {
+        char tmp[24];
+        return int(std::to_chars(tmp, tmp + sizeof tmp, v).ptr - tmp);
+    }
+
+    // numeric columns arrive as text: written as numbers when they parse
+    bool numericText(int c, const QString& s)
+    {
+        const qsizetype n = s.size();
+        if (n == 0 || n > 64)
+            return false;
+        char a[64];
+        const QChar* p = s.constData();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (p[i].unicode() >= 0x80)
+                return false;
+            a[i] = char(p[i].unicode());
+        }
+        double d = 0;
+        const auto res = std::from_chars(a, a + n, d);
+        if (res.ec != std::errc() || res.ptr != a + n || !std::isfinite(d))
+            return false;
+        number(c, d, XlsxBook::Plain, int(n));
+        return true;
     }
 
     void cell(int c, const QVariant& v)
@@ -764,75 +852,65 @@ private:
         case QMetaType::QString: {
             const QString& s = *static_cast<const QString*>(v.constData());
             const CellKind k = cols_[c].kind;
-            if ((k == CellKind::Number || k == CellKind::Integer) && !s.isEmpty()) {
-                // numeric columns arrive as text: written as numbers when they parse
-                const QByteArray a = s.toLatin1();
-                double d = 0;
-                const auto res = std::from_chars(a.constData(), a.constData() + a.size(), d);
-                if (res.ec == std::errc() && res.ptr == a.constData() + a.size() && std::isfinite(d)) {
-                    number(c, d, nullptr, int(a.size()));
-                    return;
-                }
-            }
+            if ((k == CellKind::Number || k == CellKind::Integer) && numericText(c, s))
+                return;
             writeString(c, s);
             return;
         }
         case QMetaType::Int:
         case QMetaType::Short:
-        case QMetaType::LongLong:
+        case QMetaType::LongLong: {
+            const qint64 i = v.toLongLong();
+            book_.integer(c, i);
+            note(c, digits(i));
+            return;
+        }
         case QMetaType::UInt:
         case QMetaType::UShort:
         case QMetaType::ULongLong:
-            number(c, v.toDouble(), nullptr, int(v.toString().size()));
+            number(c, v.toDouble(), XlsxBook::Plain, int(v.toString().size()));
             return;
         case QMetaType::Double:
         case QMetaType::Float:
             if (std::isfinite(v.toDouble()))
-                number(c, v.toDouble(), nullptr, 12);
+                number(c, v.toDouble(), XlsxBook::Plain, 12);
             else
                 writeString(c, v.toString());
             return;
         case QMetaType::Bool:
-            worksheet_write_boolean(ws_, row_, lxw_col_t(c), v.toBool() ? 1 : 0, nullptr);
+            book_.boolean(c, v.toBool());
             note(c, 5);
             return;
         case QMetaType::QDate: {
             double s;
-            if (excelSerial(v.toDate(), &s))
-                number(c, s, date_, 10);
+            if (excelSerial(*static_cast<const QDate*>(v.constData()), &s))
+                number(c, s, XlsxBook::Date, 10);
             else
                 writeString(c, exportDisplayText(v));
             return;
         }
         case QMetaType::QDateTime: {
-            const QDateTime dt = v.toDateTime();
+            const QDateTime& dt = *static_cast<const QDateTime*>(v.constData());
             double s;
             if (excelSerial(dt.date(), &s))
-                number(c, s + dayFraction(dt.time()), dateTime_, 19);
+                number(c, s + dayFraction(dt.time()), XlsxBook::DateTime, 19);
             else
                 writeString(c, exportDisplayText(v));
             return;
         }
         case QMetaType::QTime:
-            number(c, dayFraction(v.toTime()), time_, 8);
+            number(c, dayFraction(v.toTime()), XlsxBook::Time, 8);
             return;
         default:
             writeString(c, exportDisplayText(v));
         }
     }
 
-    TempTarget& t_;
     QList<ExportColumn> cols_;
     QString title_;
     QVector<int> widths_;
-    QByteArray path_;
-    lxw_workbook* wb_ = nullptr;
-    lxw_worksheet* ws_ = nullptr;
-    lxw_format* bold_ = nullptr;
-    lxw_format* date_ = nullptr;
-    lxw_format* dateTime_ = nullptr;
-    lxw_format* time_ = nullptr;
-    lxw_row_t row_ = 0;
+    XlsxBook book_;
+    quint32 row_ = 0;
     int sheets_ = 0;
 };
 

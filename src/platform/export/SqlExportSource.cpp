@@ -9,6 +9,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringDecoder>
 #include <charconv>
 #include <condition_variable>
 #include <deque>
@@ -104,6 +105,31 @@ bool parseOffset(const char*& p, const char* end, int* secs)
     }
     *secs = sign * (h * 3600 + m * 60 + s);
     return true;
+}
+
+// A value's text into slot; the QString a slot holds already is filled
+// again in place (no allocation per value when the row's values are not
+// kept by the callback).
+void setText(QVariant& slot, const char* v, int len, QStringDecoder& utf8)
+{
+    if (slot.metaType().id() == QMetaType::QString) {
+        QString* s = static_cast<QString*>(slot.data());
+        s->resize(len);  // never more UTF-16 units than UTF-8 bytes
+        unsigned char high = 0;
+        for (int i = 0; i < len; ++i)
+            high |= static_cast<unsigned char>(v[i]);
+        if (high < 0x80) {
+            // ASCII (numbers, codes, most names): widened as it is
+            char16_t* d = reinterpret_cast<char16_t*>(s->data());
+            for (int i = 0; i < len; ++i)
+                d[i] = char16_t(static_cast<unsigned char>(v[i]));
+            return;
+        }
+        const QChar* end = utf8.appendToBuffer(s->data(), QByteArrayView(v, len));
+        s->resize(end - s->constData());
+        return;
+    }
+    slot = QVariant(QString::fromUtf8(v, len));
 }
 
 QVariant convert(Oid type, const char* v, int len)
@@ -318,16 +344,35 @@ public:
         return true;
     }
     // false at the end (or on the reader's error, rethrown by the caller).
+    // The page given is taken back for the reader to fill again.
     bool pop(Page& p)
     {
         std::unique_lock lock(m_);
         notEmpty_.wait(lock, [&] { return !q_.empty() || done_; });
         if (q_.empty())
             return false;
+        if (p.rows > 0 || p.bytes.capacity() > 0) {
+            p.rows = 0;
+            p.bytes.clear();
+            p.raw.clear();
+            p.cells.clear();
+            spare_.push_back(std::move(p));
+        }
         p = std::move(q_.front());
         q_.pop_front();
         notFull_.notify_one();
         return true;
+    }
+    // An empty page, its buffers used before when there is one: pages are
+    // filled over and over, so memory is touched once and stays flat.
+    Page blank()
+    {
+        std::lock_guard lock(m_);
+        if (spare_.empty())
+            return Page();
+        Page p = std::move(spare_.back());
+        spare_.pop_back();
+        return p;
     }
     bool stopped()
     {
@@ -357,6 +402,7 @@ private:
     std::mutex m_;
     std::condition_variable notFull_, notEmpty_;
     std::deque<Page> q_;
+    std::vector<Page> spare_;
     bool stop_ = false, done_ = false;
     std::exception_ptr error_;
 };
@@ -447,7 +493,7 @@ void SqlExportSource::read(PageQueue& queue, const QList<ExportColumn>& cols)
                     stop();
                     return;
                 }
-                out = Page();
+                out = queue.blank();
             }
         }
         if (out.rows > 0) {
@@ -486,7 +532,7 @@ void SqlExportSource::read(PageQueue& queue, const QList<ExportColumn>& cols)
         const bool more = n == fetchSize_;
         if (more && !queue.stopped())
             send();  // the server prepares the next page while this one is converted
-        Page out;
+        Page out = queue.blank();
         out.rows = n;
         out.types = types;
         out.raw.reserve(size_t(n) * size_t(ncols));
@@ -532,6 +578,7 @@ bool SqlExportSource::forEachRow(const std::function<bool(const ExportRow&)>& ca
     const int ncols = int(cols.size());
     ExportRow row;
     row.values.resize(ncols);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     Page page;
     while (queue.pop(page)) {
         size_t k = 0;
@@ -541,10 +588,15 @@ bool SqlExportSource::forEachRow(const std::function<bool(const ExportRow&)>& ca
             if (raw) {
                 for (int i = 0; i < ncols; ++i, ++k) {
                     const auto [off, len] = page.raw[k];
-                    if (len < 0)
+                    if (len < 0) {
                         row.values[i] = QVariant();
-                    else
-                        row.values[i] = convert(page.types[i], bytes + off, len);
+                    } else {
+                        const Oid type = page.types[i];
+                        if (type == kNumeric || kindForOid(type) == CellKind::Text)
+                            setText(row.values[i], bytes + off, len, utf8);
+                        else
+                            row.values[i] = convert(type, bytes + off, len);
+                    }
                 }
             } else {
                 for (int i = 0; i < ncols; ++i)

@@ -76,6 +76,7 @@ QVariant aggregate(SummaryKind kind, const QVariantList& values, bool numeric)
 ClientGridModel::ClientGridModel(Dataset* dataset, QObject* parent)
     : GridModel(parent), ds_(dataset), source_(new DatasetModel(dataset, this))
 {
+    source_->setColumnSet(columns_);
     connect(ds_, &QObject::destroyed, this, [this] {
         beginResetModel();
         bySource_.clear();
@@ -104,6 +105,12 @@ ClientGridModel::ClientGridModel(Dataset* dataset, QObject* parent)
             emit dataChanged(i, index(i.row(), columnCount() - 1, i.parent()));
     });
     rebuild();
+}
+
+void ClientGridModel::setColumnSet(std::shared_ptr<ColumnSet> columns)
+{
+    GridModel::setColumnSet(columns);
+    source_->setColumnSet(columns_);
 }
 
 QStringList ClientGridModel::fieldNames() const
@@ -401,7 +408,7 @@ QVariant ClientGridModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         if (isBool)
             return {};
-        if (source_->isMasked(name))
+        if (isMasked(col))
             return v.isNull() ? QString() : QString(8, QChar(0x2022));
         return cellText(v, col);
     case Qt::EditRole:
@@ -456,8 +463,7 @@ Qt::ItemFlags ClientGridModel::flags(const QModelIndex& index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (n->src == -1)
         return f;
-    const QString name = ds_->fieldDefs().fieldName(index.column());
-    if (ds_->isReadOnly() || source_->isReadOnlyField(name))
+    if (ds_->isReadOnly() || columnSet().spec(ds_->fieldDefs().fieldName(index.column())).readOnly)
         return f | Qt::ItemNeverHasChildren;
     if (fieldType(index.column()).id() == QMetaType::Bool)
         return f | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
@@ -467,9 +473,7 @@ Qt::ItemFlags ClientGridModel::flags(const QModelIndex& index) const
 QVariant ClientGridModel::headerData(int section, Qt::Orientation o, int role) const
 {
     if (ds_ && o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount()) {
-        const QString name = ds_->fieldDefs().fieldName(section);
-        const QString c = captions_.value(name.toLower());
-        return c.isEmpty() ? source_->caption(name) : c;
+        return caption(ds_->fieldDefs().fieldName(section));
     }
     return QAbstractItemModel::headerData(section, o, role);
 }
@@ -524,11 +528,8 @@ std::unique_ptr<ExportSource> ClientGridModel::exportSource(const QList<int>& vi
                 continue;
             }
             ExportRow r;
-            for (int c : visible) {
-                const QString name = ds_->fieldDefs().fieldName(c);
-                // password columns are never written to files for people
-                r.values << (source_->isMasked(name) ? QVariant() : valueAt(k->src, c));
-            }
+            for (int c : visible)  // password columns are never written to files for people
+                r.values << (isMasked(c) ? QVariant() : valueAt(k->src, c));
             src->rows.push_back(r);
         }
     };

@@ -22,6 +22,7 @@ public:
 
     Dataset* dataset() const { return ds_; }
     DatasetModel* source() const { return source_; }
+    void setColumnSet(std::shared_ptr<ColumnSet> columns) override;
 
     // Dataset row of a data row (kInsertRow for the row being inserted), -1 for groups.
     int sourceRow(const QModelIndex& index) const;

@@ -36,25 +36,24 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
     reset();
 }
 
+void DatasetModel::setColumnSet(std::shared_ptr<ColumnSet> columns)
+{
+    columns_ = columns ? std::move(columns) : std::make_shared<ColumnSet>();
+}
+
 void DatasetModel::setCaption(const QString& field, const QString& caption)
 {
-    captions_[field.toLower()] = caption;
+    (*columns_)[field].caption = caption;
 }
 
 void DatasetModel::setMasked(const QString& field, bool masked)
 {
-    if (masked)
-        masked_.insert(field.toLower());
-    else
-        masked_.remove(field.toLower());
+    (*columns_)[field].masked = masked;
 }
 
 void DatasetModel::setReadOnlyField(const QString& field, bool ro)
 {
-    if (ro)
-        readOnly_.insert(field.toLower());
-    else
-        readOnly_.remove(field.toLower());
+    (*columns_)[field].readOnly = ro;
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const
@@ -88,13 +87,13 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     if (!ds_ || !index.isValid())
         return {};
     const QVariant v = ds_->value(index.row(), index.column());
-    const QString name = ds_->fieldDefs().fieldName(index.column()).toLower();
+    const QString name = ds_->fieldDefs().fieldName(index.column());
     const bool isBool = ds_->fieldDefs().field(index.column()).metaType().id() == QMetaType::Bool;
     switch (role) {
     case Qt::DisplayRole:
         if (isBool)
             return {};
-        if (masked_.contains(name))
+        if (isMasked(name))
             return v.isNull() ? QString() : QString(8, QChar(0x2022));
         return displayText(v);
     case Qt::EditRole:
@@ -143,8 +142,7 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (!ds_ || !index.isValid() || ds_->isReadOnly())
         return f;
-    const QString name = ds_->fieldDefs().fieldName(index.column()).toLower();
-    if (readOnly_.contains(name))
+    if (isReadOnlyField(ds_->fieldDefs().fieldName(index.column())))
         return f;
     if (ds_->fieldDefs().field(index.column()).metaType().id() == QMetaType::Bool)
         return f | Qt::ItemIsUserCheckable;
@@ -159,8 +157,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation o, int role) cons
         return section + 1;
     if (!ds_ || section >= cols_)
         return {};
-    const QString name = ds_->fieldDefs().fieldName(section);
-    return captions_.value(name.toLower(), name);
+    return caption(ds_->fieldDefs().fieldName(section));
 }
 
 }  // namespace kwr

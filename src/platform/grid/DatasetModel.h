@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ColumnSpec.h"
 #include "platform/Dataset.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <memory>
 
 namespace kwr {
 
@@ -15,14 +17,18 @@ public:
     explicit DatasetModel(Dataset* dataset, QObject* parent = nullptr);
 
     Dataset* dataset() const { return ds_; }
+    // The column definitions read for captions, masking and read-only
+    // fields (a grid shares its own; by default a set of this model's).
+    void setColumnSet(std::shared_ptr<ColumnSet> columns);
+    const ColumnSet& columnSet() const { return *columns_; }
     // Header captions by field name (the field name when none is given).
     void setCaption(const QString& field, const QString& caption);
-    // Fields shown masked (passwords).
+    // Fields shown masked (password columns are, unless told otherwise).
     void setMasked(const QString& field, bool masked = true);
     void setReadOnlyField(const QString& field, bool ro = true);
-    bool isMasked(const QString& field) const { return masked_.contains(field.toLower()); }
-    bool isReadOnlyField(const QString& field) const { return readOnly_.contains(field.toLower()); }
-    QString caption(const QString& field) const { return captions_.value(field.toLower(), field); }
+    bool isMasked(const QString& field) const { return columns_->spec(field).isMasked(); }
+    bool isReadOnlyField(const QString& field) const { return columns_->spec(field).readOnly; }
+    QString caption(const QString& field) const { return columns_->spec(field).captionText(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -36,9 +42,7 @@ public:
 
 private:
     QPointer<Dataset> ds_;
-    QHash<QString, QString> captions_;
-    QSet<QString> masked_;
-    QSet<QString> readOnly_;
+    std::shared_ptr<ColumnSet> columns_ = std::make_shared<ColumnSet>();
     int rows_ = 0;
     int cols_ = 0;
 };

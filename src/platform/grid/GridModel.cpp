@@ -16,17 +16,28 @@ int GridModel::fieldIndex(const QString& field) const
     return -1;
 }
 
+void GridModel::setColumnSet(std::shared_ptr<ColumnSet> columns)
+{
+    columns_ = columns ? std::move(columns) : std::make_shared<ColumnSet>();
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 void GridModel::setCaption(const QString& field, const QString& caption)
 {
-    captions_[field.toLower()] = caption;
+    (*columns_)[field].caption = caption;
     const int c = fieldIndex(field);
     if (c >= 0)
         emit headerDataChanged(Qt::Horizontal, c, c);
 }
 
-QString GridModel::caption(const QString& field) const
+bool GridModel::setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role)
 {
-    return captions_.value(field.toLower(), field);
+    const QString field = fieldNames().value(section);
+    if (o != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || field.isEmpty())
+        return false;
+    setCaption(field, value.toString());
+    return true;
 }
 
 QString GridModel::groupHeading(const QModelIndex& index, bool withSummaries) const
@@ -101,14 +112,14 @@ QVariant GridModel::groupRowData(const QModelIndex& index, int role) const
 
 void GridModel::setDisplayFormat(const QString& field, const QString& format)
 {
-    formats_[field.toLower()] = format;
+    (*columns_)[field].format = format;
 }
 
 QString GridModel::cellText(const QVariant& v, int column) const
 {
     const QStringList names = fieldNames();
     if (column >= 0 && column < names.size()) {
-        const QString f = formats_.value(names[column].toLower());
+        const QString f = columns_->spec(names[column]).format;
         if (!f.isEmpty() && !v.isNull())
             return formatFloat(f, v);
     }

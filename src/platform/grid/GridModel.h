@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ColumnSpec.h"
 #include "GridTypes.h"
 #include "platform/export/ExportSource.h"
 
@@ -27,11 +28,18 @@ public:
     virtual QStringList fieldNames() const = 0;
     virtual QMetaType fieldType(int column) const = 0;
     int fieldIndex(const QString& field) const;
+    // The column definitions the model reads captions, formats, masking and
+    // read-only columns from; the grid widget shares its own set.
+    virtual void setColumnSet(std::shared_ptr<ColumnSet> columns);
+    const ColumnSet& columnSet() const { return *columns_; }
     void setCaption(const QString& field, const QString& caption);
-    QString caption(const QString& field) const;
+    QString caption(const QString& field) const { return columns_->spec(field).captionText(); }
+    // A header caption set from outside (translation) is the column's caption.
+    bool setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role = Qt::EditRole) override;
     // Display format of a numeric column's cells (FormatFloat style).
     void setDisplayFormat(const QString& field, const QString& format);
-    QString displayFormat(const QString& field) const { return formats_.value(field.toLower()); }
+    QString displayFormat(const QString& field) const { return columns_->spec(field).format; }
+    bool isMasked(int column) const { return columns_->spec(fieldNames().value(column)).isMasked(); }
     // The text a cell shows (also what a LIKE condition is matched against).
     QString cellText(const QVariant& v, int column) const;
 
@@ -151,8 +159,7 @@ protected:
     QStringList grouping_;
     QList<SummaryItem> footer_;
     QList<SummaryItem> groupItems_;
-    QHash<QString, QString> captions_;
-    QHash<QString, QString> formats_;
+    std::shared_ptr<ColumnSet> columns_ = std::make_shared<ColumnSet>();
     QBrush groupBrush_;
     bool groupFooters_ = false;
     int headingColumn_ = 0;

@@ -267,10 +267,7 @@ void KwrGrid::setQuery(const Connection& connection, const QString& sql, const Q
 void KwrGrid::attach(GridModel* m)
 {
     QAbstractItemModel* old = view_->model();
-    for (auto it = formats_.cbegin(); it != formats_.cend(); ++it)
-        m->setDisplayFormat(it.key(), it.value());
-    for (auto it = captions_.cbegin(); it != captions_.cend(); ++it)
-        m->setCaption(it.key(), it.value());
+    m->setColumnSet(columns_);
     model_ = m;
     if (sheet_.groupRows.background.isValid())
         m->setGroupRowBrush(QBrush(sheet_.groupRows.background));
@@ -317,9 +314,27 @@ void KwrGrid::attach(GridModel* m)
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& cur) { onViewCurrentChanged(cur); });
     applyColumnSettings();
+    applyFooterFromColumns();
     rebuildFilterBar();
     updateFooter();
     updateNavigator();
+}
+
+void KwrGrid::applyFooterFromColumns()
+{
+    QList<SummaryItem> items;
+    for (const ColumnSpec& c : columns_->defined())
+        if (c.summary)
+            items << SummaryItem{c.field, c.summary->kind, c.summary->format};
+    if (model_ && !items.isEmpty())
+        model_->setFooterSummaries(items);
+}
+
+int KwrGrid::charsToPixels(int chars) const
+{
+    // a long text column stays within reach: the user widens it when needed
+    const int margin = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) + 8;
+    return qMin(chars, 40) * view_->fontMetrics().averageCharWidth() + margin;
 }
 
 void KwrGrid::applyColumnSettings()
@@ -331,20 +346,18 @@ void KwrGrid::applyColumnSettings()
     QHeaderView* h = view_->header();
     for (int c = 0; c < fields.size(); ++c) {
         const QString key = fields[c].toLower();
-        h->setSectionHidden(c, !visible_.value(key, true));
+        const ColumnSpec spec = columns_->spec(fields[c]);
+        h->setSectionHidden(c, !spec.visible || (undefinedHidden_ && !columns_->has(fields[c])));
         // a date or time is never cut: its column is at least as wide as its format
         const int fit = fitWidth(c);
         if (widths_.contains(key))
             h->resizeSection(c, qMax(widths_.value(key), fit));
+        else if (spec.width > 0)
+            h->resizeSection(c, qMax(charsToPixels(spec.width), fit));
         else if (fit > 0)
             h->resizeSection(c, qMax(h->sectionSize(c), fit));
-        delegate_->setEditor(c, editors_.value(key));
+        delegate_->setEditor(c, spec.cellEditor());
     }
-    if (auto* cm = clientModel())
-        for (const QString& f : fields) {
-            cm->source()->setMasked(f, masked_.contains(f.toLower()));
-            cm->source()->setReadOnlyField(f, readOnly_.contains(f.toLower()));
-        }
     if (!order_.isEmpty()) {
         int to = 0;
         for (const QString& f : order_) {
@@ -469,9 +482,45 @@ void KwrGrid::onViewCurrentChanged(const QModelIndex& current)
 
 // ---- columns -----------------------------------------------------------------
 
+void KwrGrid::setColumns(const QList<ColumnSpec>& columns)
+{
+    QStringList order;
+    for (const ColumnSpec& c : columns) {
+        columns_->set(c);
+        order << c.field;
+    }
+    reapplyColumns();
+    setColumnOrder(order);
+}
+
+void KwrGrid::setColumn(const ColumnSpec& column)
+{
+    columns_->set(column);
+    reapplyColumns();
+}
+
+void KwrGrid::setUndefinedColumnsHidden(bool hidden)
+{
+    undefinedHidden_ = hidden;
+    reapplyColumns();
+}
+
+void KwrGrid::reapplyColumns()
+{
+    knownFields_.clear();  // every column's settings apply again
+    if (model_) {
+        if (model_->columnCount() > 0)
+            emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
+        applyColumnSettings();
+        applyFooterFromColumns();
+        view_->viewport()->update();
+    }
+    rebuildFilterBar();
+}
+
 void KwrGrid::setCaption(const QString& field, const QString& caption)
 {
-    captions_[field.toLower()] = caption;
+    (*columns_)[field].caption = caption;
     if (model_)
         model_->setCaption(field, caption);
     rebuildFilterBar();
@@ -479,7 +528,7 @@ void KwrGrid::setCaption(const QString& field, const QString& caption)
 
 void KwrGrid::setColumnVisible(const QString& field, bool visible)
 {
-    visible_[field.toLower()] = visible;
+    (*columns_)[field].visible = visible;
     const int l = logical(field);
     if (l >= 0) {
         view_->header()->setSectionHidden(l, !visible);
@@ -492,7 +541,7 @@ void KwrGrid::setColumnVisible(const QString& field, bool visible)
 bool KwrGrid::isColumnVisible(const QString& field) const
 {
     const int l = logical(field);
-    return l >= 0 ? !view_->header()->isSectionHidden(l) : visible_.value(field.toLower(), true);
+    return l >= 0 ? !view_->header()->isSectionHidden(l) : columns_->spec(field).visible;
 }
 
 void KwrGrid::setColumnWidth(const QString& field, int width)
@@ -541,40 +590,31 @@ QStringList KwrGrid::visibleColumns() const
 
 void KwrGrid::setEditor(const QString& field, const CellEditor& editor)
 {
-    editors_[field.toLower()] = editor;
+    (*columns_)[field].editor = editor;
     const int l = logical(field);
     if (l >= 0)
-        delegate_->setEditor(l, editor);
+        delegate_->setEditor(l, columns_->spec(field).cellEditor());
 }
 
 void KwrGrid::setMasked(const QString& field, bool masked)
 {
-    if (masked)
-        masked_.insert(field.toLower());
-    else
-        masked_.remove(field.toLower());
-    if (auto* cm = clientModel())
-        cm->source()->setMasked(field, masked);
-    if (masked && !editors_.contains(field.toLower()))
-        setEditor(field, CellEditor::password());
+    (*columns_)[field].masked = masked;
+    const int l = logical(field);
+    if (l >= 0)
+        delegate_->setEditor(l, columns_->spec(field).cellEditor());
     rebuildFilterRow();
+    view_->viewport()->update();
 }
 
 void KwrGrid::setReadOnlyColumn(const QString& field, bool ro)
 {
-    if (ro)
-        readOnly_.insert(field.toLower());
-    else
-        readOnly_.remove(field.toLower());
-    if (auto* cm = clientModel())
-        cm->source()->setReadOnlyField(field, ro);
+    (*columns_)[field].readOnly = ro;
 }
 
 void KwrGrid::setDisplayFormat(const QString& field, const QString& format)
 {
-    formats_[field.toLower()] = format;
-    if (model_)
-        model_->setDisplayFormat(field, format);
+    (*columns_)[field].format = format;
+    view_->viewport()->update();
 }
 
 // ---- filter --------------------------------------------------------------------
@@ -708,7 +748,7 @@ void KwrGrid::rebuildFilterRow()
     const QStringList names = model_->fieldNames();
     for (int c = 0; c < names.size(); ++c) {
         const QString field = names[c];
-        if (masked_.contains(field.toLower()))
+        if (columns_->spec(field).isMasked())
             continue;  // passwords are not filterable
         if (model_->fieldType(c).id() == QMetaType::Bool) {
             auto* box = new QComboBox;
@@ -1175,14 +1215,14 @@ void KwrGrid::applyLayout(const GridLayout& layout)
             h->resizeSection(l, c.width);
         }
         h->setSectionHidden(l, !c.visible);
-        visible_[names[l].toLower()] = c.visible;
+        (*columns_)[names[l]].visible = c.visible;
     }
     // columns the layout does not name are not part of the arrangement
     if (!named.isEmpty())
         for (int l = 0; l < names.size(); ++l)
             if (!named.contains(l)) {
                 h->setSectionHidden(l, true);
-                visible_[names[l].toLower()] = false;
+                (*columns_)[names[l]].visible = false;
             }
     order_.clear();
     model_->setSortKeys(layout.sort);
@@ -1234,7 +1274,7 @@ QList<ExportColumn> KwrGrid::exportColumns() const
     if (!model_)
         return out;
     for (const QString& f : visibleColumns()) {
-        if (masked_.contains(f.toLower()))
+        if (columns_->spec(f).isMasked())
             continue;  // passwords never go to files for people
         ExportColumn c;
         c.name = f;

@@ -48,8 +48,8 @@ protected:
 // by field; settings made before the dataset opens apply when it does.
 //
 //   grid->setDataset(dsJudet);
-//   grid->setCaption("judet", "Judet");
-//   grid->setEditor("zona", CellEditor::ellipsis());
+//   grid->setColumns({{.field = "judet", .caption = "Judet", .width = 15},
+//                     {.field = "zona", .caption = "Zona", .editor = CellEditor::ellipsis()}});
 //   grid->addEqualCondition("discontinued", false, "False");
 //   connect(grid, &KwrGrid::ellipsisClicked, this, &W::pickZona);
 //   connect(grid, &KwrGrid::exportRequested, this, &W::exportGrid);
@@ -71,9 +71,19 @@ public:
     GridView* view() const { return view_; }
 
     // ---- columns (by field name)
+    // Defines these columns and puts them first, in this order (the
+    // others follow with their own or the default definitions).
+    void setColumns(const QList<ColumnSpec>& columns);
+    // Defines one column; its place stays.
+    void setColumn(const ColumnSpec& column);
+    ColumnSpec column(const QString& field) const { return columns_->spec(field); }
+    // Fields without a definition of their own are hidden (the user may show them).
+    void setUndefinedColumnsHidden(bool hidden);
+    // Single settings of a column's definition.
     void setCaption(const QString& field, const QString& caption);
     void setColumnVisible(const QString& field, bool visible);
     bool isColumnVisible(const QString& field) const;
+    // Pixels, as the user or a layout sized it.
     void setColumnWidth(const QString& field, int width);
     int columnWidth(const QString& field) const;
     // Puts these fields first, in this order (the others follow).
@@ -182,6 +192,9 @@ private:
     void showContextMenu(const QPoint& pos, int logical);
     int logical(const QString& field) const;
     void onFilterEdited(const QString& field, const QString& text);
+    void applyFooterFromColumns();
+    void reapplyColumns();
+    int charsToPixels(int chars) const;
 
     GridModel* model_ = nullptr;
     QPointer<Dataset> dataset_;
@@ -199,18 +212,15 @@ private:
     QAction* layoutAction_;
     GridStyleSheet sheet_;
     QStringList knownFields_;
-    // per-field settings, kept across re-opens
-    QHash<QString, QString> captions_;
-    QHash<QString, bool> visible_;
-    QHash<QString, int> widths_;
-    QHash<QString, CellEditor> editors_;
-    QHash<QString, QString> formats_;
-    QSet<QString> masked_, readOnly_;
+    // the column definitions, shared with the model and kept across re-opens
+    std::shared_ptr<ColumnSet> columns_ = std::make_shared<ColumnSet>();
+    QHash<QString, int> widths_;  // pixels the user or a layout set
     QStringList order_;
     QHash<QString, int> rowConditions_;  // field -> id of its filter-row condition
     QString layoutKey_;
     bool groupFooters_ = false;
     bool syncing_ = false;
+    bool undefinedHidden_ = false;
 };
 
 }  // namespace kwr

@@ -147,7 +147,7 @@ LazyGridQuery LazyGridModel::query() const
     q.params = params_;
     for (int i = 0; i < fields_.count(); ++i) {
         const QString name = fields_.fieldName(i);
-        q.fields.append({name, fields_.field(i).metaType(), !formats_.value(name.toLower()).isEmpty()});
+        q.fields.append({name, fields_.field(i).metaType(), !displayFormat(name).isEmpty()});
     }
     q.filter = conditions_;
     q.sort = sort_;
@@ -706,7 +706,11 @@ QVariant LazyGridModel::data(const QModelIndex& index, int role) const
     const bool isBool = fieldType(col).id() == QMetaType::Bool;
     switch (role) {
     case Qt::DisplayRole:
-        return isBool ? QVariant() : QVariant(cellText(v, col));
+        if (isBool)
+            return {};
+        if (isMasked(col))
+            return v.isNull() ? QString() : QString(8, QChar(0x2022));
+        return cellText(v, col);
     case Qt::EditRole:
         return v;
     case Qt::CheckStateRole:

@@ -716,6 +716,64 @@ TEST_F(KwrGridTest, CellEditorsNavigatorAndActions)
     EXPECT_EQ(g->exportAction()->objectName(), "ExportGrid");
 }
 
+// A column's definition decides its masking: by the name's password rule
+// unless the definition says otherwise. A masked column shows dots, is edited
+// unseen, has no filter cell and never reaches an export, in both modes.
+TEST_F(KwrGridTest, ColumnDefinitionsMaskPasswordColumns)
+{
+    conn->exec("create table g_pw (id int primary key, parola text, user_pass text, passport text, cod text)");
+    conn->exec("insert into g_pw values (1, 'secret1', 'secret2', 'RO123', 'c1'), (2, null, 'secret3', null, 'c2')");
+    Dataset pw(conn.get(), "select * from g_pw order by id");
+    pw.open();
+    const QString dots(8, QChar(0x2022));
+    const struct {
+        QList<ColumnSpec> specs;
+        QStringList masked;
+    } cases[] = {
+        {{}, {"parola", "user_pass"}},
+        {{{.field = "cod", .masked = true}}, {"parola", "user_pass", "cod"}},
+        {{{.field = "parola", .caption = "Parola", .masked = false}}, {"user_pass"}},
+    };
+    for (const auto& c : cases) {
+        for (bool lazy : {false, true}) {
+            SCOPED_TRACE(c.masked.join(",").toStdString() + (lazy ? " lazy" : " client"));
+            KwrGrid g;
+            g.setColumns(c.specs);
+            if (lazy)
+                g.setQuery(*conn, "select * from g_pw order by id");
+            else
+                g.setDataset(&pw);
+            fetchAll(g.model());
+            GridModel* m = g.model();
+            QStringList exported;
+            for (const ExportColumn& e : g.exportColumns())
+                exported << e.name;
+            std::unique_ptr<ExportSource> source = g.exportSource(false);
+            ASSERT_TRUE(source);
+            QStringList written;
+            source->forEachRow([&](const ExportRow& r) {
+                for (const QVariant& v : r.values)
+                    written << v.toString();
+                return true;
+            });
+            for (const QString& f : {"parola", "user_pass", "passport", "cod"}) {
+                const bool masked = c.masked.contains(f);
+                EXPECT_EQ(g.column(f).isMasked(), masked) << f.toStdString();
+                const QString shown = m->index(0, m->fieldIndex(f)).data().toString();
+                EXPECT_EQ(shown == dots, masked) << f.toStdString() << " shows " << shown.toStdString();
+                EXPECT_EQ(exported.contains(f), !masked) << f.toStdString();
+                EXPECT_EQ(g.findChild<QLineEdit*>("filter_" + f) != nullptr, !masked) << f.toStdString();
+                if (!lazy)
+                    EXPECT_EQ(g.column(f).cellEditor().kind == CellEditor::Kind::Password, masked);
+            }
+            EXPECT_TRUE(m->index(1, m->fieldIndex("passport")).data().toString().isEmpty());
+            for (const QString& secret : {"secret1", "secret2", "secret3"})
+                EXPECT_EQ(written.contains(secret), !c.masked.contains(secret == "secret1" ? "parola" : "user_pass"))
+                    << secret.toStdString();
+        }
+    }
+}
+
 // A window owns its datasets and grids as children; the datasets (made
 // first) go first when it closes for good, and the grids must not rebuild.
 TEST_F(KwrGridTest, AWindowOwningItsDatasetTearsDownQuietly)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace kwr::masterdata {
+
+// A label that opens something when clicked (a hand cursor over it).
+class LinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit LinkLabel(const QString& text, QWidget* parent = nullptr) : QLabel(text, parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        QLabel::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            emit clicked();
+    }
+};
+
+}  // namespace kwr::masterdata

@@ -1,0 +1,170 @@
+#include "MasterData.h"
+
+#include "core/RunTime.h"
+#include "core/TdmKWR.h"
+#include "core/proc/TfrmProcedures.h"
+#include "platform/Messages.h"
+#include "platform/Seams.h"
+
+namespace kwr::masterdata {
+
+Connection* connectionFor(Db db)
+{
+    if (!dmKWR)
+        throw Error(QStringLiteral("Modulul de date nu este creat."));
+    switch (db) {
+    case Db::Company: return dmKWR->pgConn;
+    case Db::CompanyOdbc: return dmKWR->conKWR;
+    case Db::General: return dmKWR->pgConKwrGen;
+    }
+    return dmKWR->pgConn;
+}
+
+MasterData::MasterData(const Definition& definition, Connection* connection, QObject* parent)
+    : QObject(parent), def_(definition), ds_(new Dataset(connection, definition.sql, this))
+{
+    ds_->setObjectName(def_.dataset);
+    if (def_.table.isEmpty())
+        ds_->setReadOnly(true);
+    else
+        ds_->setUpdateTable(def_.table);
+    if (!def_.key.isEmpty())
+        ds_->setKeyFields(def_.key);
+    ds_->onNewRecord = [this](Dataset& ds) { setDefaults(ds); };
+    ds_->beforePost = [this](Dataset& ds) {
+        const auto& [superior, own] = def_.superior;
+        if (!superior.isEmpty())
+            checkSuperior(ds.value(superior), ds.value(own));
+    };
+}
+
+void MasterData::read(const QVariantMap& params)
+{
+    for (auto it = def_.params.cbegin(); it != def_.params.cend(); ++it)
+        ds_->setParam(it.key(), params.value(it.key(), it.value()));
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        ds_->setParam(it.key(), it.value());
+    try {
+        ds_->requery();
+    } catch (const DbError& e) {
+        Connection* c = ds_->connection();
+        if (def_.db == Db::General && c && !c->isConnected())
+            throw Error(QStringLiteral("Baza de date generala (%1) nu este accesibila; lista nu poate fi "
+                                       "citita.\n%2").arg(c->database(), e.message()));
+        throw;
+    }
+}
+
+std::optional<QSqlRecord> MasterData::chosen() const
+{
+    if (!ds_->isOpen() || ds_->isEditing() || ds_->recNo() < 0)
+        return std::nullopt;
+    return ds_->record();
+}
+
+QString MasterData::guardText() const
+{
+    if (!def_.guardText.isEmpty())
+        return def_.guardText;
+    if (def_.guard == CloseGuard::Procedures)
+        return QStringLiteral("Tastati Commit sau RollBack..");
+    return QStringLiteral("Apasati Commit sau RollBack..");
+}
+
+bool MasterData::mayClose()
+{
+    if (!ds_->isEditing())
+        return true;
+    switch (def_.guard) {
+    case CloseGuard::None:
+        // no row may reach a caller, or be lost, before it is stored
+        try {
+            ds_->post();
+        } catch (const Error& e) {
+            showError(e.message());
+            return false;
+        }
+        return true;
+    case CloseGuard::Standard:
+        showMessage(guardText());
+        return false;
+    case CloseGuard::Procedures:
+        return frmProcedures()->VerificareDs(ds_);
+    case CloseGuard::Modified:
+        if (ds_->isModified()) {
+            showMessage(guardText());
+            return false;
+        }
+        ds_->cancel();  // an edit that changed nothing
+        return true;
+    }
+    return true;
+}
+
+const Lookup* MasterData::lookupFor(const QString& column) const
+{
+    for (const Lookup& l : def_.lookups)
+        for (const QString& c : l.columns)
+            if (c.compare(column, Qt::CaseInsensitive) == 0)
+                return &l;
+    return nullptr;
+}
+
+PickRequest MasterData::requestFor(const Lookup& lookup) const
+{
+    if (!lookup.request || !ds_->isOpen())
+        return {};
+    return lookup.request(ds_->record());
+}
+
+void MasterData::applyPick(const Lookup& lookup, const QSqlRecord& chosen)
+{
+    const auto& [superior, own] = def_.superior;
+    for (const auto& [ours, theirs] : lookup.copy)
+        if (!superior.isEmpty() && ours.compare(superior, Qt::CaseInsensitive) == 0 && ds_->isOpen())
+            checkSuperior(chosen.value(theirs), ds_->value(own));
+    if (!ds_->isEditing())
+        ds_->edit();
+    for (const auto& [ours, theirs] : lookup.copy)
+        ds_->setValue(ours, chosen.value(theirs));
+}
+
+FilterCondition MasterData::textFilter(const QString& column, const QString& text)
+{
+    FilterCondition c;
+    c.field = column;
+    c.op = FilterOp::Like;
+    c.value = text + QLatin1Char('%');
+    c.displayText = c.value.toString();
+    return c;
+}
+
+void MasterData::setDefaults(Dataset& ds)
+{
+    for (const NewRowDefault& d : def_.defaults) {
+        switch (d.value) {
+        case NewValue::WorkPoint:
+            ds.setValue(d.field, vEuPunctLucru.isNull() ? QVariant() : vEuPunctLucru);
+            break;
+        case NewValue::Author:
+            ds.setValue(d.field, vEmitent);
+            break;
+        case NewValue::Today:
+            ds.setValue(d.field, kwr::clock().now().date());
+            break;
+        case NewValue::False:
+            ds.setValue(d.field, false);
+            break;
+        }
+    }
+}
+
+void MasterData::checkSuperior(const QVariant& superior, const QVariant& own) const
+{
+    if (superior.isNull() || own.isNull())
+        return;
+    if (superior.toString() == own.toString())
+        throw Error(QStringLiteral("%1 nu poate fi propriul sau superior.").arg(own.toString()));
+}
+
+}  // namespace kwr::masterdata

@@ -1,0 +1,79 @@
+#include "CursBnr.h"
+
+#include "core/help/HelpLinks.h"
+#include "platform/Connection.h"
+#include "platform/Messages.h"
+#include "platform/Settings.h"
+#include "platform/net/HttpClient.h"
+
+#include <QDomDocument>
+
+namespace kwr::masterdata {
+
+void declareRateSettings()
+{
+    Settings::declare({QStringLiteral("masterdata/bnr_host"), QStringLiteral("https://www.bnr.ro"),
+                       QStringLiteral("site of the national bank's daily rate files (the older rate import)")});
+}
+
+int CursBnr::preluare(const QDate& day)
+{
+    return conn_.execAffected(
+        "insert into curs(data_curs, moneda, curs_bnr) (select * from o_curs_bnr() where data_curs = :pDataCurs "
+        "and moneda in (select moneda from moneda))",
+        {{"pDataCurs", day}});
+}
+
+QUrl CursBnr::fileUrl(const QDate& day)
+{
+    return QUrl(siteUrl(Settings::instance().value(QStringLiteral("masterdata/bnr_host")),
+                        QStringLiteral("/files/xml/curs_%1_%2_%3.xml").arg(day.year()).arg(day.month()).arg(day.day())));
+}
+
+void CursBnr::preluareDinFisier(const QDate& day, const QDate& serverToday)
+{
+    const QDate first = day.addDays(-1);
+    if (first > serverToday) {
+        showMessage(resultMessage(day, 0));
+        return;
+    }
+    QString lastFailure;
+    for (QDate d = first; d > day.addDays(-8); d = d.addDays(-1)) {
+        HttpRequest request;
+        request.url = fileUrl(d);
+        QString xml;
+        try {
+            xml = QString::fromUtf8(HttpClient::send(request).body);
+        } catch (const Error& e) {
+            lastFailure = e.message();
+            continue;  // that day has no file: the day before
+        }
+        QDomDocument doc;
+        if (!doc.setContent(xml)) {
+            lastFailure = QStringLiteral("%1 nu este un document XML.").arg(request.url.toString());
+            continue;
+        }
+        showMessage(xml);
+        conn_.exec("SELECT * FROM o_preluare_curs_bnr_valabil_in_data(:pfisierxml, :pdatacurs)",
+                   {{"pfisierxml", xml}, {"pdatacurs", day}});
+        showMessage(QStringLiteral("S-au actualizat cursurile valutare pentru data ") + dayText(day));
+        return;
+    }
+    showError(QStringLiteral("Nu s-a gasit niciun fisier de curs BNR pentru zilele %1 - %2; cursurile nu au fost "
+                             "actualizate.\n%3")
+                  .arg(dayText(day.addDays(-7)), dayText(first), lastFailure));
+}
+
+QString CursBnr::dayText(const QDate& day)
+{
+    return day.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString CursBnr::resultMessage(const QDate& day, int inserted)
+{
+    if (inserted == 0)
+        return QStringLiteral("Pentru ") + dayText(day) + QStringLiteral(" nu exista curs valutar BNR.");
+    return QStringLiteral("S-au actualizat cursurile valutare pentru data ") + dayText(day);
+}
+
+}  // namespace kwr::masterdata

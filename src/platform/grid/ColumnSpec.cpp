@@ -1,0 +1,51 @@
+#include "ColumnSpec.h"
+
+#include "platform/PasswordColumns.h"
+
+namespace kwr {
+
+bool ColumnSpec::isMasked() const
+{
+    return masked.value_or(isPasswordColumn(field));
+}
+
+CellEditor ColumnSpec::cellEditor() const
+{
+    if (isMasked() && editor.kind == CellEditor::Kind::Text)
+        return CellEditor::password();
+    return editor;
+}
+
+ColumnSpec ColumnSet::spec(const QString& field) const
+{
+    const auto it = byField_.constFind(field.toLower());
+    if (it != byField_.constEnd())
+        return *it;
+    return ColumnSpec{.field = field};
+}
+
+ColumnSpec& ColumnSet::operator[](const QString& field)
+{
+    const QString key = field.toLower();
+    auto it = byField_.find(key);
+    if (it == byField_.end()) {
+        it = byField_.insert(key, ColumnSpec{.field = field});
+        order_ << key;
+    }
+    return *it;
+}
+
+void ColumnSet::set(const ColumnSpec& spec)
+{
+    (*this)[spec.field] = spec;
+}
+
+QList<ColumnSpec> ColumnSet::defined() const
+{
+    QList<ColumnSpec> out;
+    for (const QString& k : order_)
+        out << byField_.value(k);
+    return out;
+}
+
+}  // namespace kwr
