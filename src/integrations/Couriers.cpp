@@ -29,10 +29,43 @@ HttpRequest courierRequest(const QByteArray& method, const QUrl& url)
     HttpRequest rq;
     rq.method = method;
     rq.url = url;
+    rq.sendTimeoutMs = rq.receiveTimeoutMs = courierTimeoutMs();
+    return rq;
+}
+
+int courierTimeoutMs()
+{
     bool ok = false;
     const int ms = Settings::instance().value(QStringLiteral("couriers/timeout_ms")).toInt(&ok);
-    rq.sendTimeoutMs = rq.receiveTimeoutMs = ok && ms > 0 ? ms : 60000;
-    return rq;
+    return ok && ms > 0 ? ms : 60000;
+}
+
+SoapCall courierSoapCall(const CourierAccount& a)
+{
+    SoapCall c;
+    c.url = a.url(QString());
+    c.sendTimeoutMs = c.receiveTimeoutMs = courierTimeoutMs();
+    c.secrets << a.userPass;
+    return c;
+}
+
+void requirePdfLabel(const QByteArray& body, const QString& what)
+{
+    if (body.startsWith("%PDF"))
+        return;
+    const QString line = HttpClient::firstLine(body);
+    throw Error(what + QStringLiteral(": ") + (line.isEmpty() ? QStringLiteral("raspuns gol") : line));
+}
+
+void saveAndOpenLabel(const QByteArray& pdf, const QString& file)
+{
+    TfrmProcedures::fncSaveBytesToFile(pdf, file);
+    const int result = shellExecute(file, QStringLiteral("open"));
+    if (result <= 32) {
+        const QString text = TfrmProcedures::shellResultText(result);
+        throw Error(QStringLiteral("Eticheta %1 nu a putut fi deschisa: %2")
+                        .arg(file, text.isEmpty() ? QString::number(result) : text));
+    }
 }
 
 QString bucharestTown(const QString& county, const QString& town)
@@ -49,6 +82,16 @@ TfrmProc::TfrmProc(QObject* parent) : kwr::TfrmProc(parent)
     dsFirmaServiciiWeb->setObjectName("dsFirmaServiciiWeb");
     dsFirmaServiciiWeb->setReadOnly(true);
     initDsv();
+    dsLogSoapMemex = new Dataset(dmKWR ? dmKWR->pgConn : nullptr,
+                                 QStringLiteral("select * from log_soap_memex where false"), this);
+    dsLogSoapMemex->setObjectName("dsLogSoapMemex");
+    dsLogSoapMemex->setUpdateTable(QStringLiteral("log_soap_memex"));
+    HTTPRIO1_Memex.beforeExecute = [this](const QString& op, const QByteArray& raw) {
+        HTTPRIO1_MemexBeforeExecute(op, raw);
+    };
+    HTTPRIO1_Memex.afterExecute = [this](const QString& op, const QByteArray& raw) {
+        HTTPRIO1_MemexAfterExecute(op, raw);
+    };
 }
 
 CourierAccount TfrmProc::accountFrom(Dataset& ds, const QString& firma, const QString& clientDen)

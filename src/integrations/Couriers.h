@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/HttpClient.h"
+#include "platform/net/SoapClient.h"
 
 #include <QDate>
 #include <QString>
@@ -46,6 +47,16 @@ struct AwbRecord {
 // A request to a courier with this call's time-outs (couriers/timeout_ms)
 // and nothing else: each call sets its own credentials and headers.
 HttpRequest courierRequest(const QByteArray& method, const QUrl& url);
+// couriers/timeout_ms, 60 s when unset.
+int courierTimeoutMs();
+// A SOAP call to the account's address with the couriers' time-outs; the
+// account's password is masked in its error texts.
+SoapCall courierSoapCall(const CourierAccount& a);
+
+// A label must be a PDF: else an error "<what>: <the body's first line>".
+void requirePdfLabel(const QByteArray& body, const QString& what);
+// Writes the label and opens it; an opener that fails is an error.
+void saveAndOpenLabel(const QByteArray& pdf, const QString& file);
 
 // Bucharest's sectors all go under one town name at the courier.
 QString bucharestTown(const QString& county, const QString& town);

@@ -238,20 +238,9 @@ void TfrmProc::awbDPD_print_colet(const QString& clientDen, const QString& nrCol
     const QByteArray body = HttpClient::send(idHttp1Get(a, QStringLiteral("/print"), query)).body;
     if (body.startsWith('{'))
         throw Error(QString::fromUtf8(body));
-    if (!body.startsWith("%PDF")) {
-        const QString line = HttpClient::firstLine(body);
-        throw Error(QStringLiteral("DPD nu a trimis eticheta PDF a coletului %1: %2")
-                        .arg(nrColet, line.isEmpty() ? QStringLiteral("raspuns gol") : line));
-    }
-    const QString file = TfrmProcedures::reportFolder() + QStringLiteral("/eticheteColetDPD") + nrColet
-        + QStringLiteral(".pdf");
-    TfrmProcedures::fncSaveBytesToFile(body, file);
-    const int result = shellExecute(file, QStringLiteral("open"));
-    if (result <= 32) {
-        const QString text = TfrmProcedures::shellResultText(result);
-        throw Error(QStringLiteral("Eticheta %1 nu a putut fi deschisa: %2")
-                        .arg(file, text.isEmpty() ? QString::number(result) : text));
-    }
+    requirePdfLabel(body, QStringLiteral("DPD nu a trimis eticheta PDF a coletului %1").arg(nrColet));
+    saveAndOpenLabel(body, TfrmProcedures::reportFolder() + QStringLiteral("/eticheteColetDPD") + nrColet
+                               + QStringLiteral(".pdf"));
 }
 
 }  // namespace kwr::integrations

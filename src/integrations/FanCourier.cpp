@@ -47,11 +47,7 @@ QList<MultipartPart> credentials(const CourierAccount& a)
 
 QString saveLabel(const QByteArray& body, const QString& awb)
 {
-    if (!body.startsWith("%PDF")) {
-        const QString line = HttpClient::firstLine(body);
-        throw Error(QStringLiteral("Fan Courier nu a trimis eticheta PDF a AWB-ului %1: %2")
-                        .arg(awb, line.isEmpty() ? QStringLiteral("raspuns gol") : line));
-    }
+    requirePdfLabel(body, QStringLiteral("Fan Courier nu a trimis eticheta PDF a AWB-ului %1").arg(awb));
     const QString path = TfrmProcedures::reportFolder() + QStringLiteral("/awb.pdf");
     TfrmProcedures::fncSaveBytesToFile(body, path);
     return path;

@@ -30,6 +30,8 @@ void declareSettings()
     Settings::declare({"dsv/remote_root", "",
                        "Folder on DSV's SFTP server that holds inbox, outbox and outbox_archive; empty: the "
                        "server's root"});
+    Settings::declare({"memex/namespace", "http://tempuri.org/",
+                       "Target namespace (and SOAP action prefix) of Memex's shipping service"});
     Settings::declare({"pos/url", "", "Address of the point-of-sale vendor's ERP export service"});
     Settings::declare({"pos/namespace", "http://tempuri.org/",
                        "Target namespace (and SOAP action prefix) of the point-of-sale vendor's service"});

@@ -243,6 +243,54 @@ public:
     void ScSSHClient1ServerKeyValidate(SshClient& client);
     // One listed outbox entry: remembered for the take-over.
     void ScSFTPClient1DirectoryList(const SftpEntry& entry);
+    // UrgentCurier over SOAP: the creation raises; deleting and printing
+    // report every failure in a message box and return normally.
+    void awbUrgentCurier_ins(const QString& clientDen, const QString& partener, const QString& judet,
+                             const QString& localitate, const QString& strada, const QString& nrStrada,
+                             const QString& adresa, const QString& persoanaContact, const QString& persoanaContactTel,
+                             const QString& persoanaContactEmail, int nrColete, int nrPlicuri, int greutateTotala,
+                             double valoareDeclarata, double valoareRamburs, int cinePlateste,
+                             bool seLivreazaSambata, const QString& obs, const QString& continutPachet,
+                             const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, QString& awb);
+    void awbUrgentCurier_del(const QString& clientDen, const QString& awb);
+    void awbUrgentCurier_print(const QString& clientDen, const QString& awb);
+
+    // Memex over SOAP: the shipment raises its errors and leaves the package
+    // number in vPackageNoMemex; printing shows every error in a message box.
+    // Each request and reply of HTTPRIO1_Memex is logged, password masked.
+    QString CreateShipment(const QString& pServiceId, const QString& pShipToName, const QString& pShipToAddress,
+                           const QString& pShipToCity, const QString& pShipToPostCode,
+                           const QString& pShipToCountryCode, const QString& pShipToPerson,
+                           const QString& pShipToContact, const QString& pShipToEmail, const QString& pShipFromName,
+                           const QString& pShipFromAddress, const QString& pShipFromCity,
+                           const QString& pShipFromPostCode, const QString& pShipFromCountryCode,
+                           const QString& pShipFromPerson, const QString& pShipFromContact,
+                           const QString& pShipFromEmail, const QString& pParcelWeight, const QString& pParcelD,
+                           const QString& pParcelW, const QString& pParcelS, const QString& pNrParcels,
+                           const QString& pAmount, const QString& pInsuranceAmount,
+                           const QString& pContentDescription);
+    QString awbMemex_print(const QString& clientDen, const QString& awb);
+    void HTTPRIO1_MemexBeforeExecute(const QString& MethodName, const QByteArray& SOAPRequest);
+    void HTTPRIO1_MemexAfterExecute(const QString& MethodName, const QByteArray& SOAPResponse);
+    QString vPackageNoMemex;
+    // Appends the log rows; reads none of the log.
+    Dataset* dsLogSoapMemex;
+
+    // NemoExpres: form posts of one "data" field holding a JSON array; the
+    // account's user_pass is the API key. Nothing is written locally.
+    void awbNemoExpres_ins(const QString& clientDen, const QString& recipient, const QString& contact_person,
+                           int postal_code, const QString& address, const QString& phone, const QString& email,
+                           const QString& service_type, int envelope_nr, int package_nr, int pallet_nr, int weight,
+                           int volume, const QString& payer, const QString& cash_on_delivery_type,
+                           double cash_on_delivery, const QString& bank, const QString& iban,
+                           double declared_value, const QString& content, const QString& special_conditions,
+                           const QString& observations, const QString& extra_1, const QString& extra_2,
+                           QString& awb);
+    void awbNemoExpres_del(const QString& clientDen, const QString& awb, QString& awb_status);
+    void awbNemoExpres_status(const QString& clientDen, const QString& awb, QString& awb_status,
+                              QString& awb_status_date);
+    // Hands the label's address to the opener; no key is sent.
+    void awbNemoExpres_print(const QString& clientDen, const QString& awb);
 
     // The account of a firm and client through the form's query (read, then
     // closed) or the data module's (read afresh, stays open). A missing row
@@ -264,6 +312,7 @@ private:
     static QString dsvFolder(const QString& name);
 
     QList<SftpEntry> dsvListed_;
+    void logSoapMemex(const QString& actiune, const QByteArray& raw);
     static CourierAccount accountFrom(Dataset& ds, const QString& firma, const QString& clientDen);
 };
 

@@ -51,4 +51,63 @@ public:
     QString address() const;
 };
 
+// NemoExpres's form API on a TLS fake: the key is checked in the query
+// (create, delete) or as the status address's last segment; the "data"
+// field is decoded and kept; replies are the test's to set.
+class FakeNemoExpres {
+public:
+    FakeNemoExpres();
+
+    FakeHttpServer server{FakeHttpServer::Tls::Trusted};
+    QString key = QStringLiteral("nemo&key=9/+");
+
+    QByteArray createReply = R"({"isError":false,"results":[{"awb":"NX100200"}],"messages":[]})";
+    QByteArray deleteReply = R"({"isError":false,"data":[{"awb":"NX100200","status":"Anulat"}],"messages":[]})";
+    QByteArray statusReply = R"({"isError":false,"data":[{"status":"Livrat","date":"2026-03-04 10:20"}]})";
+
+    QStringList data;     // each request's "data" field as received
+    QStringList refused;  // paths of requests with a wrong key
+    QString address() const;
+};
+
+// UrgentCurier's SOAP 1.2 service on a TLS fake: LoginUser checks the
+// account and hands out the token, every other call checks it; results and
+// faults are the test's to set.
+class FakeUrgentCurier {
+public:
+    FakeUrgentCurier();
+
+    FakeHttpServer server{FakeHttpServer::Tls::Trusted};
+    FakeSoapService soap;
+    QString user = QStringLiteral("uc-user");
+    QString pass = QStringLiteral("uc<pass>&1");
+    QString token = QStringLiteral("uc-token-51");
+
+    QString newAwb = QStringLiteral("UC1000123");
+    QString deleted = QStringLiteral("true");
+    QByteArray label = "%PDF-1.4\n% eticheta UrgentCurier\n%%EOF\n";
+
+    QString address() const;
+};
+
+// Memex's SOAP 1.2 shipping API on a TLS fake (namespace the setting's
+// default): every call checks the AuthToken; results and faults are the
+// test's to set.
+class FakeMemex {
+public:
+    FakeMemex();
+
+    FakeHttpServer server{FakeHttpServer::Tls::Trusted};
+    FakeSoapService soap;
+    QString user = QStringLiteral("memex-user");
+    QString pass = QStringLiteral("mx<pass>&7");
+
+    int responseCode = 0;
+    QString responseDescription = QStringLiteral("OK");
+    QString packageNo = QStringLiteral("MX7700001");  // empty: no PackageNo element
+    QList<QByteArray> labels{"%PDF-1.4\n% eticheta Memex 0\n%%EOF\n"};
+
+    QString url() const;  // the whole endpoint address, as adresa_ip holds it
+};
+
 }  // namespace kwr::test

@@ -93,20 +93,28 @@ QByteArray FakeRequest::path() const
     return q < 0 ? target : target.left(q);
 }
 
-QList<QPair<QString, QString>> FakeRequest::query() const
+namespace {
+
+// "a=1&b=2" decoded as a PHP server does (%XX and "+" as a blank), in order.
+QList<QPair<QString, QString>> decodePairs(const QByteArray& text)
 {
     QList<QPair<QString, QString>> out;
-    const qsizetype q = target.indexOf('?');
-    if (q < 0)
-        return out;
     auto decode = [](QByteArray s) { return QString::fromUtf8(QByteArray::fromPercentEncoding(s.replace('+', ' '))); };
-    for (const QByteArray& item : target.mid(q + 1).split('&')) {
+    for (const QByteArray& item : text.split('&')) {
         if (item.isEmpty())
             continue;
         const qsizetype eq = item.indexOf('=');
         out.append({decode(eq < 0 ? item : item.left(eq)), eq < 0 ? QString() : decode(item.mid(eq + 1))});
     }
     return out;
+}
+
+}  // namespace
+
+QList<QPair<QString, QString>> FakeRequest::query() const
+{
+    const qsizetype q = target.indexOf('?');
+    return q < 0 ? QList<QPair<QString, QString>>() : decodePairs(target.mid(q + 1));
 }
 
 QString FakeRequest::queryValue(const QString& key) const
@@ -122,6 +130,11 @@ QList<FakeFormField> FakeRequest::form() const
 {
     QList<FakeFormField> out;
     const QByteArray type = header("Content-Type");
+    if (type.startsWith("application/x-www-form-urlencoded")) {
+        for (const auto& [name, value] : decodePairs(body))
+            out.append({name, {}, value.toUtf8()});
+        return out;
+    }
     const qsizetype b = type.indexOf("boundary=");
     if (!type.startsWith("multipart/form-data") || b < 0)
         return out;

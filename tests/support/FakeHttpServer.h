@@ -47,7 +47,8 @@ struct FakeRequest {
     // The query decoded as a PHP server does (%XX and "+" as a blank), in order.
     QList<QPair<QString, QString>> query() const;
     QString queryValue(const QString& key) const;
-    // The fields of a multipart/form-data body, in order; empty for another body.
+    // The fields of a multipart/form-data or urlencoded body, in order; empty
+    // for another body.
     QList<FakeFormField> form() const;
     QString formValue(const QString& name) const;
 };

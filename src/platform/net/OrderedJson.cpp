@@ -185,4 +185,88 @@ const OrderedJson& OrderedJson::at(int n) const
     return items[n];
 }
 
+namespace {
+
+void quote(QByteArray& out, const QString& s)
+{
+    QString t;
+    t.reserve(s.size() + 2);
+    t += QLatin1Char('"');
+    for (const QChar ch : s) {
+        const char16_t c = ch.unicode();
+        switch (c) {
+        case '"': t += QLatin1String("\\\""); break;
+        case '\\': t += QLatin1String("\\\\"); break;
+        case '\n': t += QLatin1String("\\n"); break;
+        case '\r': t += QLatin1String("\\r"); break;
+        case '\t': t += QLatin1String("\\t"); break;
+        default:
+            if (c < 0x20)
+                t += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+            else
+                t += ch;
+        }
+    }
+    t += QLatin1Char('"');
+    out += t.toUtf8();
+}
+
+void write(QByteArray& out, const OrderedJson& v)
+{
+    switch (v.type) {
+    case OrderedJson::Type::Null: out += "null"; break;
+    case OrderedJson::Type::Bool:
+    case OrderedJson::Type::Number: out += v.text.toLatin1(); break;
+    case OrderedJson::Type::String: quote(out, v.text); break;
+    case OrderedJson::Type::Array:
+        out += '[';
+        for (qsizetype i = 0; i < v.items.size(); ++i) {
+            if (i)
+                out += ',';
+            write(out, v.items[i]);
+        }
+        out += ']';
+        break;
+    case OrderedJson::Type::Object:
+        out += '{';
+        for (qsizetype i = 0; i < v.items.size(); ++i) {
+            if (i)
+                out += ',';
+            quote(out, v.names.value(i));
+            out += ':';
+            write(out, v.items[i]);
+        }
+        out += '}';
+        break;
+    }
+}
+
+}  // namespace
+
+QByteArray OrderedJson::toJson() const
+{
+    QByteArray out;
+    write(out, *this);
+    return out;
+}
+
+OrderedJson OrderedJson::string(const QString& s)
+{
+    OrderedJson v;
+    v.type = Type::String;
+    v.text = s;
+    return v;
+}
+
+OrderedJson OrderedJson::stringObject(const QList<QPair<QString, QString>>& members)
+{
+    OrderedJson o;
+    o.type = Type::Object;
+    for (const auto& [name, value] : members) {
+        o.names << name;
+        o.items << string(value);
+    }
+    return o;
+}
+
 }  // namespace kwr

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,13 @@ struct OrderedJson {
     const OrderedJson* member(const QString& name) const;
     // The n-th member's value (0-based) of an object; Error when missing.
     const OrderedJson& at(int n) const;
+
+    // Compact JSON text, members in their order; numbers as they came.
+    QByteArray toJson() const;
+
+    static OrderedJson string(const QString& s);
+    // An object of string members, in the order given.
+    static OrderedJson stringObject(const QList<QPair<QString, QString>>& members);
 };
 
 }  // namespace kwr

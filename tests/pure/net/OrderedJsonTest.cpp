@@ -26,4 +26,15 @@ TEST(OrderedJson, KeepsMemberOrderAndValues)
         EXPECT_THROW(OrderedJson::parse(bad), Error) << bad;
 }
 
+// Written back, a value keeps its members' order, numbers as they came and
+// every character a JSON reader gets back unchanged.
+TEST(OrderedJson, WritesBackWhatItRead)
+{
+    const QByteArray text = R"({"z":{"b":1,"a":"x\"\\ș😀\n\u0001"},"a":[{"id":12.5e1},true,null],"m":-3})";
+    EXPECT_EQ(OrderedJson::parse(text).toJson(), text);
+    const OrderedJson o = OrderedJson::stringObject({{"b", "1"}, {"a", "A&B=\"c\""}});
+    EXPECT_EQ(o.toJson(), R"({"b":"1","a":"A&B=\"c\""})");
+    EXPECT_EQ(OrderedJson::parse(o.toJson()).at(1).text, "A&B=\"c\"");
+}
+
 }  // namespace kwr::test
