@@ -118,16 +118,16 @@ void TfrmUtilizatori::setUpGrids()
     QList<ColumnSpec> specs;
     for (const QString& f : columns)
         specs << ColumnSpec{.field = f};
-    auto spec = [&specs](const char* field) -> ColumnSpec& {
+    auto column = [&specs](const char* field) -> ColumnSpec& {
         return *std::find_if(specs.begin(), specs.end(), [&](const ColumnSpec& c) { return c.field == field; });
     };
-    spec("da_nu_modif_data_livrare").caption = "ModifDataLivrare";
-    spec("vede_pret_stoc").caption = "VedePretStoc";
-    spec("magazie_sursa_default").editor = CellEditor::lookupList(dsMagazie, "magazie", "magazie");
-    spec("magazie_dest_default").editor = CellEditor::lookupList(dsMagazie, "magazie", "magazie");
-    spec("functie").editor = CellEditor::lookupList(dsFunctie, "functie", "functie");
-    spec("ci_data_elib").editor = CellEditor::date();
-    spec("data_ins").editor = CellEditor::date();
+    column("da_nu_modif_data_livrare").caption = "ModifDataLivrare";
+    column("vede_pret_stoc").caption = "VedePretStoc";
+    column("magazie_sursa_default").editor = CellEditor::lookupList(dsMagazie, "magazie", "magazie");
+    column("magazie_dest_default").editor = CellEditor::lookupList(dsMagazie, "magazie", "magazie");
+    column("functie").editor = CellEditor::lookupList(dsFunctie, "functie", "functie");
+    column("ci_data_elib").editor = CellEditor::date();
+    column("data_ins").editor = CellEditor::date();
     for (const char* hidden : {"emitent_corect", "data_export", "data_import"})
         specs << ColumnSpec{.field = hidden, .visible = false};
     g->setColumns(specs);

@@ -463,7 +463,7 @@ Qt::ItemFlags ClientGridModel::flags(const QModelIndex& index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (n->src == -1)
         return f;
-    if (ds_->isReadOnly() || columnSet().spec(ds_->fieldDefs().fieldName(index.column())).readOnly)
+    if (ds_->isReadOnly() || columnSet().column(ds_->fieldDefs().fieldName(index.column())).readOnly)
         return f | Qt::ItemNeverHasChildren;
     if (fieldType(index.column()).id() == QMetaType::Bool)
         return f | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;

@@ -16,7 +16,7 @@ CellEditor ColumnSpec::cellEditor() const
     return editor;
 }
 
-ColumnSpec ColumnSet::spec(const QString& field) const
+ColumnSpec ColumnSet::column(const QString& field) const
 {
     const auto it = byField_.constFind(field.toLower());
     if (it != byField_.constEnd())
@@ -35,9 +35,9 @@ ColumnSpec& ColumnSet::operator[](const QString& field)
     return *it;
 }
 
-void ColumnSet::set(const ColumnSpec& spec)
+void ColumnSet::set(const ColumnSpec& colDef)
 {
-    (*this)[spec.field] = spec;
+    (*this)[colDef.field] = colDef;
 }
 
 QList<ColumnSpec> ColumnSet::defined() const

@@ -84,10 +84,10 @@ struct ColumnSpec {
 class ColumnSet {
 public:
     // The definition of field: its own, else the default.
-    ColumnSpec spec(const QString& field) const;
+    ColumnSpec column(const QString& field) const;
     // The definition to change, made from the default when missing.
     ColumnSpec& operator[](const QString& field);
-    void set(const ColumnSpec& spec);
+    void set(const ColumnSpec& colDef);
     bool has(const QString& field) const { return byField_.contains(field.toLower()); }
     // The definitions set, in the order they were first set.
     QList<ColumnSpec> defined() const;

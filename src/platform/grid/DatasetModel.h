@@ -26,9 +26,9 @@ public:
     // Fields shown masked (password columns are, unless told otherwise).
     void setMasked(const QString& field, bool masked = true);
     void setReadOnlyField(const QString& field, bool ro = true);
-    bool isMasked(const QString& field) const { return columns_->spec(field).isMasked(); }
-    bool isReadOnlyField(const QString& field) const { return columns_->spec(field).readOnly; }
-    QString caption(const QString& field) const { return columns_->spec(field).captionText(); }
+    bool isMasked(const QString& field) const { return columns_->column(field).isMasked(); }
+    bool isReadOnlyField(const QString& field) const { return columns_->column(field).readOnly; }
+    QString caption(const QString& field) const { return columns_->column(field).captionText(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

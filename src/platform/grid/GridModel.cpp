@@ -119,7 +119,7 @@ QString GridModel::cellText(const QVariant& v, int column) const
 {
     const QStringList names = fieldNames();
     if (column >= 0 && column < names.size()) {
-        const QString f = columns_->spec(names[column]).format;
+        const QString f = columns_->column(names[column]).format;
         if (!f.isEmpty() && !v.isNull())
             return formatFloat(f, v);
     }

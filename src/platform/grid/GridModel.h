@@ -33,13 +33,13 @@ public:
     virtual void setColumnSet(std::shared_ptr<ColumnSet> columns);
     const ColumnSet& columnSet() const { return *columns_; }
     void setCaption(const QString& field, const QString& caption);
-    QString caption(const QString& field) const { return columns_->spec(field).captionText(); }
+    QString caption(const QString& field) const { return columns_->column(field).captionText(); }
     // A header caption set from outside (translation) is the column's caption.
     bool setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role = Qt::EditRole) override;
     // Display format of a numeric column's cells (FormatFloat style).
     void setDisplayFormat(const QString& field, const QString& format);
-    QString displayFormat(const QString& field) const { return columns_->spec(field).format; }
-    bool isMasked(int column) const { return columns_->spec(fieldNames().value(column)).isMasked(); }
+    QString displayFormat(const QString& field) const { return columns_->column(field).format; }
+    bool isMasked(int column) const { return columns_->column(fieldNames().value(column)).isMasked(); }
     // The text a cell shows (also what a LIKE condition is matched against).
     QString cellText(const QVariant& v, int column) const;
 

@@ -346,17 +346,17 @@ void KwrGrid::applyColumnSettings()
     QHeaderView* h = view_->header();
     for (int c = 0; c < fields.size(); ++c) {
         const QString key = fields[c].toLower();
-        const ColumnSpec spec = columns_->spec(fields[c]);
-        h->setSectionHidden(c, !spec.visible || (undefinedHidden_ && !columns_->has(fields[c])));
+        const ColumnSpec colDef = columns_->column(fields[c]);
+        h->setSectionHidden(c, !colDef.visible || (undefinedHidden_ && !columns_->has(fields[c])));
         // a date or time is never cut: its column is at least as wide as its format
         const int fit = fitWidth(c);
         if (widths_.contains(key))
             h->resizeSection(c, qMax(widths_.value(key), fit));
-        else if (spec.width > 0)
-            h->resizeSection(c, qMax(charsToPixels(spec.width), fit));
+        else if (colDef.width > 0)
+            h->resizeSection(c, qMax(charsToPixels(colDef.width), fit));
         else if (fit > 0)
             h->resizeSection(c, qMax(h->sectionSize(c), fit));
-        delegate_->setEditor(c, spec.cellEditor());
+        delegate_->setEditor(c, colDef.cellEditor());
     }
     if (!order_.isEmpty()) {
         int to = 0;
@@ -541,7 +541,7 @@ void KwrGrid::setColumnVisible(const QString& field, bool visible)
 bool KwrGrid::isColumnVisible(const QString& field) const
 {
     const int l = logical(field);
-    return l >= 0 ? !view_->header()->isSectionHidden(l) : columns_->spec(field).visible;
+    return l >= 0 ? !view_->header()->isSectionHidden(l) : columns_->column(field).visible;
 }
 
 void KwrGrid::setColumnWidth(const QString& field, int width)
@@ -593,7 +593,7 @@ void KwrGrid::setEditor(const QString& field, const CellEditor& editor)
     (*columns_)[field].editor = editor;
     const int l = logical(field);
     if (l >= 0)
-        delegate_->setEditor(l, columns_->spec(field).cellEditor());
+        delegate_->setEditor(l, columns_->column(field).cellEditor());
 }
 
 void KwrGrid::setMasked(const QString& field, bool masked)
@@ -601,7 +601,7 @@ void KwrGrid::setMasked(const QString& field, bool masked)
     (*columns_)[field].masked = masked;
     const int l = logical(field);
     if (l >= 0)
-        delegate_->setEditor(l, columns_->spec(field).cellEditor());
+        delegate_->setEditor(l, columns_->column(field).cellEditor());
     rebuildFilterRow();
     view_->viewport()->update();
 }
@@ -748,7 +748,7 @@ void KwrGrid::rebuildFilterRow()
     const QStringList names = model_->fieldNames();
     for (int c = 0; c < names.size(); ++c) {
         const QString field = names[c];
-        if (columns_->spec(field).isMasked())
+        if (columns_->column(field).isMasked())
             continue;  // passwords are not filterable
         if (model_->fieldType(c).id() == QMetaType::Bool) {
             auto* box = new QComboBox;
@@ -1274,7 +1274,7 @@ QList<ExportColumn> KwrGrid::exportColumns() const
     if (!model_)
         return out;
     for (const QString& f : visibleColumns()) {
-        if (columns_->spec(f).isMasked())
+        if (columns_->column(f).isMasked())
             continue;  // passwords never go to files for people
         ExportColumn c;
         c.name = f;

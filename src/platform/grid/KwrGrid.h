@@ -76,7 +76,7 @@ public:
     void setColumns(const QList<ColumnSpec>& columns);
     // Defines one column; its place stays.
     void setColumn(const ColumnSpec& column);
-    ColumnSpec column(const QString& field) const { return columns_->spec(field); }
+    ColumnSpec column(const QString& field) const { return columns_->column(field); }
     // Fields without a definition of their own are hidden (the user may show them).
     void setUndefinedColumnsHidden(bool hidden);
     // Single settings of a column's definition.
