@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 
 #include <QRegularExpression>
+#include <type_traits>
 
 namespace kwr::integrations::memex {
 
@@ -28,14 +29,25 @@ SoapNode when(const QString& name, const QDateTime& value)
     return value.isValid() ? SoapNode::dateTime(name, value) : text(name, QStringLiteral("0001-01-01T00:00:00"));
 }
 
-template <class T>
-SoapNode list(const QString& name, const QString& item, const QList<T>& values)
+// A record child, written by its own toNode.
+const auto record = [](const QString& name, const auto& value) { return value.toNode(name); };
+
+// A list whose items are named after their type.
+SoapNode items(const QString& name, const QString& item, const auto& values)
 {
-    std::vector<SoapNode> items;
-    for (const T& v : values)
-        items.push_back(v.toNode(item));
-    return SoapNode::complex(name, QString(), std::move(items));
+    std::vector<SoapNode> out;
+    for (const auto& v : values) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, QString>)
+            out.push_back(text(item, v));
+        else
+            out.push_back(v.toNode(item));
+    }
+    return SoapNode::complex(name, QString(), std::move(out));
 }
+const auto parcels = [](const QString& name, const QList<Parcel>& v) { return items(name, "Parcel", v); };
+const auto services = [](const QString& name, const QList<AdditionalService>& v) {
+    return items(name, "AdditionalService", v);
+};
 
 // The element when the reply carries it (a nil one counts as absent).
 const SoapNode* present(const SoapNode& n, const QString& name)
@@ -287,21 +299,14 @@ Point Point::fromNode(const SoapNode& n)
 SoapNode ShipmentRequest::toNode(const QString& name) const
 {
     SoapNode n = SoapNode::complex(name, QStringLiteral("ShipmentRequest"), {integer("ServiceId", ServiceId)});
-    if (ShipFrom)
-        n.children.push_back(ShipFrom->toNode("ShipFrom"));
-    if (ShipTo)
-        n.children.push_back(ShipTo->toNode("ShipTo"));
-    if (Parcels)
-        n.children.push_back(list("Parcels", "Parcel", *Parcels));
-    if (COD_)
-        n.children.push_back(COD_->toNode("COD"));
-    n.optional("InsuranceAmount", InsuranceAmount, decimal);
-    if (NoEu_)
-        n.children.push_back(NoEu_->toNode("NoEu"));
-    if (USorCA_)
-        n.children.push_back(USorCA_->toNode("USorCA"));
-    if (AdditionalServices)
-        n.children.push_back(list("AdditionalServices", "AdditionalService", *AdditionalServices));
+    n.optional("ShipFrom", ShipFrom, record)
+        .optional("ShipTo", ShipTo, record)
+        .optional("Parcels", Parcels, parcels)
+        .optional("COD", COD_, record)
+        .optional("InsuranceAmount", InsuranceAmount, decimal)
+        .optional("NoEu", NoEu_, record)
+        .optional("USorCA", USorCA_, record)
+        .optional("AdditionalServices", AdditionalServices, services);
     n.children.push_back(text("LabelFormat", toText(LabelFormat)));
     n.optional("LoyaltyCardNo", LoyaltyCardNo, text)
         .optional("RebateCoupon", RebateCoupon, text)
@@ -314,12 +319,8 @@ SoapNode ShipmentRequest::toNode(const QString& name) const
 SoapNode GetLabelRequest::toNode(const QString& name) const
 {
     SoapNode n = SoapNode::complex(name, QStringLiteral("GetLabelRequest"));
-    if (PackageNo) {
-        std::vector<SoapNode> items;
-        for (const QString& p : *PackageNo)
-            items.push_back(text(QStringLiteral("string"), p));
-        n.children.push_back(SoapNode::complex("PackageNo", QString(), std::move(items)));
-    }
+    n.optional("PackageNo", PackageNo,
+               [](const QString& element, const QStringList& v) { return items(element, "string", v); });
     n.children.push_back(text("LabelFormat", toText(LabelFormat)));
     return n;
 }
@@ -350,43 +351,35 @@ SoapNode GetManifestRequest::toNode(const QString& name) const
 SoapNode GetAvailableServicesRequest::toNode(const QString& name) const
 {
     SoapNode n = SoapNode::complex(name, QStringLiteral("GetAvailableServicesRequest"));
-    n.optional("ReadyDate", ReadyDate, when);
-    if (ShipFrom)
-        n.children.push_back(ShipFrom->toNode("ShipFrom"));
-    if (ShipTo)
-        n.children.push_back(ShipTo->toNode("ShipTo"));
-    if (Parcels)
-        n.children.push_back(list("Parcels", "Parcel", *Parcels));
-    if (COD_)
-        n.children.push_back(COD_->toNode("COD"));
-    n.optional("InsuranceAmount", InsuranceAmount, decimal);
-    if (AdditionalServices)
-        n.children.push_back(list("AdditionalServices", "AdditionalService", *AdditionalServices));
+    n.optional("ReadyDate", ReadyDate, when)
+        .optional("ShipFrom", ShipFrom, record)
+        .optional("ShipTo", ShipTo, record)
+        .optional("Parcels", Parcels, parcels)
+        .optional("COD", COD_, record)
+        .optional("InsuranceAmount", InsuranceAmount, decimal)
+        .optional("AdditionalServices", AdditionalServices, services);
     return n;
 }
 
 SoapNode GetAvailablePickupsRequest::toNode(const QString& name) const
 {
     SoapNode n = SoapNode::complex(name, QStringLiteral("GetAvailablePickupsRequest"));
-    if (PickupLocation)
-        n.children.push_back(PickupLocation->toNode("PickupLocation"));
-    n.optional("PackageNo", PackageNo, text);
-    if (Parcels)
-        n.children.push_back(list("Parcels", "Parcel", *Parcels));
+    n.optional("PickupLocation", PickupLocation, record)
+        .optional("PackageNo", PackageNo, text)
+        .optional("Parcels", Parcels, parcels);
     return n;
 }
 
 SoapNode CallPickupRequest::toNode(const QString& name) const
 {
     SoapNode n = SoapNode::complex(name, QStringLiteral("CallPickupRequest"));
-    if (PickupLocation)
-        n.children.push_back(PickupLocation->toNode("PickupLocation"));
-    n.optional("ReadyDate", ReadyDate, when)
+    n.optional("PickupLocation", PickupLocation, record)
+        .optional("ReadyDate", ReadyDate, when)
         .optional("MaxPickupDate", MaxPickupDate, when)
-        .optional("PackageNo", PackageNo, text);
-    if (Parcels)
-        n.children.push_back(list("Parcels", "Parcel", *Parcels));
-    n.optional("TotalWeight", TotalWeight, decimal).optional("TotalQuantity", TotalQuantity, integer);
+        .optional("PackageNo", PackageNo, text)
+        .optional("Parcels", Parcels, parcels)
+        .optional("TotalWeight", TotalWeight, decimal)
+        .optional("TotalQuantity", TotalQuantity, integer);
     return n;
 }
 
@@ -511,6 +504,12 @@ SoapNode ServiceObjectSoap::invoke(const QString& operation, const AuthToken& to
     return *r;
 }
 
+template <class Reply, class Request>
+Reply ServiceObjectSoap::send(const QString& operation, const AuthToken& token, const Request& request)
+{
+    return Reply::fromNode(invoke(operation, token, {request.toNode(QStringLiteral("Request"))}));
+}
+
 GetTrackingResponse ServiceObjectSoap::GetTracking(const AuthToken& token, const QString& packageNo)
 {
     return GetTrackingResponse::fromNode(invoke("GetTracking", token, {text("packageNo", packageNo)}));
@@ -518,49 +517,49 @@ GetTrackingResponse ServiceObjectSoap::GetTracking(const AuthToken& token, const
 
 CreateShipmentResponse ServiceObjectSoap::CreateShipment(const AuthToken& token, const ShipmentRequest& request)
 {
-    return CreateShipmentResponse::fromNode(invoke("CreateShipment", token, {request.toNode("Request")}));
+    return send<CreateShipmentResponse>("CreateShipment", token, request);
 }
 
 GetLabelResponse ServiceObjectSoap::GetLabel(const AuthToken& token, const GetLabelRequest& request)
 {
-    return GetLabelResponse::fromNode(invoke("GetLabel", token, {request.toNode("Request")}));
+    return send<GetLabelResponse>("GetLabel", token, request);
 }
 
 GetAvailableServicesResponse ServiceObjectSoap::GetAvailableServices(const AuthToken& token,
                                                                      const GetAvailableServicesRequest& request)
 {
-    return GetAvailableServicesResponse::fromNode(invoke("GetAvailableServices", token, {request.toNode("Request")}));
+    return send<GetAvailableServicesResponse>("GetAvailableServices", token, request);
 }
 
 CallPickupResponse ServiceObjectSoap::CallPickup(const AuthToken& token, const CallPickupRequest& request)
 {
-    return CallPickupResponse::fromNode(invoke("CallPickup", token, {request.toNode("Request")}));
+    return send<CallPickupResponse>("CallPickup", token, request);
 }
 
 GetManifestResponse ServiceObjectSoap::GetManifest(const AuthToken& token, const GetManifestRequest& request)
 {
-    return GetManifestResponse::fromNode(invoke("GetManifest", token, {request.toNode("Request")}));
+    return send<GetManifestResponse>("GetManifest", token, request);
 }
 
 CancelShipmentResponse ServiceObjectSoap::CancelShipment(const AuthToken& token, const CancelShipmentRequest& request)
 {
-    return CancelShipmentResponse::fromNode(invoke("CancelShipment", token, {request.toNode("Request")}));
+    return send<CancelShipmentResponse>("CancelShipment", token, request);
 }
 
 GetAvailablePickupsResponse ServiceObjectSoap::GetAvailablePickups(const AuthToken& token,
                                                                    const GetAvailablePickupsRequest& request)
 {
-    return GetAvailablePickupsResponse::fromNode(invoke("GetAvailablePickups", token, {request.toNode("Request")}));
+    return send<GetAvailablePickupsResponse>("GetAvailablePickups", token, request);
 }
 
 GetReturnLabelResponse ServiceObjectSoap::GetReturnLabel(const AuthToken& token, const GetReturnLabelRequest& request)
 {
-    return GetReturnLabelResponse::fromNode(invoke("GetReturnLabel", token, {request.toNode("Request")}));
+    return send<GetReturnLabelResponse>("GetReturnLabel", token, request);
 }
 
 GetCodReportResponse ServiceObjectSoap::GetCodReport(const AuthToken& token, const GetCodReportRequest& request)
 {
-    return GetCodReportResponse::fromNode(invoke("GetCodReport", token, {request.toNode("Request")}));
+    return send<GetCodReportResponse>("GetCodReport", token, request);
 }
 
 GetPointsListResponse ServiceObjectSoap::GetPointsList(const AuthToken& token)

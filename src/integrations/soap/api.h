@@ -285,6 +285,9 @@ public:
 
 private:
     SoapNode invoke(const QString& operation, const AuthToken& token, std::vector<SoapNode> params);
+    // The typed request as the element "Request"; the typed reply.
+    template <class Reply, class Request>
+    Reply send(const QString& operation, const AuthToken& token, const Request& request);
     SoapClient& rio_;
     SoapCall call_;
 };
