@@ -5,7 +5,7 @@
 #include "platform/AdvisoryLock.h"
 #include "platform/net/RemoteFaults.h"
 #include "support/ConsoleSuite.h"
-#include "support/FakeHttpServer.h"
+#include "support/FakeLookups.h"
 
 #include <gtest/gtest.h>
 
@@ -14,43 +14,15 @@ using namespace kwr::masterdata;
 
 namespace {
 
-// The authority's answer for one company (its published v8 shape).
+using test::FakeLookups;
+using test::ScopedEnv;
+
 QByteArray foundAnswer(const QString& cui, const QString& name, bool vat = true)
 {
-    return QStringLiteral(R"({"cod":200,"message":"SUCCESS","found":[{"date_generale":{"cui":%1,"data":"2026-12-14",)"
-                          R"("denumire":"%2","adresa":"JUD. CLUJ, MUN. CLUJ-NAPOCA, STR. ȘTEFAN CEL MARE, NR.1",)"
-                          R"("nrRegCom":"J12/345/2010","telefon":"0264000000","fax":"","codPostal":"400001","act":"",)"
-                          R"("stare_inregistrare":"INREGISTRAT din data 01.02.2010","data_inregistrare":"2010-02-01",)"
-                          R"("cod_CAEN":"4690","iban":"","statusRO_e_Factura":true,"organFiscalCompetent":"Cluj",)"
-                          R"("forma_de_proprietate":"","forma_organizare":"","forma_juridica":""},)"
-                          R"("inregistrare_scop_Tva":{"scpTVA":%3,"perioade_TVA":[]},)"
-                          R"("inregistrare_RTVAI":{"dataInceputTvaInc":"","dataSfarsitTvaInc":"","dataActualizareTvaInc":"",)"
-                          R"("dataPublicareTvaInc":"","tipActTvaInc":"","statusTvaIncasare":false},)"
-                          R"("stare_inactiv":{"dataInactivare":"","dataReactivare":"","dataPublicare":"","dataRadiere":"",)"
-                          R"("statusInactivi":false},"inregistrare_SplitTVA":{"dataInceputSplitTVA":"",)"
-                          R"("dataAnulareSplitTVA":"","statusSplitTVA":false},)"
-                          R"("adresa_sediu_social":{"sdenumire_Strada":"Str. Ștefan cel Mare","snumar_Strada":"1",)"
-                          R"("sdenumire_Localitate":"Mun. Cluj-Napoca","scod_Localitate":"1","sdenumire_Judet":"CLUJ",)"
-                          R"("scod_Judet":"12","scod_JudetAuto":"CJ","stara":"","sdetalii_Adresa":"","scod_Postal":"400001"},)"
-                          R"("adresa_domiciliu_fiscal":{"ddenumire_Strada":"Str. Fiscală","dnumar_Strada":"2",)"
-                          R"("ddenumire_Localitate":"Mun. Turda","dcod_Localitate":"2","ddenumire_Judet":"CLUJ",)"
-                          R"("dcod_Judet":"12","dcod_JudetAuto":"CJ","dtara":"","ddetalii_Adresa":"","dcod_Postal":"401001"}}],)"
-                          R"("notFound":[]})")
-        .arg(cui, name, vat ? QStringLiteral("true") : QStringLiteral("false"))
-        .toUtf8();
+    return FakeLookups::anafAnswer({FakeLookups::anafCompany(cui, name, vat)});
 }
 
-const QByteArray kNotFound = R"({"cod":200,"message":"SUCCESS","found":[],"notFound":[9999997]})";
-
-// An environment value for one test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : name_(name) { qputenv(name, value); }
-    ~ScopedEnv() { qunsetenv(name_); }
-
-private:
-    const char* name_;
-};
+const QByteArray kNotFound = FakeLookups::anafAnswer({}, {QStringLiteral("9999997")});
 
 class LookupAnaf : public test::ConsoleSuite<LookupAnaf> {
 public:
@@ -61,7 +33,6 @@ protected:
     {
         ConsoleSuite::SetUp();
         setClock(&fixed);
-        url_ = std::make_unique<ScopedEnv>("KWR_ANAF_VAT_URL", server.url("/PlatitorTvaRest/api/v8/ws/tva").toEncoded());
     }
     void TearDown() override
     {
@@ -93,8 +64,8 @@ protected:
     }
 
     FixedClock fixed{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
-    test::FakeHttpServer server;
-    std::unique_ptr<ScopedEnv> url_;
+    FakeLookups fake;
+    test::FakeHttpServer& server = fake.server;
 };
 
 // What is sent for each code as typed: digits only, leading zeros dropped,
@@ -202,7 +173,7 @@ TEST_F(LookupAnaf, DuplicateCodeOnANewCardSendsNothing)
 {
     check->exec("insert into partener (partener, cod_cci) values ('Dublura Bara SRL', '5550001'), "
                 "('Dublura RO SRL', 'RO5550002')");
-    for (const QString typed : {QStringLiteral("ro5550001"), QStringLiteral("5550002")}) {
+    for (const QString& typed : {QStringLiteral("ro5550001"), QStringLiteral("5550002")}) {
         SCOPED_TRACE(typed.toStdString());
         sink.texts.clear();
         Card card;
@@ -221,13 +192,8 @@ TEST_F(LookupAnaf, DuplicateCodeOnANewCardSendsNothing)
 // edited card is refused; a code the authority does not know says so.
 TEST_F(LookupAnaf, CardTakesThePartnerTheServerWrote)
 {
-    server.handler = [](const test::FakeRequest& rq) {
-        if (rq.body.contains("5550003"))
-            return test::FakeReply::ok(foundAnswer("5550003", "Firmă Nouă Ștefănești SRL"), "application/json");
-        if (rq.body.contains("5550004"))
-            return test::FakeReply::ok(foundAnswer("5550004", "Alt Nume Oficial SRL", false), "application/json");
-        return test::FakeReply::ok(kNotFound, "application/json");
-    };
+    fake.anaf.insert("5550003", FakeLookups::anafCompany("5550003", "Firmă Nouă Ștefănești SRL"));
+    fake.anaf.insert("5550004", FakeLookups::anafCompany("5550004", "Alt Nume Oficial SRL", false));
     Card card;
     card.ds.setParam(QStringLiteral("ppartener"), QString());
     card.ds.open();

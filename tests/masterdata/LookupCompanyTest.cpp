@@ -4,7 +4,7 @@
 #include "masterdata/lookups/TfrmCuiMinisterulFinantelorPublice.h"
 #include "masterdata/lookups/TfrmCuiOpenApi.h"
 #include "support/ConsoleSuite.h"
-#include "support/FakeHttpServer.h"
+#include "support/FakeLookups.h"
 
 #include <QNetworkCookie>
 #include <gtest/gtest.h>
@@ -14,45 +14,12 @@ using namespace kwr::masterdata;
 
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : name_(name) { qputenv(name, value); }
-    ~ScopedEnv() { qunsetenv(name_); }
+using test::FakeLookups;
+using test::ScopedEnv;
 
-private:
-    const char* name_;
-};
-
-// ---- the ministry's page ----
-
-const QByteArray kFormPage = R"(<html><head><title>Agenti economici</title></head><body>
-<table><tr><td><table><tr><td>meniu</td></tr></table></td></tr></table>
-<form name="f" action="/infocodfiscal.html" method="post">
-  <input type="hidden" name="captcha" value="null">
-  Cod fiscal: <INPUT type="text" name="cod" value="">
-  <input type="checkbox" name="arhiva">
-  <INPUT TYPE="SUBMIT" name="B1" value="VIZUALIZARE">
-  <input type="submit" name="B2" value="Alta">
-</form></body></html>)";
-
-// Four layout tables (one nested), then the answer table with the given rows.
-QByteArray answerPage(const QStringList& values)
+QByteArray companyXml(const QString& registration, const QString& vat)
 {
-    QByteArray rows;
-    for (int i = 0; i < values.size(); ++i)
-        rows += "<tr><td>eticheta " + QByteArray::number(i) + "</td><td>\n   " + values[i].toUtf8() + "  \n</td></tr>\n";
-    return "<html><body><table><tr><td>antet</td></tr></table><table><tr><td><table><tr><td>x</td></tr></table>"
-           "</td></tr></table><table><tr><td>y</td></tr></table><table>"
-        + rows + "</table></body></html>";
-}
-
-QStringList fullAnswer()
-{
-    QStringList v = {"SOCIETATEA ŞTEFAN & ÉMILE SRL", "Str. Lungă 5, Braşov", "BRASOV", "J08/1234/2005", "",
-                     "500001", "0268000000", "", "INREGISTRAT", "fara"};
-    for (int r = 10; r < 28; ++r)
-        v << (r == 15 ? QStringLiteral("01.02.2010") : r == 10 ? QStringLiteral("15.03.2024") : QStringLiteral("NU"));
-    return v;
+    return FakeLookups::companyXml("8001234", "Societatea Ştefan & Émile Ărădean SRL", registration, vat);
 }
 
 TEST(LookupMinistry, AnswersAndFailures)
@@ -65,18 +32,18 @@ TEST(LookupMinistry, AnswersAndFailures)
         QList<QByteArray> pages;  // form page(s), then the answer
         QString errMsg;           // contains; empty: success
     };
-    QStringList badDate = fullAnswer();
+    QStringList badDate = FakeLookups::ministryValues();
     badDate[12] = "2010-02-01";
-    QStringList tooFew = fullAnswer().mid(0, 20);
+    QStringList tooFew = FakeLookups::ministryValues().mid(0, 20);
     const Case cases[] = {
-        {"full answer", {kFormPage, answerPage(fullAnswer())}, {}},
-        {"one row", {kFormPage, answerPage({"Nu exista"})}, "CUI 8001234 negasit!"},
+        {"full answer", {FakeLookups::ministryFormPage(), FakeLookups::ministryAnswerPage(FakeLookups::ministryValues())}, {}},
+        {"one row", {FakeLookups::ministryFormPage(), FakeLookups::ministryAnswerPage({"Nu exista"})}, "CUI 8001234 negasit!"},
         {"no form twice", {"<html><body>Mentenanta</body></html>", "<html><body>Mentenanta</body></html>"},
          "Conectarea la site-ul Ministerului de Finante a esuat!"},
-        {"form on the second look", {"<html></html>", kFormPage, answerPage(fullAnswer())}, {}},
-        {"no fifth table", {kFormPage, "<html><body><table><tr><td>a</td></tr></table></body></html>"}, "al cincilea tabel"},
-        {"fewer than 28 rows", {kFormPage, answerPage(tooFew)}, "are 20 randuri"},
-        {"a date that is no date", {kFormPage, answerPage(badDate)}, "\"2010-02-01\" nu este o data"},
+        {"form on the second look", {"<html></html>", FakeLookups::ministryFormPage(), FakeLookups::ministryAnswerPage(FakeLookups::ministryValues())}, {}},
+        {"no fifth table", {FakeLookups::ministryFormPage(), "<html><body><table><tr><td>a</td></tr></table></body></html>"}, "al cincilea tabel"},
+        {"fewer than 28 rows", {FakeLookups::ministryFormPage(), FakeLookups::ministryAnswerPage(tooFew)}, "are 20 randuri"},
+        {"a date that is no date", {FakeLookups::ministryFormPage(), FakeLookups::ministryAnswerPage(badDate)}, "\"2010-02-01\" nu este o data"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,26 +85,13 @@ TEST(LookupMinistry, AnswersAndFailures)
 
     // the page's address with the code in its query
     server.requests.clear();
-    server.replies = {test::FakeReply::ok(answerPage(fullAnswer()), "text/html")};
+    server.replies = {test::FakeReply::ok(FakeLookups::ministryAnswerPage(FakeLookups::ministryValues()), "text/html")};
     CuiMfinResult out;
     lookupProcedures()->CuiMfinNew("80 01&234", out);
     EXPECT_TRUE(out.esteOk);
     ASSERT_EQ(server.requests.size(), 1);
     EXPECT_EQ(server.requests[0].target, "/infocodfiscal.html?captcha=null&cod=80%2001%26234");
     EXPECT_EQ(out.taxaPeValoareaAdaugata, QDate(2010, 2, 1));
-}
-
-// ---- the company-data service ----
-
-QByteArray companyXml(const QString& registration, const QString& vat)
-{
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><company><cif>8001234</cif>"
-                          "<name>Societatea Ştefan &amp; Émile Ărădean SRL</name><address>Str. Mare, Sibiu</address>"
-                          "<city>Șelimbăr</city><phone>0269</phone>%1<authorization-number>AUT1</authorization-number>"
-                          "<state>Sibiu</state>%2<zip>550001</zip></company>")
-        .arg(registration.isNull() ? QString() : "<registration-id>" + registration + "</registration-id>",
-             vat.isNull() ? QString() : "<vat>" + vat + "</vat>")
-        .toUtf8();
 }
 
 TEST(LookupOpenApi, RegistrationAndVat)
@@ -326,10 +280,10 @@ TEST_F(LookupCardCopy, MinistryCopiesAClearDateAsNull)
 {
     test::FakeHttpServer server;
     ScopedEnv base("KWR_MFIN_BASE", server.url("/").toEncoded());
-    QStringList values = fullAnswer();
+    QStringList values = FakeLookups::ministryValues();
     values[3] = "J08/1234";
     values[15] = "NU";  // no VAT registration
-    server.replies = {test::FakeReply::ok(kFormPage, "text/html"), test::FakeReply::ok(answerPage(values), "text/html")};
+    server.replies = {test::FakeReply::ok(FakeLookups::ministryFormPage(), "text/html"), test::FakeReply::ok(FakeLookups::ministryAnswerPage(values), "text/html")};
     lookups.showModal = [&](QDialog& d) {
         auto& w = static_cast<TfrmCuiMinisterulFinantelorPublice&>(d);
         w.show();
@@ -352,6 +306,34 @@ TEST_F(LookupCardCopy, MinistryCopiesAClearDateAsNull)
     EXPECT_FALSE(stored(name, "da_nu_platitor_tva").toBool());
     EXPECT_TRUE(stored(name, "da_nu_persoana_juridica").toBool());
     check->exec("delete from partener where partener = :p", {{"p", name}});
+}
+
+// "KWR": nothing for an empty code or a code the card shows red; the own
+// turnover history decides between the partner's history and a warning.
+TEST_F(LookupCardCopy, KwrLinkChecksTheOwnTurnoverFirst)
+{
+    int turnoverShown = 0;
+    bool codeValid = true;
+    const auto click = [&] { lookups.KWRClick([&] { return codeValid; }, [&] { ++turnoverShown; }); };
+
+    ds.edit();
+    ds.setValue(QStringLiteral("cod_cci"), QVariant());
+    click();
+    ds.cancel();
+    codeValid = false;
+    click();
+    EXPECT_EQ(turnoverShown, 0);
+    EXPECT_TRUE(sink.texts.isEmpty());
+
+    codeValid = true;
+    check->exec("delete from eu_cifra_afaceri");
+    click();
+    EXPECT_EQ(sink.texts, QStringList{"Atentie, eu_cifra_afaceri necompletata!"});
+    EXPECT_EQ(turnoverShown, 0);
+    check->exec("insert into eu_cifra_afaceri (data_schimbare_plafon, da_nu_tva_la_incasare, cifra_afaceri) "
+                "values (date '2026-01-01', false, 1000)");
+    click();
+    EXPECT_EQ(turnoverShown, 1);
 }
 
 // The window only shows: a registration part that is no year gives no date.
