@@ -55,6 +55,19 @@ protected:
             ds.setUpdateTable(QStringLiteral("partener"));
             ds.setKeyFields({QStringLiteral("partener")});
         }
+        // A new partner being inserted, its code typed.
+        void typeNew(const QString& code)
+        {
+            ds.setParam(QStringLiteral("ppartener"), QString());
+            ds.open();
+            ds.append();
+            ds.setValue(QStringLiteral("cod_cci"), code);
+        }
+        void show(const QString& partener)
+        {
+            ds.setParam(QStringLiteral("ppartener"), partener);
+            ds.open();
+        }
     };
 
     QVariant partnerValue(const QString& partener, const QString& column)
@@ -156,10 +169,7 @@ TEST_F(LookupAnaf, RepliesThatAreNotAnAnswer)
     forged.replies << test::FakeReply::ok(foundAnswer("7777777", "Falsa SRL"), "application/json");
     ScopedEnv forgedUrl("KWR_ANAF_VAT_URL", forged.url("/tva").toEncoded());
     Card card;
-    card.ds.setParam(QStringLiteral("ppartener"), QString());
-    card.ds.open();
-    card.ds.append();
-    card.ds.setValue(QStringLiteral("cod_cci"), QStringLiteral("RO7777777"));
+    card.typeNew(QStringLiteral("RO7777777"));
     card.lookups.ANAFClick();
     ASSERT_EQ(sink.texts.size(), 1);
     EXPECT_TRUE(sink.texts[0].contains("nu este de incredere")) << qPrintable(sink.texts[0]);
@@ -177,10 +187,7 @@ TEST_F(LookupAnaf, DuplicateCodeOnANewCardSendsNothing)
         SCOPED_TRACE(typed.toStdString());
         sink.texts.clear();
         Card card;
-        card.ds.setParam(QStringLiteral("ppartener"), QString());
-        card.ds.open();
-        card.ds.append();
-        card.ds.setValue(QStringLiteral("cod_cci"), typed);
+        card.typeNew(typed);
         card.lookups.ANAFClick();
         EXPECT_EQ(sink.texts, QStringList{"Exista deja un partener/parteneri cu acest CUI = " + typed.mid(typed.size() - 7)});
         EXPECT_TRUE(server.requests.isEmpty());
@@ -195,10 +202,7 @@ TEST_F(LookupAnaf, CardTakesThePartnerTheServerWrote)
     fake.anaf.insert("5550003", FakeLookups::anafCompany("5550003", "Firmă Nouă Ștefănești SRL"));
     fake.anaf.insert("5550004", FakeLookups::anafCompany("5550004", "Alt Nume Oficial SRL", false));
     Card card;
-    card.ds.setParam(QStringLiteral("ppartener"), QString());
-    card.ds.open();
-    card.ds.append();
-    card.ds.setValue(QStringLiteral("cod_cci"), QStringLiteral("RO5550003"));
+    card.typeNew(QStringLiteral("RO5550003"));
     card.lookups.ANAFClick();
     EXPECT_EQ(sink.texts, QStringList{"Datele au fost preluate de la ANAF."});
     EXPECT_EQ(card.reopened, QStringList{"Firma Noua Stefanesti SRL"});
@@ -210,8 +214,7 @@ TEST_F(LookupAnaf, CardTakesThePartnerTheServerWrote)
     // saved partner: updated where it is, the card refreshed
     check->exec("insert into partener (partener, cod_cci, adresa) values ('Salvat SRL', '5550004', 'veche')");
     Card saved;
-    saved.ds.setParam(QStringLiteral("ppartener"), QStringLiteral("Salvat SRL"));
-    saved.ds.open();
+    saved.show(QStringLiteral("Salvat SRL"));
     sink.texts.clear();
     saved.lookups.ANAFClick();
     EXPECT_EQ(sink.texts, QStringList{"Datele au fost preluate de la ANAF."});
@@ -231,8 +234,7 @@ TEST_F(LookupAnaf, CardTakesThePartnerTheServerWrote)
 
     check->exec("insert into partener (partener, cod_cci) values ('Necunoscut SRL', 'RO9999997')");
     Card unknown;
-    unknown.ds.setParam(QStringLiteral("ppartener"), QStringLiteral("Necunoscut SRL"));
-    unknown.ds.open();
+    unknown.show(QStringLiteral("Necunoscut SRL"));
     sink.texts.clear();
     unknown.lookups.ANAFClick();
     EXPECT_EQ(sink.texts, QStringList{"Cui negasit.\rRaspuns ANAF = " + QString::fromUtf8(kNotFound)});

@@ -308,6 +308,22 @@ TEST_F(LookupCardCopy, MinistryCopiesAClearDateAsNull)
     check->exec("delete from partener where partener = :p", {{"p", name}});
 }
 
+// A card without a fiscal code asks for one, whichever lookup runs.
+TEST_F(LookupCardCopy, EveryLookupWantsACode)
+{
+    test::FakeHttpServer server;
+    ScopedEnv mfin("KWR_MFIN_BASE", server.url("/").toEncoded());
+    ScopedEnv data("KWR_COMPANYDATA_BASE", server.url("/").toEncoded());
+    ScopedEnv anaf("KWR_ANAF_VAT_URL", server.url("/tva").toEncoded());
+    ds.append();
+    lookups.ANAFClick();
+    lookups.OpenApiClick();
+    lookups.MFinanteVechiClick();
+    EXPECT_EQ(sink.texts, QStringList(3, "Completati CUI-ul!"));
+    EXPECT_TRUE(server.requests.isEmpty());
+    ds.cancel();
+}
+
 // "KWR": nothing for an empty code or a code the card shows red; the own
 // turnover history decides between the partner's history and a warning.
 TEST_F(LookupCardCopy, KwrLinkChecksTheOwnTurnoverFirst)

@@ -49,6 +49,16 @@ QString PartnerCardLookups::bareCode(const QString& typed)
     return cui;
 }
 
+QString PartnerCardLookups::typedCode()
+{
+    if (card_.isNull(QStringLiteral("cod_cci"))) {
+        showMessage(QStringLiteral("Completati CUI-ul!"));
+        return {};
+    }
+    const QString cui = bareCode(card_.text(QStringLiteral("cod_cci")));
+    return cui.isNull() ? QStringLiteral("") : cui;
+}
+
 QString PartnerCardLookups::foldRomanian(const QString& text)
 {
     static const QString from = QStringLiteral(u"ĂăÂâÎîȘșȚț");
@@ -67,11 +77,9 @@ void PartnerCardLookups::ANAFClick()
     }
     WaitCursor wait;
     guarded([&] {
-        if (card_.isNull(QStringLiteral("cod_cci"))) {
-            showMessage(QStringLiteral("Completati CUI-ul!"));
+        const QString cui = typedCode();
+        if (cui.isNull())
             return;
-        }
-        const QString cui = bareCode(card_.text(QStringLiteral("cod_cci")));
         const bool inserting = card_.state() == Dataset::State::Insert;
         if (inserting) {
             Dataset& v = *dsVerifExistsPartener;
@@ -121,11 +129,9 @@ TfrmCuiMinisterulFinantelorPublice* PartnerCardLookups::frmCuiMinisterulFinantel
 void PartnerCardLookups::OpenApiClick()
 {
     guarded([&] {
-        if (card_.isNull(QStringLiteral("cod_cci"))) {
-            showMessage(QStringLiteral("Completati CUI-ul!"));
+        const QString cui = typedCode();
+        if (cui.isNull())
             return;
-        }
-        const QString cui = bareCode(card_.text(QStringLiteral("cod_cci")));
         TfrmCuiOpenApi& w = *frmCuiOpenApi();
         raspuns = CuiOpenApiResult{};
         bool found = false;
@@ -147,18 +153,13 @@ void PartnerCardLookups::OpenApiClick()
     });
 }
 
-void PartnerCardLookups::copyOpenApi(const TfrmCuiOpenApi& w)
+bool PartnerCardLookups::copyIdentity(const CompanyChoiceWindow& w)
 {
     card_.edit();
-    card_.setValue(QStringLiteral("da_nu_persoana_juridica"), true);
-    card_.setValue(QStringLiteral("da_nu_client"), true);
-    card_.setValue(QStringLiteral("da_nu_furnizor"), true);
     const bool vat = w.cxCheckBox9DaNuPlatitoareTVA->isChecked();
     card_.setValue(QStringLiteral("cod_cci"), (vat ? QStringLiteral("RO") : QString()) + w.cxTextEdit1Cui->text());
     if (w.cxCheckBox2Adresa->isChecked())
         card_.setValue(QStringLiteral("adresa"), w.cxTextEdit2Adresa->text());
-    if (w.cxCheckBox3Localitate->isChecked())
-        card_.setValue(QStringLiteral("localit"), w.cxTextEdit3Localitate->text());
     if (w.cxCheckBox4Nume->isChecked())
         card_.setValue(QStringLiteral("partener"), w.cxTextEdit4Nume->text());
     if (w.cxCheckBox5Telefon->isChecked())
@@ -166,11 +167,27 @@ void PartnerCardLookups::copyOpenApi(const TfrmCuiOpenApi& w)
     if (w.cxCheckBox6NrInmatriculare->isChecked()) {
         card_.setValue(QStringLiteral("reg_comert_jud"), w.cxTextEdit6_1J->text());
         card_.setValue(QStringLiteral("reg_comert_nr"), w.cxTextEdit6_2Nr->text());
-        if (!w.cxTextEdit6_1J->text().isEmpty()) {
-            const QDate day = w.registrationDate();
-            card_.setValue(QStringLiteral("reg_comert_data"), day.isValid() ? QVariant(day) : QVariant(QMetaType(QMetaType::QDate)));
-        }
     }
+    return vat;
+}
+
+void PartnerCardLookups::copyRegistrationDate(const CompanyChoiceWindow& w)
+{
+    // the date itself, NULL when the box is clear
+    const QDate day = w.registrationDate();
+    card_.setValue(QStringLiteral("reg_comert_data"), day.isValid() ? QVariant(day) : QVariant(QMetaType(QMetaType::QDate)));
+}
+
+void PartnerCardLookups::copyOpenApi(const TfrmCuiOpenApi& w)
+{
+    const bool vat = copyIdentity(w);
+    card_.setValue(QStringLiteral("da_nu_persoana_juridica"), true);
+    card_.setValue(QStringLiteral("da_nu_client"), true);
+    card_.setValue(QStringLiteral("da_nu_furnizor"), true);
+    if (w.cxCheckBox3Localitate->isChecked())
+        card_.setValue(QStringLiteral("localit"), w.cxTextEdit3Localitate->text());
+    if (w.cxCheckBox6NrInmatriculare->isChecked() && !w.cxTextEdit6_1J->text().isEmpty())
+        copyRegistrationDate(w);
     if (w.cxCheckBox7NrAutorizatie->isChecked())
         card_.setValue(QStringLiteral("nr_autorizatie_alcool"), w.cxTextEdit7NrAutorizatie->text());
     if (w.cxCheckBox8Judet->isChecked())
@@ -185,11 +202,9 @@ void PartnerCardLookups::MFinanteVechiClick()
 {
     WaitCursor wait;
     guarded([&] {
-        if (card_.isNull(QStringLiteral("cod_cci"))) {
-            showMessage(QStringLiteral("Completati CUI-ul!"));
+        const QString cui = typedCode();
+        if (cui.isNull())
             return;
-        }
-        const QString cui = bareCode(card_.text(QStringLiteral("cod_cci")));
         lookupProcedures()->CuiMfin(cui, mfin);
         if (!mfin.errMsg.isEmpty()) {
             showMessage(mfin.errMsg);
@@ -207,23 +222,10 @@ void PartnerCardLookups::MFinanteVechiClick()
 
 void PartnerCardLookups::copyMinistry(TfrmCuiMinisterulFinantelorPublice& w)
 {
-    card_.edit();
     w.cxCheckBox9PlatitoareTVA->setChecked(true);
-    const bool vat = w.cxCheckBox9DaNuPlatitoareTVA->isChecked();
-    card_.setValue(QStringLiteral("cod_cci"), (vat ? QStringLiteral("RO") : QString()) + w.cxTextEdit1Cui->text());
-    if (w.cxCheckBox2Adresa->isChecked())
-        card_.setValue(QStringLiteral("adresa"), w.cxTextEdit2Adresa->text());
-    if (w.cxCheckBox4Nume->isChecked())
-        card_.setValue(QStringLiteral("partener"), w.cxTextEdit4Nume->text());
-    if (w.cxCheckBox5Telefon->isChecked())
-        card_.setValue(QStringLiteral("telefon"), w.cxTextEdit5Telefon->text());
-    if (w.cxCheckBox6NrInmatriculare->isChecked()) {
-        card_.setValue(QStringLiteral("reg_comert_jud"), w.cxTextEdit6_1J->text());
-        card_.setValue(QStringLiteral("reg_comert_nr"), w.cxTextEdit6_2Nr->text());
-        // the date itself, NULL when the box is clear
-        const QDate day = w.registrationDate();
-        card_.setValue(QStringLiteral("reg_comert_data"), day.isValid() ? QVariant(day) : QVariant(QMetaType(QMetaType::QDate)));
-    }
+    const bool vat = copyIdentity(w);
+    if (w.cxCheckBox6NrInmatriculare->isChecked())
+        copyRegistrationDate(w);
     card_.setValue(QStringLiteral("da_nu_persoana_juridica"), true);
     card_.setValue(QStringLiteral("da_nu_client"), true);
     card_.setValue(QStringLiteral("da_nu_furnizor"), true);

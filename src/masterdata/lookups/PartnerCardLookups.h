@@ -60,6 +60,14 @@ public:
     void copyMinistry(TfrmCuiMinisterulFinantelorPublice& w);
 
 private:
+    // The bare code of the card's fiscal code; null (after saying so) when
+    // the card has none.
+    QString typedCode();
+    // The card into edit, then the code (with "RO" for a VAT payer), address,
+    // name, telephone and registration parts ticked; whether it pays VAT.
+    bool copyIdentity(const CompanyChoiceWindow& w);
+    void copyRegistrationDate(const CompanyChoiceWindow& w);
+
     Dataset& card_;
     std::function<void(const QString&)> openPartner_;
     QWidget* parent_;
