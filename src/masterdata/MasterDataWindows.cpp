@@ -6,6 +6,7 @@
 #include "currency/CursBnr.h"
 #include "partner/TfrmPartener.h"
 #include "partner/TfrmPartenerExportDate.h"
+#include "partner/TfrmPartenerForma.h"
 #include "platform/Settings.h"
 
 namespace kwr::masterdata {
@@ -32,6 +33,7 @@ void registerWindows()
         r.add(d.className, [&d] { return new MasterWindow(d); });
     r.add(QStringLiteral("TfrmPartener"), [] { return new TfrmPartener; });
     r.add(QStringLiteral("TfrmPartenerExportDate"), [] { return new TfrmPartenerExportDate; });
+    r.add(QStringLiteral("TfrmPartenerForma"), [] { return new TfrmPartenerForma; });
 }
 
 void declareSettings()

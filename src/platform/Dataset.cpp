@@ -347,7 +347,7 @@ void Dataset::edit()
     if (!isOpen())
         throw Error(QStringLiteral("Setul de date %1 nu este deschis.").arg(objectName()));
     if (readOnly_)
-        throw Error(QStringLiteral("Setul de date %1 nu poate fi modificat.").arg(objectName()));
+        refuseReadOnly();
     if (cur_ < 0) {
         append();
         return;
@@ -364,7 +364,7 @@ void Dataset::append()
     if (!isOpen())
         throw Error(QStringLiteral("Setul de date %1 nu este deschis.").arg(objectName()));
     if (readOnly_)
-        throw Error(QStringLiteral("Setul de date %1 nu poate fi modificat.").arg(objectName()));
+        refuseReadOnly();
     if (state_ == State::Edit || state_ == State::Insert)
         post();
     buffer_.resize(fields_.count());
@@ -374,6 +374,13 @@ void Dataset::append()
     setState(State::Insert);
     if (onNewRecord)
         onNewRecord(*this);
+}
+
+void Dataset::refuseReadOnly() const
+{
+    if (!readOnlyMessage_.isEmpty())
+        throw Error(readOnlyMessage_);
+    throw Error(QStringLiteral("Setul de date %1 nu poate fi modificat.").arg(objectName()));
 }
 
 void Dataset::requireTable()
@@ -571,7 +578,9 @@ void Dataset::remove()
 
 void Dataset::removeRow()
 {
-    if (!isOpen() || readOnly_)
+    if (readOnly_ && isOpen())
+        refuseReadOnly();
+    if (!isOpen())
         throw Error(QStringLiteral("Setul de date %1 nu poate fi modificat.").arg(objectName()));
     if (state_ == State::Insert) {
         cancel();
