@@ -107,10 +107,10 @@ void Dataset::open()
     if (isOpen())
         return;
     load();
-    setState(State::Browse);
-    emit rowsReset();
     cur_ = rows_.isEmpty() ? -1 : 0;
     eof_ = bof_ = rows_.isEmpty();
+    setState(State::Browse);
+    emit rowsReset();
     emit opened();
     if (afterOpen)
         afterOpen(*this);
@@ -172,9 +172,10 @@ void Dataset::refresh()
             }
         }
     }
-    emit rowsReset();
+    // the current row is set before anyone reads the new rows
     cur_ = row;
     eof_ = bof_ = rows_.isEmpty();
+    emit rowsReset();
     emit currentChanged(cur_);
     if (afterScroll)
         afterScroll(*this);
