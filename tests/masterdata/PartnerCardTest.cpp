@@ -263,7 +263,10 @@ TEST_F(PartnerCardTest, TheCloseGuardKeepsANewRow)
     TfrmPartenerForma* w = openCard("Alfa Distribuție SRL");
     QWidget panel;
     w->addCompanion(&panel);
+    vShowCreditLimit = true;  // the credit buttons show with the flag only
     w->show();
+    vShowCreditLimit = false;
+    EXPECT_TRUE(w->btnLimitaDeCreditare->isVisible() && w->btnDelegati->isVisible());
     panel.show();
     w->binder->insert();
     w->dsPartener->setValue("partener", "Nou SRL");
