@@ -4,6 +4,7 @@
 #include "Members.h"
 #include "core/menu/WindowRegistry.h"
 #include "currency/CursBnr.h"
+#include "orders/OrderTools.h"
 #include "partner/TfrmPartener.h"
 #include "partner/TfrmPartenerExportDate.h"
 #include "platform/Settings.h"
@@ -13,7 +14,7 @@ namespace kwr::masterdata {
 const QList<Definition>& definitions()
 {
     static const QList<Definition> all = geographyMembers() + currencyMembers() + financeMembers()
-        + companyMembers() + partnerClassMembers() + costObjectMembers();
+        + companyMembers() + partnerClassMembers() + costObjectMembers() + orderMembers();
     return all;
 }
 
@@ -32,6 +33,7 @@ void registerWindows()
         r.add(d.className, [&d] { return new MasterWindow(d); });
     r.add(QStringLiteral("TfrmPartener"), [] { return new TfrmPartener; });
     r.add(QStringLiteral("TfrmPartenerExportDate"), [] { return new TfrmPartenerExportDate; });
+    registerOrderTools();
 }
 
 void declareSettings()
