@@ -2,9 +2,13 @@
 #include "core/TdmKWR.h"
 #include "masterdata/filters/ReportFilters.h"
 #include "masterdata/filters/TfrmMultiSelect.h"
+#include "platform/grid/ClientGridModel.h"
+#include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTimer>
@@ -352,6 +356,55 @@ TEST_F(FilterTest, AcceptaTakesTheTicksNotTheCurrentRow)
     EXPECT_EQ(groups.vGrupaPartener, "'Clienți en-gros','Clienți retail'");
     groups.drop();
     EXPECT_TRUE(check->scalar("select to_regclass('temp_grupe_partener_listare')").isNull());
+}
+
+}  // namespace
+
+namespace {
+
+QStringList gridKeys(TfrmMultiSelect* w, const QString& field)
+{
+    ClientGridModel* m = w->cxGrid1->clientModel();
+    QStringList out;
+    for (const QModelIndex& i : m->dataRowsInViewOrder())
+        out << m->rowValues(i).value(m->fieldIndex(field)).toString();
+    return out;
+}
+
+TEST_F(FilterTest, SearchBoxesAndSelectieMultipla)
+{
+    MultiSelectList& articles = reportFilters().picker(PickerKind::Article);
+    articles.prepare();
+    QTimer::singleShot(0, qApp, [&] {
+        auto* w = qobject_cast<TfrmMultiSelect*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->objectName(), "TfrmArticol_Select");
+        w->cxComboBox1->setCurrentText("CodArticol");
+        w->cxTextEdit1->setText("va");  // the code of "Vopsea alba 5L", not a name
+        EXPECT_EQ(gridKeys(w, "articol"), QStringList{"Vopsea alba 5L"});
+        w->cxComboBox1->setCurrentText("Articol");
+        EXPECT_EQ(gridKeys(w, "articol"), QStringList{});
+        w->reject();
+    });
+    EXPECT_FALSE(showPicker(articles));
+    articles.drop();
+
+    MultiSelectList& partners = reportFilters().picker(PickerKind::Partner);
+    partners.prepare();
+    QTimer::singleShot(0, qApp, [&] {
+        auto* w = qobject_cast<TfrmMultiSelect*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(w);
+        w->cxTextEdit1->setText(" del");  // trimmed for the filter
+        EXPECT_EQ(gridKeys(w, "partener"), (QStringList{"Delta 50% Discount SRL", "Delta_Prim SRL"}));
+        w->cxTextEdit1->clear();
+        w->btnSelectieMultipla->click();  // an empty box ticks every row
+        w->btnAccepta->click();
+    });
+    EXPECT_TRUE(showPicker(partners));
+    EXPECT_EQ(partners.keys(), expected("select partener from partener where not discontinued order by partener"));
+    EXPECT_EQ(partners.list()->sql().simplified(), "select * from temp_partener_listare where da_nu_listare");
+    partners.drop();
+    expectNoScratchTables();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "support/TestWorkbooks.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -259,6 +260,50 @@ TEST_F(OrdersTest, FlightLoadAndInsert)
     EXPECT_THROW(imp.insertOrders(vEmitent), Error);  // once per load
     EXPECT_EQ(other.load(good), 2);  // free again
     other.close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OrdersTest, ToolButtonsOfTheOrdersWindow)
+{
+    auto* w = qobject_cast<MasterWindow*>(WindowRegistry::instance().show("TfrmCom_int"));
+    ASSERT_TRUE(w);
+    w->findChild<QLineEdit*>("cxTextEdit_Cauta")->setText("rez-001");
+    w->findChild<QPushButton*>("btnCauta")->click();
+    ASSERT_EQ(w->dataset()->recordCount(), 1);
+    // the to-do list of the order shown, named after the agent
+    w->findChild<QPushButton*>("btnToDoList")->click();
+    auto* todo = qobject_cast<MasterWindow*>(WindowRegistry::instance().existing("TfrmToDoListAgTurismRezervare"));
+    ASSERT_TRUE(todo);
+    EXPECT_EQ(todo->dataset()->recordCount(), 2);
+    EXPECT_EQ(todo->findChild<QLabel*>("lblAgent")->text(), "Agent " + vEmitent);
+    todo->close();
+
+    // the flight import: no file chosen, a file that loads, a failing insert
+    RecordingFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    QTemporaryDir dir;
+    const QString bad = dir.filePath("rau.xlsx");
+    test::writeXlsx(bad, test::Rows{{QString("zi"), QString("avion"), QString("nrcursa")},
+                                    {QString("nu e data"), QString("A320"), QString("RO9")}});
+    dialogs.answers = {QString(), bad};
+    w->findChild<QPushButton*>("btnImportCurseAvioane")->click();
+    auto* imp = qobject_cast<TfrmImportCurseAvioaneExcel*>(
+        WindowRegistry::instance().existing("TfrmImportCurseAvioaneExcel"));
+    ASSERT_TRUE(imp);
+    imp->cxButton1->click();
+    imp->cxButton1->click();
+    imp->OK->click();
+    setFileDialogs(nullptr);
+    ASSERT_EQ(sink.texts.size(), 3);
+    EXPECT_EQ(sink.texts[0], "Nu s-a ales niciun fisier...");
+    EXPECT_EQ(sink.texts[1], "Fisierul a fost importat!");
+    EXPECT_TRUE(sink.texts[2].startsWith("Nu s-au inserat comenzileCursa RO9")) << sink.texts[2].toStdString();
+    EXPECT_EQ(check->scalar("select count(*) from com_int where com_int like 'RO9%'").toInt(), 0);
+    imp->close();
+    w->close();
 }
 
 }  // namespace
