@@ -102,14 +102,7 @@ protected:
         return out;
     }
 
-    QStringList expected(const QString& sql)
-    {
-        QStringList out;
-        QSqlQuery q = check->exec(sql);
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    }
+    QStringList expected(const QString& sql) { return test::firstColumn(*check, sql); }
 
     // No scratch table is left behind, on either connection.
     void expectNoScratchTables()
@@ -273,6 +266,13 @@ TEST_F(FilterTest, ArticleAgentAndPartnerArticleBuilders)
         script({});
         EXPECT_FALSE(reportFilters().CreateSqlComisionar("", true, a));
     }
+    expectNoScratchTables();
+    // a statement the server refuses: its error, no report, no list left
+    script({{PickerKind::Agent, QStringList{"KWR"}}});
+    ReportArgs refused = args("test_raport_comisionar", "no_such_column", "");
+    EXPECT_THROW(reportFilters().CreateSqlComisionar("", true, refused), DbError);
+    EXPECT_FALSE(ds->isOpen());
+    EXPECT_EQ(vFilterMark, "");
     expectNoScratchTables();
     // a report source that is no name is refused before anything runs
     script({{PickerKind::Agent, QStringList{"KWR"}}});

@@ -45,14 +45,7 @@ protected:
         ConsoleSuite::TearDown();
     }
 
-    QStringList column(const QString& sql)
-    {
-        QStringList out;
-        QSqlQuery q = check->exec(sql);
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    }
+    QStringList column(const QString& sql) { return test::firstColumn(*check, sql); }
 
     static QStringList keys(Dataset& ds)
     {

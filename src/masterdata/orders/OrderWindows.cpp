@@ -28,6 +28,18 @@ namespace {
 const QString kTransportSql =
     QStringLiteral("select * from to_do_list_mod_transport where not discontinued order by to_do_list_mod_transport ;");
 
+// The transport modes offered in the to_do_list_mod_transport column.
+Dataset* transportList(MasterWindow& w)
+{
+    auto* ds = new Dataset(w.dataset()->connection(), kTransportSql, &w);
+    ds->setObjectName(QStringLiteral("dsToDoListModTransport"));
+    ds->setReadOnly(true);
+    w.cxGrid1->setEditor(QStringLiteral("to_do_list_mod_transport"),
+                         CellEditor::lookupList(ds, QStringLiteral("to_do_list_mod_transport"),
+                                                QStringLiteral("to_do_list_mod_transport")));
+    return ds;
+}
+
 // The " Comanda " search of the orders window and of the parent-order picker.
 class OrderSearchHooks : public Hooks {
 public:
@@ -112,12 +124,7 @@ public:
     void created(MasterWindow& w) override
     {
         OrderSearchHooks::created(w);
-        transport_ = new Dataset(w.dataset()->connection(), kTransportSql, &w);
-        transport_->setObjectName(QStringLiteral("dsToDoListModTransport"));
-        transport_->setReadOnly(true);
-        w.cxGrid1->setEditor(QStringLiteral("to_do_list_mod_transport"),
-                             CellEditor::lookupList(transport_, QStringLiteral("to_do_list_mod_transport"),
-                                                    QStringLiteral("to_do_list_mod_transport")));
+        transport_ = transportList(w);
         MasterWindow* win = &w;
         auto button = [&](const QString& name, const QString& text, std::function<void()> click) {
             auto* b = new QPushButton(text, &w);
@@ -196,12 +203,7 @@ class TipOpHooks : public Hooks {
 public:
     void created(MasterWindow& w) override
     {
-        transport_ = new Dataset(w.dataset()->connection(), kTransportSql, &w);
-        transport_->setObjectName(QStringLiteral("dsToDoListModTransport"));
-        transport_->setReadOnly(true);
-        w.cxGrid1->setEditor(QStringLiteral("to_do_list_mod_transport"),
-                             CellEditor::lookupList(transport_, QStringLiteral("to_do_list_mod_transport"),
-                                                    QStringLiteral("to_do_list_mod_transport")));
+        transport_ = transportList(w);
         auto* help = new LinkLabel(QStringLiteral("help"), &w);
         help->setObjectName(QStringLiteral("lblHelp"));
         QObject::connect(help, &LinkLabel::clicked, &w,
