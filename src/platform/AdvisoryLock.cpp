@@ -2,6 +2,11 @@
 
 #include "Connection.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+
 namespace kwr {
 
 AdvisoryKey AdvisoryKey::pair(int classId, int objectId)
@@ -29,6 +34,20 @@ std::optional<AdvisoryLock> AdvisoryLock::tryTake(Connection& c, const AdvisoryK
 void AdvisoryLock::lockForTransaction(Connection& c, const AdvisoryKey& key)
 {
     c.exec("select pg_advisory_xact_lock(" + key.args + ")", key.params);
+}
+
+bool AdvisoryLock::lockForTransaction(Connection& c, const AdvisoryKey& key, int waitMs)
+{
+    // polled, so no lock_timeout is left on the caller's transaction
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (c.scalar("select pg_try_advisory_xact_lock(" + key.args + ")", key.params).toBool())
+            return true;
+        if (waited.elapsed() >= waitMs)
+            return false;
+        QThread::msleep(std::min<qint64>(100, std::max<qint64>(1, waitMs - waited.elapsed())));
+    }
 }
 
 AdvisoryLock::AdvisoryLock(AdvisoryLock&& other) noexcept : c_(other.c_), key_(std::move(other.key_))
