@@ -55,6 +55,8 @@ MasterData::MasterData(const Definition& definition, Connection* connection, QOb
 
 void MasterData::read(const QVariantMap& params)
 {
+    if (!def_.openOnShow && !ds_->isOpen())
+        return;
     for (auto it = def_.params.cbegin(); it != def_.params.cend(); ++it)
         ds_->setParam(it.key(), params.value(it.key(), it.value()));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
@@ -145,8 +147,13 @@ void MasterData::applyPick(const Lookup& lookup, const QSqlRecord& chosen)
     for (const auto& [ours, theirs] : lookup.copy)
         if (!superior.isEmpty() && ours.compare(superior, Qt::CaseInsensitive) == 0 && ds_->isOpen())
             checkSuperior(chosen.value(theirs), ds_->value(own));
-    if (!ds_->isEditing())
-        ds_->edit();
+    if (!ds_->isEditing()) {
+        // a pick into an empty list starts its first row
+        if (ds_->isOpen() && ds_->isEmpty())
+            ds_->append();
+        else
+            ds_->edit();
+    }
     for (const auto& [ours, theirs] : lookup.copy)
         ds_->setValue(ours, chosen.value(theirs));
 }
@@ -166,7 +173,8 @@ void MasterData::setDefaults(Dataset& ds, const QList<NewRowDefault>& values)
     for (const NewRowDefault& d : values) {
         switch (d.value) {
         case NewValue::WorkPoint:
-            ds.setValue(d.field, vEuPunctLucru.isNull() ? QVariant() : vEuPunctLucru);
+            // a user without a work point gives none, never ''
+            ds.setValue(d.field, vEuPunctLucru.toString().isEmpty() ? QVariant() : vEuPunctLucru);
             break;
         case NewValue::Author:
             ds.setValue(d.field, vEmitent);

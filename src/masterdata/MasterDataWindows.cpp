@@ -5,6 +5,7 @@
 #include "core/menu/WindowRegistry.h"
 #include "currency/CursBnr.h"
 #include "lookups/LookupSettings.h"
+#include "orders/OrderTools.h"
 #include "partner/TfrmPartener.h"
 #include "partner/TfrmPartenerExportDate.h"
 #include "partner/TfrmPartenerForma.h"
@@ -15,7 +16,7 @@ namespace kwr::masterdata {
 const QList<Definition>& definitions()
 {
     static const QList<Definition> all = geographyMembers() + currencyMembers() + financeMembers()
-        + companyMembers() + partnerClassMembers() + costObjectMembers();
+        + companyMembers() + partnerClassMembers() + costObjectMembers() + orderMembers();
     return all;
 }
 
@@ -35,6 +36,7 @@ void registerWindows()
     r.add(QStringLiteral("TfrmPartener"), [] { return new TfrmPartener; });
     r.add(QStringLiteral("TfrmPartenerExportDate"), [] { return new TfrmPartenerExportDate; });
     r.add(QStringLiteral("TfrmPartenerForma"), [] { return new TfrmPartenerForma; });
+    registerOrderTools();
 }
 
 void declareSettings()

@@ -89,6 +89,7 @@ struct Definition {
     QString dataset;     // "dsJudet": the dataset's object name
     Db db = Db::Company;
     QString sql;         // ":name" parameters take their values from params and each request
+    bool openOnShow = true;  // false: the list stays empty until the member's own search reads it
     QString table;       // the table rows are written to; empty: read-only
     QStringList key;     // empty: the table's primary key
     QVariantMap params;  // the statement's parameters when a request does not set them

@@ -16,9 +16,10 @@ QList<Definition> financeMembers();
 QList<Definition> companyMembers();
 QList<Definition> partnerClassMembers();
 QList<Definition> costObjectMembers();
+QList<Definition> orderMembers();
 
 // The pickers that other windows of the system provide; until they exist a
 // lookup naming them says so when its button is pressed.
-inline const QStringList kPendingPickers{QStringLiteral("TfrmPartener"), QStringLiteral("TfrmCom_int")};
+inline const QStringList kPendingPickers{QStringLiteral("TfrmPartener")};
 
 }  // namespace kwr::masterdata

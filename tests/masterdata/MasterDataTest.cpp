@@ -94,13 +94,15 @@ TEST_F(MasterDataTest, EveryDefinitionResolvesAgainstTheDatabase)
     auto fieldsOf = [](const Definition& d) {
         MasterData data(d, connectionFor(d.db));
         data.read();
+        if (!d.openOnShow)  // read by the member's own search
+            data.dataset()->open();
         EXPECT_TRUE(data.dataset()->isOpen()) << d.className.toStdString();
         QStringList f;
         for (const QString& n : data.dataset()->fieldNames())
             f << n.toLower();
         return f;
     };
-    ASSERT_EQ(definitions().size(), 44);
+    ASSERT_EQ(definitions().size(), 49);
     QSet<QString> names;
     QStringList pending;  // lookups whose pickers other windows of the system bring
     for (const Definition& d : definitions()) {
@@ -147,15 +149,22 @@ TEST_F(MasterDataTest, EveryDefinitionResolvesAgainstTheDatabase)
         // the window as the member says
         auto* w = open(d.className);
         ASSERT_NE(w, nullptr);
+        if (!d.openOnShow) {
+            EXPECT_FALSE(w->dataset()->isOpen());  // empty until searched
+            w->dataset()->open();
+        }
         EXPECT_EQ(w->objectName(), d.className);
         EXPECT_EQ(w->dataset()->objectName(), d.dataset);
         EXPECT_EQ(w->okButton != nullptr, d.okButton);
         EXPECT_EQ(w->cxTextEdit1 != nullptr, d.filter != FilterBox::None);
         EXPECT_EQ(w->cxComboBox1 != nullptr, d.filter == FilterBox::Combo);
-        EXPECT_EQ(w->cxGrid1->filterBarTexts().contains("Inactiv = False", Qt::CaseInsensitive), d.inactiveFilter);
+        EXPECT_EQ(w->cxGrid1->filterBarTexts().contains(w->cxGrid1->column("discontinued").captionText() + " = False",
+                                                        Qt::CaseInsensitive),
+                  d.inactiveFilter);
         QStringList visible;
         for (const ColumnSpec& c : d.columns)
-            visible << c.field;
+            if (c.visible)
+                visible << c.field;
         EXPECT_EQ(w->cxGrid1->visibleColumns(), visible);
         for (const Lookup& l : d.lookups)
             EXPECT_EQ(w->cxGrid1->column(l.columns.first()).cellEditor().kind, CellEditor::Kind::Ellipsis);
@@ -163,8 +172,8 @@ TEST_F(MasterDataTest, EveryDefinitionResolvesAgainstTheDatabase)
         EXPECT_FALSE(w->isVisible());
     }
     pending.sort();
-    EXPECT_EQ(pending, QStringList({"TfrmEu_Banca.partener_dividende", "TfrmLoc.com_int",
-                                    "TfrmObiect_urm_chelt.com_int", "TfrmObiect_urm_chelt.partener"}));
+    EXPECT_EQ(pending, QStringList({"TfrmCom_int.partener", "TfrmEu_Banca.partener_dividende",
+                                    "TfrmObiect_urm_chelt.partener"}));
 }
 
 // The text filter: one LIKE condition on the chosen column, a prefix match

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,15 @@ std::unique_ptr<Connection> connect(const QString& database)
     c->setDatabase(database);
     c->setSslMode("disable");
     return c;
+}
+
+QStringList firstColumn(Connection& c, const QString& sql)
+{
+    QStringList out;
+    QSqlQuery q = c.exec(sql);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
 }
 
 QString createDatabase(const QString& tag)

@@ -3,6 +3,7 @@
 #include "platform/Connection.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace kwr::test {
@@ -19,6 +20,9 @@ void dropDatabase(const QString& name);
 
 // A PostgreSQL connection as kwr to the given database.
 std::unique_ptr<Connection> connect(const QString& database);
+
+// The first column of a query's rows as text, in the order read.
+QStringList firstColumn(Connection& c, const QString& sql);
 
 // Points the console's settings at the test cluster with a private settings
 // file and runtime folder (called once by the test main).

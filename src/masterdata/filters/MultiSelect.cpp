@@ -1,0 +1,259 @@
+#include "MultiSelect.h"
+
+#include "TfrmMultiSelect.h"
+#include "platform/SqlText.h"
+
+#include <QDialog>
+#include <QSqlQuery>
+
+namespace kwr::masterdata {
+
+namespace {
+
+QList<PickerSpec> makeSpecs()
+{
+    return {
+        {.kind = PickerKind::Partner,
+         .className = "TfrmPartener_select",
+         .caption = "frmPartener_select",
+         .table = "temp_partener_listare",
+         .key = "partener",
+         .shared = true,
+         .source = "select partener.partener as partener , cast(false as  bool) as da_nu_listare, "
+                   "partener.gr_partener, partener.cod_cci, partener.localit from partener "
+                   "where not discontinued order by partener",
+         .list = "select * from  temp_partener_listare order by partener",
+         .searchItems = {"Partener"},
+         .searchColumns = {"partener"},
+         .multipleButton = true,
+         .acceptDefault = false,
+         .translated = true,
+         .size = {644, 261}},
+        {.kind = PickerKind::PartnerGroup,
+         .className = "TfrmGrupe_partener_select",
+         .caption = "frmGrupe_partener_select",
+         .table = "temp_grupe_partener_listare",
+         .key = "gr_partener",
+         .shared = true,
+         .source = "select gr_partener, gr_partener_den as grupa_partener , cast(false as  bool) as da_nu_listare "
+                   "from gr_partener order by gr_partener_den",
+         .list = "select * from temp_grupe_partener_listare",
+         .translated = true,
+         .size = {568, 265},
+         .style = "StandardImplicit"},
+        {.kind = PickerKind::Location,
+         .className = "TfrmLoc_select",
+         .caption = "frmLoc_select",
+         .table = "temp_loc_listare",
+         .key = "loc",
+         .source = "select loc , cast(false as  bool) as da_nu_listare from loc order by loc",
+         .list = "select * from temp_loc_listare",
+         .translated = true,
+         .size = {424, 246}},
+        {.kind = PickerKind::Article,
+         .className = "TfrmArticol_Select",
+         .caption = "frmArticol_Select",
+         .table = "temp_articol_listare",
+         .key = "articol",
+         .source = "select articol.articol as articol , cast(false as  bool) as da_nu_listare, "
+                   "articol.grupa_articol, articol.cod_art from articol order by articol",
+         .list = "select * from  temp_articol_listare",
+         .searchItems = {"Articol", "CodArticol"},
+         .searchColumns = {"articol", "cod_art"},
+         .size = {552, 236}},
+        {.kind = PickerKind::ArticleGroup,
+         .className = "TfrmGrupe_articol_select",
+         .caption = "frmGrupe_articol_select",
+         .table = "temp_grupe_articol_listare",
+         .key = "grupa_articol",
+         .source = "select grupa_articol, grupa_articol_sup , cast(false as  bool) as da_nu_listare "
+                   "from grupa_articol order by grupa_articol",
+         .list = "select * from temp_grupe_articol_listare",
+         .size = {336, 242}},
+        {.kind = PickerKind::Agent,
+         .className = "TfrmComisionar_Select",
+         .caption = "frmComisionar_Select",
+         .table = "temp_comisionar_listare",
+         .key = "comisionar",
+         .source = "select emitent.emitent as comisionar , cast(false as  bool) as da_nu_listare "
+                   "from emitent where este_comisionar order by emitent",
+         .list = "select * from  temp_comisionar_listare",
+         .searchItems = {"Comisionar"},
+         .searchColumns = {"comisionar"},
+         .size = {486, 243}},
+    };
+}
+
+PickerShow& pickerShow()
+{
+    static PickerShow show;
+    return show;
+}
+
+}  // namespace
+
+const PickerSpec& pickerSpec(PickerKind kind)
+{
+    static const QList<PickerSpec> specs = makeSpecs();
+    for (const PickerSpec& s : specs)
+        if (s.kind == kind)
+            return s;
+    return specs.first();
+}
+
+MultiSelectList::MultiSelectList(PickerKind kind, Connection* connection, QObject* parent)
+    : QObject(parent), spec_(pickerSpec(kind)), conn_(connection), list_(new Dataset(connection, {}, this))
+{
+    list_->setObjectName(QStringLiteral("dsListare"));
+    // CREATE TABLE AS makes no primary key
+    list_->setKeyFields({spec_.key});
+}
+
+MultiSelectList::~MultiSelectList()
+{
+    drop();
+    delete window_;
+}
+
+QString MultiSelectList::qualifiedTable() const
+{
+    // a TEMP list never reaches a plain table of the same name
+    return spec_.shared ? spec_.table : QStringLiteral("pg_temp.") + spec_.table;
+}
+
+void MultiSelectList::prepare(const PickerShowing& showing)
+{
+    if (list_->isOpen())
+        list_->close();
+    keys_.clear();
+    names_.clear();
+    vPartener.clear();
+    vGrPartener.clear();
+    vGrupaPartener.clear();
+    if (spec_.shared && !lock_) {
+        lock_ = AdvisoryLock::tryTake(*conn_, AdvisoryKey::named(spec_.table));
+        if (!lock_)
+            throw Error(QStringLiteral("Lista %1 este folosita acum de alt utilizator pentru un raport. "
+                                       "Incercati din nou dupa ce acesta termina.")
+                            .arg(spec_.table));
+    }
+    try {
+        conn_->exec(QStringLiteral("drop table if exists ") + qualifiedTable());
+        prepared_ = false;
+        const QString source = showing.source.isEmpty() ? spec_.source : showing.source;
+        conn_->exec(QStringLiteral("create %1table %2  as %3")
+                        .arg(spec_.shared ? QString() : QStringLiteral("temp "), spec_.table, source));
+        prepared_ = true;
+        list_->setUpdateTable(spec_.table);
+        list_->setSql(showing.list.isEmpty() ? spec_.list : showing.list);
+        list_->open();
+    } catch (...) {
+        drop();
+        throw;
+    }
+}
+
+bool MultiSelectList::setTicked(const QString& key, bool on)
+{
+    if (list_->isEditing())
+        list_->post();
+    if (!list_->locate(spec_.key, key))
+        return false;
+    list_->edit();
+    list_->setValue(QStringLiteral("da_nu_listare"), on);
+    list_->post();
+    return true;
+}
+
+void MultiSelectList::selectMultiple(const QString& text)
+{
+    if (list_->isEditing())
+        list_->post();
+    conn_->exec(QStringLiteral("update  %1 set da_nu_listare=true where %2 ilike :partener_select")
+                    .arg(spec_.table, spec_.key),
+                {{QStringLiteral("partener_select"), text + QLatin1Char('%')}});
+    list_->close();
+    list_->setSql(QStringLiteral("select * from  %1 where da_nu_listare").arg(spec_.table));
+    list_->open();
+}
+
+QString MultiSelectList::aggregate(const QString& column) const
+{
+    const QVariant v = conn_->scalar(
+        QStringLiteral("select string_agg(quote_literal(%1), ',') from (select %1 from %2 where da_nu_listare "
+                       "order by %1) as %2")
+            .arg(column, spec_.table));
+    return v.isNull() ? QString() : v.toString();
+}
+
+void MultiSelectList::accept()
+{
+    if (list_->isEditing())
+        list_->post();
+    keys_.clear();
+    names_.clear();
+    vPartener.clear();
+    vGrPartener.clear();
+    vGrupaPartener.clear();
+    // the result is the ticks, whatever row is current
+    QSqlQuery q = conn_->exec(QStringLiteral("select %1 from %2 where da_nu_listare order by %1")
+                                  .arg(spec_.key, spec_.table));
+    while (q.next())
+        keys_ << q.value(0).toString();
+    if (spec_.kind == PickerKind::Partner) {
+        vPartener = aggregate(QStringLiteral("partener"));
+    } else if (spec_.kind == PickerKind::PartnerGroup) {
+        vGrPartener = aggregate(QStringLiteral("gr_partener"));
+        vGrupaPartener = aggregate(QStringLiteral("grupa_partener"));
+        QSqlQuery n = conn_->exec(QStringLiteral(
+            "select grupa_partener from temp_grupe_partener_listare where da_nu_listare order by grupa_partener"));
+        while (n.next())
+            names_ << n.value(0).toString();
+    }
+}
+
+void MultiSelectList::drop()
+{
+    try {
+        if (list_->isEditing())
+            list_->cancel();
+        list_->close();
+    } catch (...) {
+    }
+    try {
+        if (conn_ && prepared_ && (!spec_.shared || lock_))
+            conn_->exec(QStringLiteral("drop table if exists ") + qualifiedTable());
+    } catch (...) {
+        // a session that is gone took its TEMP table with it
+    }
+    prepared_ = false;
+    std::optional<AdvisoryLock> held = std::move(lock_);
+    lock_.reset();
+    if (held && conn_) {
+        try {
+            held->release();
+        } catch (...) {
+        }
+    }
+}
+
+TfrmMultiSelect* MultiSelectList::window()
+{
+    if (!window_)
+        window_ = new TfrmMultiSelect(this);
+    return window_;
+}
+
+void setPickerShow(PickerShow show)
+{
+    pickerShow() = std::move(show);
+}
+
+bool showPicker(MultiSelectList& list)
+{
+    if (pickerShow())
+        return pickerShow()(list);
+    return list.window()->exec() == QDialog::Accepted;
+}
+
+}  // namespace kwr::masterdata
