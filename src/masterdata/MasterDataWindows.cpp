@@ -6,6 +6,8 @@
 #include "currency/CursBnr.h"
 #include "partner/TfrmPartener.h"
 #include "partner/TfrmPartenerExportDate.h"
+#include "partner/details/PartnerFlagTools.h"
+#include "partner/details/PartnerStatements.h"
 #include "platform/Settings.h"
 
 namespace kwr::masterdata {
@@ -13,7 +15,7 @@ namespace kwr::masterdata {
 const QList<Definition>& definitions()
 {
     static const QList<Definition> all = geographyMembers() + currencyMembers() + financeMembers()
-        + companyMembers() + partnerClassMembers() + costObjectMembers();
+        + companyMembers() + partnerClassMembers() + costObjectMembers() + partnerDetailMembers();
     return all;
 }
 
@@ -32,6 +34,11 @@ void registerWindows()
         r.add(d.className, [&d] { return new MasterWindow(d); });
     r.add(QStringLiteral("TfrmPartener"), [] { return new TfrmPartener; });
     r.add(QStringLiteral("TfrmPartenerExportDate"), [] { return new TfrmPartenerExportDate; });
+    r.add(QStringLiteral("TfrmEntitatiPublice"), [] { return new TfrmEntitatiPublice; });
+    r.add(QStringLiteral("TfrmCorectareDaNuPersoanaJuridica"), [] { return new TfrmCorectareDaNuPersoanaJuridica; });
+    r.add(QStringLiteral("TfrmRestIncPlCrt"), [] { return new TfrmRestIncPlCrt; });
+    r.add(QStringLiteral("TfrmFisaClientS"), [] { return new TfrmFisaClientS; });
+    r.add(QStringLiteral("TfrmProduseVandute"), [] { return new TfrmProduseVandute; });
 }
 
 void declareSettings()
@@ -39,6 +46,7 @@ void declareSettings()
     Settings::declare({QStringLiteral("masterdata/iso_codes_host"), QStringLiteral("en.wikipedia.org"),
                        QStringLiteral("site of the article on the ISO country codes (\" Codificare ISO a tarilor \")")});
     declareRateSettings();
+    declarePartnerDetailSettings();
 }
 
 }  // namespace kwr::masterdata

@@ -1,6 +1,7 @@
 #include "AdvisoryLock.h"
 
 #include "Connection.h"
+#include "Error.h"
 
 namespace kwr {
 
@@ -29,6 +30,21 @@ std::optional<AdvisoryLock> AdvisoryLock::tryTake(Connection& c, const AdvisoryK
 void AdvisoryLock::lockForTransaction(Connection& c, const AdvisoryKey& key)
 {
     c.exec("select pg_advisory_xact_lock(" + key.args + ")", key.params);
+}
+
+void AdvisoryLock::lockForTransaction(Connection& c, const AdvisoryKey& key, int waitMs, const QString& busyText)
+{
+    // the wait ends with the transaction's own lock_timeout
+    c.exec(QStringLiteral("select set_config('lock_timeout', :wait, true)"),
+           {{"wait", QString::number(qMax(1, waitMs)) + QStringLiteral("ms")}});
+    try {
+        lockForTransaction(c, key);
+    } catch (const DbError& e) {
+        if (e.sqlState() == QLatin1String("55P03"))
+            throw Error(busyText);
+        throw;
+    }
+    c.exec(QStringLiteral("select set_config('lock_timeout', '0', true)"));
 }
 
 AdvisoryLock::AdvisoryLock(AdvisoryLock&& other) noexcept : c_(other.c_), key_(std::move(other.key_))

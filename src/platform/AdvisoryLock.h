@@ -29,6 +29,9 @@ public:
     static std::optional<AdvisoryLock> tryTake(Connection& c, const AdvisoryKey& key);
     // A transaction-level lock: the server releases it at commit or rollback.
     static void lockForTransaction(Connection& c, const AdvisoryKey& key);
+    // The same, waiting at most waitMs for another session to let it go;
+    // then Error(busyText). Call it inside the transaction.
+    static void lockForTransaction(Connection& c, const AdvisoryKey& key, int waitMs, const QString& busyText);
 
     AdvisoryLock(AdvisoryLock&& other) noexcept;
     AdvisoryLock& operator=(AdvisoryLock&& other) noexcept;

@@ -60,6 +60,8 @@ public:
     void cxTextEdit_FiltruPartenerChange();
     void cxButton1Click();
     void cxButton2Click();
+    // One of the menu's statements for the current partner, modal.
+    void openStatement(const QString& className);
 
     void done(int result) override;
 
