@@ -100,7 +100,7 @@ TEST_F(MasterDataTest, EveryDefinitionResolvesAgainstTheDatabase)
             f << n.toLower();
         return f;
     };
-    ASSERT_EQ(definitions().size(), 44);
+    ASSERT_EQ(definitions().size(), 54);
     QSet<QString> names;
     QStringList pending;  // lookups whose pickers other windows of the system bring
     for (const Definition& d : definitions()) {
@@ -164,7 +164,8 @@ TEST_F(MasterDataTest, EveryDefinitionResolvesAgainstTheDatabase)
     }
     pending.sort();
     EXPECT_EQ(pending, QStringList({"TfrmEu_Banca.partener_dividende", "TfrmLoc.com_int",
-                                    "TfrmObiect_urm_chelt.com_int", "TfrmObiect_urm_chelt.partener"}));
+                                    "TfrmObiect_urm_chelt.com_int", "TfrmObiect_urm_chelt.partener",
+                                    "TfrmPartener_punct_lucru.partener"}));
 }
 
 // The text filter: one LIKE condition on the chosen column, a prefix match
