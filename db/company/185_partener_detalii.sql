@@ -3,8 +3,9 @@
 -- tools and the statements, and the server pieces those windows call.
 
 -- Work points of partners: the key is the partner and the work point's name.
+-- What belongs to a partner goes with it when the partner is deleted.
 CREATE TABLE IF NOT EXISTS partener_punct_lucru (
-    partener                        varchar(100) NOT NULL REFERENCES partener ON UPDATE CASCADE,
+    partener                        varchar(100) NOT NULL REFERENCES partener ON UPDATE CASCADE ON DELETE CASCADE,
     partener_punct_lucru            varchar(50)  NOT NULL,
     localit_punct_lucru             varchar(30),
     cod_fiscal_partener_punct_lucru varchar(15),
@@ -39,7 +40,7 @@ CREATE TABLE IF NOT EXISTS partener_punct_lucru (
 
 -- Contact persons: scv only orders them, so it may repeat.
 CREATE TABLE IF NOT EXISTS partener_contact (
-    partener             varchar(100) NOT NULL REFERENCES partener ON UPDATE CASCADE,
+    partener             varchar(100) NOT NULL REFERENCES partener ON UPDATE CASCADE ON DELETE CASCADE,
     persoana_contact     varchar(100) NOT NULL,
     scv                  integer,
     telefon              varchar(50),
@@ -53,7 +54,7 @@ CREATE TABLE IF NOT EXISTS partener_contact (
 
 -- Accounting accounts of a partner per currency.
 CREATE TABLE IF NOT EXISTS part_mon_conta (
-    partener     varchar(100) NOT NULL REFERENCES partener ON UPDATE CASCADE,
+    partener     varchar(100) NOT NULL REFERENCES partener ON UPDATE CASCADE ON DELETE CASCADE,
     moneda       varchar(3)   NOT NULL,
     conts_client varchar(7),
     conta_client varchar(25),
@@ -67,7 +68,7 @@ CREATE TABLE IF NOT EXISTS part_mon_conta (
 -- Insolvency notes; a note has no natural key.
 CREATE TABLE IF NOT EXISTS clienti_nesolvabili (
     id_clienti_nesolvabili bigserial PRIMARY KEY,
-    partener               varchar(100) NOT NULL REFERENCES partener ON UPDATE CASCADE,
+    partener               varchar(100) NOT NULL REFERENCES partener ON UPDATE CASCADE ON DELETE CASCADE,
     obs                    varchar(100),
     emitent                varchar(100),
     data_ins               date
@@ -75,14 +76,14 @@ CREATE TABLE IF NOT EXISTS clienti_nesolvabili (
 
 -- The own company's bank accounts used with a partner.
 CREATE TABLE IF NOT EXISTS partener_eu_banca (
-    partener   varchar(100) NOT NULL REFERENCES partener ON UPDATE CASCADE,
+    partener   varchar(100) NOT NULL REFERENCES partener ON UPDATE CASCADE ON DELETE CASCADE,
     banca      varchar(100) NOT NULL,
     cont_banca varchar(28)  NOT NULL,
     PRIMARY KEY (partener, banca, cont_banca)
 );
 
 CREATE TABLE IF NOT EXISTS partener_delegat (
-    partener         varchar(100) NOT NULL REFERENCES partener ON UPDATE CASCADE,
+    partener         varchar(100) NOT NULL REFERENCES partener ON UPDATE CASCADE ON DELETE CASCADE,
     nume             varchar(50)  NOT NULL,
     ci_serie         varchar(3),
     ci_nr            varchar(25),
@@ -94,7 +95,7 @@ CREATE TABLE IF NOT EXISTS partener_delegat (
 );
 
 CREATE TABLE IF NOT EXISTS partener_ftp_user (
-    partener  varchar(100) NOT NULL REFERENCES partener ON UPDATE CASCADE,
+    partener  varchar(100) NOT NULL REFERENCES partener ON UPDATE CASCADE ON DELETE CASCADE,
     user_name text NOT NULL,
     user_pass text,
     PRIMARY KEY (partener, user_name)
@@ -102,7 +103,7 @@ CREATE TABLE IF NOT EXISTS partener_ftp_user (
 
 -- Turnover and VAT-on-collection history of a partner.
 CREATE TABLE IF NOT EXISTS partener_cifra_afaceri (
-    partener              varchar(100) NOT NULL REFERENCES partener ON UPDATE CASCADE,
+    partener              varchar(100) NOT NULL REFERENCES partener ON UPDATE CASCADE ON DELETE CASCADE,
     data_schimbare_plafon date NOT NULL,
     da_nu_tva_la_incasare boolean,
     cifra_afaceri         bigint,
@@ -124,9 +125,6 @@ ALTER TABLE doc ADD COLUMN IF NOT EXISTS gr_doc varchar(25);
 ALTER TABLE doc ADD COLUMN IF NOT EXISTS comisionar varchar(100);
 ALTER TABLE doc ADD COLUMN IF NOT EXISTS data_scadenta_gar date;
 ALTER TABLE doc_poz ADD COLUMN IF NOT EXISTS proc_discont_emitent numeric(9,2);
-ALTER TABLE articol ADD COLUMN IF NOT EXISTS an_aparitie_carte integer;
-ALTER TABLE articol ADD COLUMN IF NOT EXISTS isbn_carte varchar(20);
-ALTER TABLE articol ADD COLUMN IF NOT EXISTS autor_carte varchar(100);
 
 -- Work tables with fixed names: a server function fills them and the window
 -- reads them in the same transaction, under an advisory lock named after
@@ -264,7 +262,7 @@ SELECT p.articol, a.cod_art,
        p.pret::numeric(18,2)                                                  AS pret_vanz_lei,
        p.proc_discont_emitent,
        p.data_doc, p.tip_doc, p.nr_doc,
-       a.producator, a.an_aparitie_carte, a.isbn_carte, a.proc_tva,
+       a.producator, NULL::integer AS an_aparitie_carte, NULL::varchar(20) AS isbn_carte, a.proc_tva,
        d.partener_punct_lucru,
        CASE WHEN t.stoc_iesire THEN 'iesire' ELSE 'intrare' END::varchar(15) AS tip,
        t.tip_doc_fel, d.gr_doc,
@@ -273,7 +271,7 @@ SELECT p.articol, a.cod_art,
        CASE WHEN t.stoc_intrare AND NOT t.stoc_iesire THEN p.cant ELSE 0 END::integer AS cant_cump,
        CASE WHEN t.stoc_intrare AND p.cant < 0 THEN -p.cant ELSE 0 END::integer AS cant_i_retur,
        0::integer                                                             AS cant_stoc_intern,
-       a.autor_carte,
+       NULL::varchar(100)                                                     AS autor_carte,
        d.partener
   FROM doc_poz p
   JOIN doc d ON d.data_doc = p.data_doc AND d.tip_doc = p.tip_doc AND d.nr_doc = p.nr_doc

@@ -4,6 +4,7 @@
 #include "core/report/GridReport.h"
 #include "masterdata/MasterDataWindows.h"
 #include "masterdata/MasterWindow.h"
+#include "masterdata/partner/TfrmPartener.h"
 #include "masterdata/partner/details/PartnerDetails.h"
 #include "masterdata/partner/details/PartnerFlagTools.h"
 #include "masterdata/partner/details/PartnerPanels.h"
@@ -13,7 +14,9 @@
 #include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
@@ -515,4 +518,48 @@ TEST_F(PartnerDetailTest, CorrectionStopsAtTheFailingRowAndSaysHowFarItGot)
     EXPECT_EQ(flags, QStringList({"false", "false", "true", "true", "true"}));
     check->exec("drop trigger refuz_pj on partener");
     w->close();
+}
+
+// The partner list's menu opens each statement for the current partner,
+// modally; the correction tool opens modeless.
+TEST_F(PartnerDetailTest, TheListsMenuOpensTheStatementsOfItsPartner)
+{
+    auto* list = qobject_cast<TfrmPartener*>(WindowRegistry::instance().show("TfrmPartener"));
+    ASSERT_NE(list, nullptr);
+    list->data()->query();
+    ASSERT_TRUE(list->dsPartener()->locate("partener", kAlfa));
+    auto action = [list](const QString& caption) {
+        for (QAction* a : list->PopupMenu1->actions())
+            if (a->text() == caption)
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    for (const auto& [caption, window] : {std::pair{"RestDeIncasatCurent", "TfrmRestIncPlCrt"},
+                                          std::pair{"FisaClient", "TfrmFisaClientS"},
+                                          std::pair{"ProduseVandute", "TfrmProduseVandute"}}) {
+        QAction* a = action(caption);
+        ASSERT_NE(a, nullptr) << caption;
+        EXPECT_TRUE(a->isEnabled());
+        int rows = -1;
+        QString shown;
+        QTimer::singleShot(0, qApp, [&rows, &shown] {
+            auto* w = dynamic_cast<StatementWindow*>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            shown = w->objectName();
+            rows = w->cxGrid1->dataset()->recordCount();
+            w->reject();
+        });
+        a->trigger();
+        EXPECT_EQ(shown, window);
+        EXPECT_GT(rows, 0) << caption;
+    }
+    QAction* correction = action("Corectare da_nu_persoana_juridica");
+    ASSERT_NE(correction, nullptr);
+    correction->trigger();
+    QWidget* tool = WindowRegistry::instance().existing("TfrmCorectareDaNuPersoanaJuridica");
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(tool->isVisible());
+    tool->close();
+    list->close();
 }

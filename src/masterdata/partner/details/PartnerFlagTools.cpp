@@ -1,6 +1,8 @@
 #include "PartnerFlagTools.h"
 
+#include "PartnerDetails.h"
 #include "PartnerStatements.h"
+#include "core/menu/WindowRegistry.h"
 #include "core/RunTime.h"
 #include "core/help/HelpLinks.h"
 #include "masterdata/LinkLabel.h"
@@ -169,6 +171,15 @@ update partener set da_nu_bugetar = true
     });
     showMessage(QStringLiteral("Partenerii au fost actualizati."));
     return changed;
+}
+
+void openPublicEntities(QWidget* parent)
+{
+    auto* w = qobject_cast<QDialog*>(WindowRegistry::instance().instance(QStringLiteral("TfrmEntitatiPublice")));
+    if (!w)
+        throw Error(QStringLiteral("Fereastra TfrmEntitatiPublice nu exista."));
+    showOver(w, parent);
+    w->exec();
 }
 
 // ---- legal-person correction

@@ -70,6 +70,9 @@ public:
     QList<int> selectedRows() const;
 };
 
+// Shows the public-entity window modally over parent (the partner card).
+void openPublicEntities(QWidget* parent = nullptr);
+
 void declarePartnerDetailSettings();
 
 }  // namespace kwr::masterdata
