@@ -13,6 +13,7 @@
 #include "platform/grid/ClientGridModel.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"
+#include "support/TestFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,15 +37,6 @@ namespace {
 
 const QString kAlfa = QStringLiteral("Alfa Distribuție SRL");
 const QString kBeta = QStringLiteral("Beta Construct SA");
-
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class PartnerDetailTest : public test::ConsoleSuite<PartnerDetailTest> {
 public:
@@ -421,7 +413,7 @@ TEST_F(PartnerDetailTest, TheProductsStatementPrintsItsRows)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.read(5), "%PDF-");
-    const QString text = pdfText(path);
+    const QString text = test::pdfText(path);
     ASSERT_FALSE(text.isEmpty()) << "pdftotext gave nothing";
     EXPECT_TRUE(text.contains("Vopsea alba")) << text.toStdString();
     EXPECT_TRUE(text.contains("VA5"));

@@ -260,7 +260,7 @@ QList<Definition> partnerDetailMembers()
     allColumns.prepend({.field = "partener", .caption = "Partener", .width = 100});
     allColumns.insert(allColumns.size() - 1, {.field = "orar_receptie_marfa", .caption = "OrarReceptieMarfa"});
 
-    return {
+    QList<Definition> members{
         {
             .className = "TfrmPartener_Punct_Lucru_Partener",
             .caption = "frmPartener_Punct_Lucru_Partener",
@@ -420,6 +420,10 @@ QList<Definition> partnerDetailMembers()
             .hooks = rowsOf<CifraAfaceriPartenerHooks>(),
         },
     };
+    // every grid has the export pair
+    for (Definition& d : members)
+        d.exportButtons = true;
+    return members;
 }
 
 bool isPartnerDetail(const QString& className)

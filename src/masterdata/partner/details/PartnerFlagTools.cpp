@@ -4,6 +4,7 @@
 #include "PartnerStatements.h"
 #include "core/menu/WindowRegistry.h"
 #include "core/RunTime.h"
+#include "core/TdmKWR.h"
 #include "core/help/HelpLinks.h"
 #include "masterdata/LinkLabel.h"
 #include "masterdata/MasterData.h"
@@ -52,12 +53,8 @@ void declarePartnerDetailSettings()
 
 QString generalCopyDblink()
 {
-    QString host = setting("connections/gen_copy_host");
-    if (host.isEmpty())
-        host = setting("startup/default_server");
-    QString password = setting("connections/password");
-    if (password.isEmpty())
-        password = setting("database/password");
+    const QString host = fixedHost(QStringLiteral("connections/gen_copy_host"));
+    const QString password = fixedPassword();
     int timeout = Settings::instance().number(QStringLiteral("entitati_publice/connect_timeout"));
     if (timeout <= 0)
         timeout = 60;
@@ -119,9 +116,7 @@ template <class F>
 auto TfrmEntitatiPublice::withDblink(F work)
 {
     const QString conn = generalCopyDblink();
-    QString password = setting("connections/password");
-    if (password.isEmpty())
-        password = setting("database/password");
+    const QString password = fixedPassword();
     try {
         return work(conn);
     } catch (const DbError& e) {
@@ -192,19 +187,18 @@ TfrmCorectareDaNuPersoanaJuridica::TfrmCorectareDaNuPersoanaJuridica(QWidget* pa
     auto* period = new QGroupBox(QStringLiteral("Perioada"), this);
     auto* row = new QHBoxLayout(period);
     row->addWidget(new QLabel(QStringLiteral("DataInceput"), period));
-    DataInceput = new QDateEdit(period);
-    DataInceput->setObjectName(QStringLiteral("DataInceput"));
-    DataInceput->setCalendarPopup(true);
-    DataInceput->setMinimumDate(QDate(1899, 12, 30));
-    DataInceput->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    row->addWidget(DataInceput);
+    auto dateEdit = [period, row](const QString& name) {
+        auto* e = new QDateEdit(period);
+        e->setObjectName(name);
+        e->setCalendarPopup(true);
+        e->setMinimumDate(QDate(1899, 12, 30));  // the zero date of an unset start
+        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        row->addWidget(e);
+        return e;
+    };
+    DataInceput = dateEdit(QStringLiteral("DataInceput"));
     row->addWidget(new QLabel(QStringLiteral("Data de sfirsit"), period));
-    DataSfarsit = new QDateEdit(period);
-    DataSfarsit->setObjectName(QStringLiteral("DataSfarsit"));
-    DataSfarsit->setCalendarPopup(true);
-    DataSfarsit->setMinimumDate(QDate(1899, 12, 30));
-    DataSfarsit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    row->addWidget(DataSfarsit);
+    DataSfarsit = dateEdit(QStringLiteral("DataSfarsit"));
     btnCauta = new QPushButton(QStringLiteral("Cauta"), period);
     btnCauta->setObjectName(QStringLiteral("btnCauta"));
     row->addWidget(btnCauta);
