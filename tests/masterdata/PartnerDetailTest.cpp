@@ -106,6 +106,11 @@ TEST_F(PartnerDetailTest, NewRowsBelongToThePartnerShownAndNeedOne)
             EXPECT_EQ(e.message(), kNoPartnerChosen);
         }
         EXPECT_FALSE(w->dataset()->isEditing());
+        // the navigator's insert says so too
+        sink.texts.clear();
+        w->cxGrid1->navigate(KwrGrid::NavButton::Insert);
+        EXPECT_EQ(sink.texts, QStringList{kNoPartnerChosen});
+        EXPECT_FALSE(w->dataset()->isEditing());
         EXPECT_TRUE(w->close());
         EXPECT_EQ(count("select count(*) from " + table), before);
     }
