@@ -90,7 +90,7 @@ QPushButton* PartnerPanel::addPicker(const QString& field, const QString& picker
 
 QString PartnerPanel::textOf(const Bound& b) const
 {
-    if (!card_.isOpen() || card_.recNo() < 0 && !card_.isEditing())
+    if (!card_.isOpen() || (card_.recNo() < 0 && !card_.isEditing()))
         return {};
     const QVariant v = card_.value(b.field);
     if (v.isNull())
