@@ -150,19 +150,6 @@ CREATE TABLE IF NOT EXISTS corectie_pj (
     da_nu_persoana_juridica boolean
 );
 
--- A fiscal code as typed split into its fiscal attribute (the letters before
--- the digits, "RO" as a rule) and the bare code.
-CREATE OR REPLACE FUNCTION o_cui_atribut_fiscal(pcuiatributfiscal text,
-                                                OUT patributfiscal text, OUT pcui text)
-LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE
-    s text := upper(regexp_replace(coalesce(pcuiatributfiscal, ''), '\s', '', 'g'));
-BEGIN
-    patributfiscal := substring(s FROM '^[A-Z]*');
-    pcui := substr(s, length(patributfiscal) + 1);
-END;
-$$;
-
 -- The partners flagged as legal persons whose fiscal code is a personal
 -- numeric code, among those added or named on a document in the period.
 CREATE OR REPLACE FUNCTION o_corectare_da_nu_persoana_juridica(pdata_incep date, pdata_sf date)

@@ -4,6 +4,7 @@
 #include "Members.h"
 #include "core/menu/WindowRegistry.h"
 #include "currency/CursBnr.h"
+#include "lookups/LookupSettings.h"
 #include "partner/TfrmPartener.h"
 #include "partner/TfrmPartenerExportDate.h"
 #include "partner/details/PartnerFlagTools.h"
@@ -46,6 +47,7 @@ void declareSettings()
     Settings::declare({QStringLiteral("masterdata/iso_codes_host"), QStringLiteral("en.wikipedia.org"),
                        QStringLiteral("site of the article on the ISO country codes (\" Codificare ISO a tarilor \")")});
     declareRateSettings();
+    declareLookupSettings();
     declarePartnerDetailSettings();
 }
 

@@ -1,7 +1,11 @@
 #include "AdvisoryLock.h"
 
 #include "Connection.h"
-#include "Error.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
 
 namespace kwr {
 
@@ -32,19 +36,18 @@ void AdvisoryLock::lockForTransaction(Connection& c, const AdvisoryKey& key)
     c.exec("select pg_advisory_xact_lock(" + key.args + ")", key.params);
 }
 
-void AdvisoryLock::lockForTransaction(Connection& c, const AdvisoryKey& key, int waitMs, const QString& busyText)
+bool AdvisoryLock::lockForTransaction(Connection& c, const AdvisoryKey& key, int waitMs)
 {
-    // the wait ends with the transaction's own lock_timeout
-    c.exec(QStringLiteral("select set_config('lock_timeout', :wait, true)"),
-           {{"wait", QString::number(qMax(1, waitMs)) + QStringLiteral("ms")}});
-    try {
-        lockForTransaction(c, key);
-    } catch (const DbError& e) {
-        if (e.sqlState() == QLatin1String("55P03"))
-            throw Error(busyText);
-        throw;
+    // polled, so no lock_timeout is left on the caller's transaction
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (c.scalar("select pg_try_advisory_xact_lock(" + key.args + ")", key.params).toBool())
+            return true;
+        if (waited.elapsed() >= waitMs)
+            return false;
+        QThread::msleep(std::min<qint64>(100, std::max<qint64>(1, waitMs - waited.elapsed())));
     }
-    c.exec(QStringLiteral("select set_config('lock_timeout', '0', true)"));
 }
 
 AdvisoryLock::AdvisoryLock(AdvisoryLock&& other) noexcept : c_(other.c_), key_(std::move(other.key_))

@@ -30,8 +30,8 @@ public:
     // A transaction-level lock: the server releases it at commit or rollback.
     static void lockForTransaction(Connection& c, const AdvisoryKey& key);
     // The same, waiting at most waitMs for another session to let it go;
-    // then Error(busyText). Call it inside the transaction.
-    static void lockForTransaction(Connection& c, const AdvisoryKey& key, int waitMs, const QString& busyText);
+    // false when it is still held then (the caller's transaction goes on).
+    static bool lockForTransaction(Connection& c, const AdvisoryKey& key, int waitMs);
 
     AdvisoryLock(AdvisoryLock&& other) noexcept;
     AdvisoryLock& operator=(AdvisoryLock&& other) noexcept;

@@ -45,8 +45,6 @@ QString setting(const char* key)
 
 void declarePartnerDetailSettings()
 {
-    Settings::declare({QStringLiteral("links/anaf_extranet_host"), QStringLiteral("extranet.anaf.mfinante.gov.ro"),
-                       QStringLiteral("Host of the tax authority's extranet (\"Lista entitatilor publice (ANAF)\")")});
     Settings::declare({QStringLiteral("entitati_publice/connect_timeout"), QStringLiteral("60"),
                        QStringLiteral("Seconds the public-entity list waits for the general database's copy")});
 }

@@ -26,10 +26,9 @@ const QString kSumFormat = QStringLiteral(",0.00;-,0.00");
 void fillAndRead(Connection& c, const QString& table, const std::function<void()>& fill, Dataset& read, int waitMs)
 {
     Transaction t(c);
-    AdvisoryLock::lockForTransaction(
-        c, AdvisoryKey::named(table), waitMs,
-        QStringLiteral("Tabela %1 este folosita acum de alt utilizator; incercati din nou peste putin timp.")
-            .arg(table));
+    if (!AdvisoryLock::lockForTransaction(c, AdvisoryKey::named(table), waitMs))
+        throw Error(QStringLiteral("Tabela %1 este folosita acum de alt utilizator; incercati din nou peste putin "
+                                   "timp.").arg(table));
     fill();
     read.requery();
     t.commit();
