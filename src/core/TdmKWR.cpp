@@ -6,8 +6,6 @@
 
 namespace kwr {
 
-namespace {
-
 QString fixedPassword()
 {
     const QString p = Settings::instance().value("connections/password");
@@ -19,8 +17,6 @@ QString fixedHost(const QString& key)
     const QString h = Settings::instance().value(key);
     return h.isEmpty() ? Settings::instance().value("startup/default_server") : h;
 }
-
-}  // namespace
 
 TdmKWR::TdmKWR(QObject* parent) : QObject(parent)
 {

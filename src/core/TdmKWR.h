@@ -70,4 +70,10 @@ private:
 QString fixedOdbcString(const QString& database, const QString& server, const QString& port,
                         const QString& password);
 
+// The password of user kwr on the fixed connections (management and general
+// databases): connections/password, else database/password.
+QString fixedPassword();
+// A fixed connection's server: the setting `key`, else startup/default_server.
+QString fixedHost(const QString& key);
+
 }  // namespace kwr

@@ -9,6 +9,8 @@
 #include "partner/TfrmPartener.h"
 #include "partner/TfrmPartenerExportDate.h"
 #include "partner/TfrmPartenerForma.h"
+#include "partner/details/PartnerFlagTools.h"
+#include "partner/details/PartnerStatements.h"
 #include "platform/Settings.h"
 
 namespace kwr::masterdata {
@@ -16,7 +18,7 @@ namespace kwr::masterdata {
 const QList<Definition>& definitions()
 {
     static const QList<Definition> all = geographyMembers() + currencyMembers() + financeMembers()
-        + companyMembers() + partnerClassMembers() + costObjectMembers() + orderMembers();
+        + companyMembers() + partnerClassMembers() + costObjectMembers() + orderMembers() + partnerDetailMembers();
     return all;
 }
 
@@ -37,6 +39,11 @@ void registerWindows()
     r.add(QStringLiteral("TfrmPartenerExportDate"), [] { return new TfrmPartenerExportDate; });
     r.add(QStringLiteral("TfrmPartenerForma"), [] { return new TfrmPartenerForma; });
     registerOrderTools();
+    r.add(QStringLiteral("TfrmEntitatiPublice"), [] { return new TfrmEntitatiPublice; });
+    r.add(QStringLiteral("TfrmCorectareDaNuPersoanaJuridica"), [] { return new TfrmCorectareDaNuPersoanaJuridica; });
+    r.add(QStringLiteral("TfrmRestIncPlCrt"), [] { return new TfrmRestIncPlCrt; });
+    r.add(QStringLiteral("TfrmFisaClientS"), [] { return new TfrmFisaClientS; });
+    r.add(QStringLiteral("TfrmProduseVandute"), [] { return new TfrmProduseVandute; });
 }
 
 void declareSettings()
@@ -45,6 +52,7 @@ void declareSettings()
                        QStringLiteral("site of the article on the ISO country codes (\" Codificare ISO a tarilor \")")});
     declareRateSettings();
     declareLookupSettings();
+    declarePartnerDetailSettings();
 }
 
 }  // namespace kwr::masterdata

@@ -17,6 +17,14 @@ QList<Definition> companyMembers();
 QList<Definition> partnerClassMembers();
 QList<Definition> costObjectMembers();
 QList<Definition> orderMembers();
+QList<Definition> partnerDetailMembers();
+
+// Warns when a bank account typed into cont_banca is not a valid IBAN; the
+// value stays.
+void warnOnInvalidIban(Dataset& ds);
+// Appends a turnover change to the action log (in the change's transaction):
+// the note is notePrefix, the date as dd.MM.yyyy, the flag and the amount.
+void auditTurnover(Dataset& d, const QString& action, const QString& notePrefix = {});
 
 // The pickers that other windows of the system provide; until they exist a
 // lookup naming them says so when its button is pressed.

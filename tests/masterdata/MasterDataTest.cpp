@@ -102,7 +102,7 @@ TEST_F(MasterDataTest, EveryDefinitionResolvesAgainstTheDatabase)
             f << n.toLower();
         return f;
     };
-    ASSERT_EQ(definitions().size(), 49);
+    ASSERT_EQ(definitions().size(), 59);
     QSet<QString> names;
     QStringList pending;  // lookups whose pickers other windows of the system bring
     for (const Definition& d : definitions()) {
@@ -173,7 +173,7 @@ TEST_F(MasterDataTest, EveryDefinitionResolvesAgainstTheDatabase)
     }
     pending.sort();
     EXPECT_EQ(pending, QStringList({"TfrmCom_int.partener", "TfrmEu_Banca.partener_dividende",
-                                    "TfrmObiect_urm_chelt.partener"}));
+                                    "TfrmObiect_urm_chelt.partener", "TfrmPartener_punct_lucru.partener"}));
 }
 
 // The text filter: one LIKE condition on the chosen column, a prefix match

@@ -112,16 +112,7 @@ public:
     void created(MasterWindow& w) override
     {
         nameExportButtons(w, "cxButton5", "ExportGrid", "cxButton6", "Deschide", "");
-        w.dataset()->onFieldChange = [](Dataset& ds, const QString& field, const QVariant& value) {
-            if (field.compare(QLatin1String("cont_banca"), Qt::CaseInsensitive) != 0)
-                return;
-            // a warning only: the number stays and the row may be posted; a
-            // failing check leaves the field as it was
-            QSqlQuery q = ds.connection()->exec(QStringLiteral("SELECT o_verif_iban(:piban)"),
-                                                {{"piban", value.toString()}});
-            if (!q.next() || !q.value(0).toBool())
-                showMessage(QStringLiteral("IBAN-ul introdus este incorect!"));
-        };
+        warnOnInvalidIban(*w.dataset());
     }
 };
 
@@ -146,30 +137,49 @@ public:
         Dataset* ds = w.dataset();
         ds->setPostInTransaction(true);
         ds->afterPost = [](Dataset& d) {
-            audit(d, QStringLiteral("adaugare/modificare in eu_cifra_afaceri"));
+            auditTurnover(d, QStringLiteral("adaugare/modificare in eu_cifra_afaceri"));
         };
-        ds->beforeDelete = [](Dataset& d) { audit(d, QStringLiteral("stergere in eu_cifra_afaceri")); };
-    }
-
-    static void audit(Dataset& d, const QString& action)
-    {
-        const QString obs = d.value("data_schimbare_plafon").toDate().toString(QStringLiteral("dd.MM.yyyy"))
-            + QLatin1Char(' ') + (d.value("da_nu_tva_la_incasare").toBool() ? "True" : "False")
-            + QLatin1Char(' ') + QString::number(d.value("cifra_afaceri").toLongLong());
-        d.connection()->exec(
-            QStringLiteral("insert into actiuni_baza_date (data_actiune,actiune,emitent,eu_punct_lucru,obs) "
-                           "values (:pdata,cast(:pactiune as varchar(50)),:pemitent,:peu_punct_lucru,"
-                           "cast(:pobs as varchar(50)))"),
-            {{"pdata", kwr::clock().now()},
-             {"pactiune", action},
-             {"pemitent", vEmitent},
-             {"peu_punct_lucru", vEuPunctLucru.isNull() ? QVariant(QMetaType::fromType<QString>()) : vEuPunctLucru},
-             {"pobs", obs}});
+        ds->beforeDelete = [](Dataset& d) { auditTurnover(d, QStringLiteral("stergere in eu_cifra_afaceri")); };
     }
 };
 
 }  // namespace
 
+// A bank account typed into cont_banca is checked by the server: a warning
+// only, the number stays and the row may be posted; a failing check leaves
+// the field as it was.
+void warnOnInvalidIban(Dataset& ds)
+{
+    ds.onFieldChange = [](Dataset& d, const QString& field, const QVariant& value) {
+        if (field.compare(QLatin1String("cont_banca"), Qt::CaseInsensitive) != 0)
+            return;
+        QSqlQuery q = d.connection()->exec(QStringLiteral("SELECT o_verif_iban(:piban)"),
+                                           {{"piban", value.toString()}});
+        if (!q.next() || !q.value(0).toBool())
+            showMessage(QStringLiteral("IBAN-ul introdus este incorect!"));
+    };
+}
+
+// The action-log row of a turnover change; the note's date reads the same
+// whatever the machine's locale.
+void auditTurnover(Dataset& d, const QString& action, const QString& notePrefix)
+{
+    const QString obs = notePrefix
+        + d.value("data_schimbare_plafon").toDate().toString(QStringLiteral("dd.MM.yyyy"))
+        + QLatin1Char(' ') + (d.value("da_nu_tva_la_incasare").toBool() ? "True" : "False")
+        + QLatin1Char(' ') + QString::number(d.value("cifra_afaceri").toLongLong());
+    d.connection()->exec(
+        QStringLiteral("insert into actiuni_baza_date (data_actiune,actiune,emitent,eu_punct_lucru,obs) "
+                       "values (:pdata,cast(:pactiune as varchar(50)),:pemitent,:peu_punct_lucru,"
+                       "cast(:pobs as varchar(50)))"),
+        {{"pdata", kwr::clock().now()},
+         {"pactiune", action},
+         {"pemitent", vEmitent},
+         {"peu_punct_lucru", vEuPunctLucru.isNull() ? QVariant(QMetaType::fromType<QString>()) : vEuPunctLucru},
+         {"pobs", obs}});
+}
+
+// Whether the own company applies VAT on collection: the latest turnover row's flag.
 std::optional<bool> vatOnCollection(Connection& c)
 {
     QSqlQuery q = c.exec(QStringLiteral(

@@ -6,6 +6,7 @@
 #include "core/report/GridReport.h"
 #include "masterdata/MasterData.h"
 #include "platform/Error.h"
+#include "masterdata/partner/details/PartnerStatements.h"
 #include "platform/Messages.h"
 #include "platform/grid/KwrGrid.h"
 
@@ -132,10 +133,16 @@ TfrmPartener::TfrmPartener(QWidget* parent)
     buttons->addWidget(Label47);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    // the statements of the partner open with their own windows
-    for (const char* caption : {"RestDeIncasatCurent", "FisaClient", "ProduseVandute",
-                                "Corectare da_nu_persoana_juridica"})
-        PopupMenu1->addAction(QString::fromLatin1(caption))->setEnabled(false);
+    // the partner's statements, for the current partner
+    for (const auto& [caption, window] : {std::pair{"RestDeIncasatCurent", "TfrmRestIncPlCrt"},
+                                          std::pair{"FisaClient", "TfrmFisaClientS"},
+                                          std::pair{"ProduseVandute", "TfrmProduseVandute"}}) {
+        const QString cls = QString::fromLatin1(window);
+        connect(PopupMenu1->addAction(QString::fromLatin1(caption)), &QAction::triggered, this,
+                [this, cls] { guarded([&] { openStatement(cls); }); });
+    }
+    connect(PopupMenu1->addAction(QStringLiteral("Corectare da_nu_persoana_juridica")), &QAction::triggered, this,
+            [] { guarded([] { WindowRegistry::instance().show(QStringLiteral("TfrmCorectareDaNuPersoanaJuridica")); }); });
     connect(PopupMenu1->addAction(QStringLiteral("ComisioanePeZileIntarziere")), &QAction::triggered, this,
             [] { guarded([] { WindowRegistry::instance().show(QStringLiteral("TfrmComisNrZileInt")); }); });
     cxButton7 = new QPushButton(QStringLiteral("Export Date"), this);
@@ -207,6 +214,15 @@ void TfrmPartener::cxTextEdit_CautaPartenerSearch()
     filterId_ = 0;
     data_->search(field, typed, rbDiscontinued->isChecked(), cxTextEdit_CautaPartener->text());
     updateOk();
+}
+
+void TfrmPartener::openStatement(const QString& className)
+{
+    cxGrid1->view()->commitOpenEditor();
+    data_->postPending();
+    if (!dsPartener()->isOpen() || dsPartener()->recNo() < 0)
+        throw Error(QStringLiteral("Alegeti intai un partener din lista."));
+    openPartnerStatement(className, dsPartener()->text(QStringLiteral("partener")), this);
 }
 
 void TfrmPartener::cxTextEdit_FiltruPartenerChange()

@@ -66,6 +66,8 @@ public:
     void cxButton2Click();
     // The card on the current partner (a new one without a row), modally.
     void cxButton3Click();
+    // One of the menu's statements for the current partner, modal.
+    void openStatement(const QString& className);
 
     void done(int result) override;
 

@@ -11,6 +11,7 @@
 #include "platform/Messages.h"
 #include "platform/Seams.h"
 #include "support/ConsoleSuite.h"
+#include "support/TestFiles.h"
 #include "support/TestDb.h"
 
 #include <QDateEdit>
@@ -25,15 +26,6 @@ using namespace kwr;
 using namespace kwr::admin;
 
 namespace {
-
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class AuditViewsTest : public test::ConsoleSuite<AuditViewsTest> {
 public:
@@ -171,7 +163,7 @@ TEST_F(AuditViewsTest, ModifiedLinesOfAPeriod)
     QTemporaryDir dir;
     const QString pdf = dir.filePath("modif.pdf");
     report::printGridToPdf(g, w.objectName(), pdf);
-    const QString text = pdfText(pdf);
+    const QString text = test::pdfText(pdf);
     ASSERT_TRUE(text.contains("data_modif")) << qPrintable(text);
     EXPECT_LT(text.indexOf("data_modif"), text.indexOf("data_doc"));
     EXPECT_TRUE(text.contains("Plata T"));
@@ -264,7 +256,7 @@ TEST_F(AuditViewsTest, PrintToPdfHoldsTheRows)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5) == "%PDF-");
-    const QString text = pdfText(path);
+    const QString text = test::pdfText(path);
     ASSERT_FALSE(text.isEmpty()) << "pdftotext gave nothing";
     EXPECT_TRUE(text.contains("frmLog_Actiuni"));
     EXPECT_TRUE(text.contains("descriere_actiune"));

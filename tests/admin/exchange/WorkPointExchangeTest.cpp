@@ -88,6 +88,7 @@ QStringList packetText(const QString& path)
 const char* const kOnlyTheExchangeDay = R"(
 delete from doc_poz_stoc where data_doc_e <> '2025-01-15' or data_doc_i <> '2025-01-15';
 delete from doc_poz where data_doc <> '2025-01-15';
+delete from doc_fin where data_doc_fin <> '2025-01-15' or data_doc_com <> '2025-01-15';
 delete from doc where data_doc <> '2025-01-15';)";
 
 struct Site {
