@@ -112,18 +112,24 @@ TEST_F(OrdersTest, TheOrdersWindowSearchesEditsAndPicks)
     EXPECT_EQ(check->scalar("select emitent_com_int from com_int where com_int = 'REZ-NOU'").toString(), vEmitent);
     w->close();
 
-    // picked through the registry by its name, as the users window does
+    // picked through the registry by its name, as the users window does: a
+    // closed order is listed with "Toate comenzile" (an inactive one stays
+    // hidden and cannot be picked)
     QTimer::singleShot(0, qApp, [] {
         auto* p = qobject_cast<MasterWindow*>(QApplication::activeModalWidget());
         ASSERT_TRUE(p);
+        p->findChild<QLineEdit*>("cxTextEdit_Cauta")->setText("");
         p->findChild<QRadioButton*>("rbToate")->click();
-        ASSERT_TRUE(p->dataset()->locate("com_int", "REZ-005"));
+        if (!p->dataset()->locate("com_int", "CI-2024-002")) {
+            p->reject();
+            FAIL() << "the closed order is not listed";
+        }
         p->accept();
     });
     const std::optional<QSqlRecord> chosen = WindowRegistry::instance().pick("TfrmCom_int");
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(chosen->value("com_int").toString(), "REZ-005");
-    EXPECT_EQ(chosen->value("den_comanda").toString(), "Rezervare anulata");
+    EXPECT_EQ(chosen->value("com_int").toString(), "CI-2024-002");
+    EXPECT_EQ(chosen->value("den_comanda").toString(), "Revizie utilaje");
 }
 
 TEST_F(OrdersTest, DestinationCorrectionOnItsOwnSession)

@@ -5,11 +5,14 @@
 #include "core/menu/WindowRegistry.h"
 #include "core/window/RowBinder.h"
 #include "masterdata/MasterDataWindows.h"
+#include "masterdata/LinkLabel.h"
 #include "masterdata/MasterWindow.h"
 #include "masterdata/partner/TfrmPartener.h"
 #include "masterdata/partner/TfrmPartenerForma.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"
+#include "support/FakeLookups.h"
+#include "support/TestDb.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -422,3 +425,60 @@ TEST_F(PartnerCardTest, MailtoGoesThroughTheOpener)
     EXPECT_TRUE(sink.texts.first().contains("Mailto:office@alfa.example"));
 }
 
+
+// The card's buttons reach their windows and lookups: a detail window on the
+// card's partner, a panel that closes with the card, "ANAF" refusing a code
+// another partner has before it asks anyone, and a web page through the opener.
+TEST_F(PartnerCardTest, TheButtonsOpenTheirWindowsForTheCardsPartner)
+{
+    TfrmPartenerForma* w = openCard("Alfa Distribuție SRL");
+    QStringList shownAccounts;
+    QString shownWindow;
+    whenModal([&](QWidget* modal) {
+        shownWindow = modal->objectName();
+        if (auto* m = qobject_cast<MasterWindow*>(modal)) {
+            Dataset* ds = m->dataset();
+            for (ds->first(); !ds->eof(); ds->next())
+                shownAccounts << ds->text("partener") + "|" + ds->text("cont_banca");
+        }
+        modal->close();
+    });
+    w->btnConturiBancare->click();
+    EXPECT_EQ(shownWindow, "TfrmPartener_Banca");
+    shownAccounts.sort();
+    const QStringList alfaAccounts = test::firstColumn(
+        *check, "select partener || '|' || cont_banca from partener_banca where partener = 'Alfa Distribuție SRL' order by 1");
+    ASSERT_FALSE(alfaAccounts.isEmpty());
+    EXPECT_EQ(shownAccounts, alfaAccounts);
+    EXPECT_LT(alfaAccounts.size(), test::firstColumn(*check, "select cont_banca from partener_banca").size())
+        << "another partner's accounts are left out";
+
+    w->btnPartenerRaportare->click();
+    ASSERT_TRUE(w->frmPartenerRaportare);
+    EXPECT_TRUE(w->frmPartenerRaportare->isVisible());
+    w->close();
+    EXPECT_FALSE(w->frmPartenerRaportare && w->frmPartenerRaportare->isVisible());
+
+    // never a real address, should the duplicate check be skipped
+    test::ScopedEnv nowhere("KWR_ANAF_VAT_URL", "https://127.0.0.1:1/tva");
+    w = openCard(QVariant());
+    w->dsPartener->append();
+    w->dsPartener->setValue("partener", "Alfa din nou");
+    const QStringList codes = test::firstColumn(*check, "select cod_cci from partener where partener = 'Alfa Distribuție SRL'");
+    ASSERT_EQ(codes.size(), 1);
+    const QString alfaCode = codes.first();
+    ASSERT_FALSE(alfaCode.isEmpty());
+    w->dsPartener->setValue("cod_cci", alfaCode);
+    sink.texts.clear();
+    w->btnAnaf->click();
+    ASSERT_EQ(sink.texts.size(), 1);
+    EXPECT_TRUE(sink.texts.first().startsWith("Exista deja un partener/parteneri cu acest CUI = ")) << sink.texts.first().toStdString();
+    w->dsPartener->cancel();
+
+    RecordingOpener opener;
+    setOpener(&opener);
+    w->lblOnrc->clicked();
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_TRUE(opener.opened.first().startsWith("https://")) << opener.opened.first().toStdString();
+    EXPECT_TRUE(opener.opened.first().endsWith("/ONRCPortalWeb/ONRCPortal.portal"));
+}

@@ -6,6 +6,10 @@
 #include "core/window/RowBinder.h"
 #include "masterdata/LinkLabel.h"
 #include "masterdata/MasterData.h"
+#include "masterdata/lookups/PartnerCardLookups.h"
+#include "masterdata/partner/details/PartnerDetails.h"
+#include "masterdata/partner/details/PartnerFlagTools.h"
+#include "masterdata/partner/details/PartnerPanels.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"
 
@@ -369,7 +373,97 @@ TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
         p.setColor(QPalette::Text, invalid ? Qt::red : Qt::black);
         cxDBTextEditCui->setPalette(p);
     });
+    wireLookups();
+    wireDetails();
     resize(1180, 760);
+}
+
+void TfrmPartenerForma::wireDetails()
+{
+    const QList<std::pair<QPushButton*, const char*>> windows{
+        {btnPuncteDeLucru, "TfrmPartener_Punct_Lucru_Partener"},
+        {btnConturiBancare, "TfrmPartener_Banca"},
+        {btnPersoaneDeContact, "TfrmPartenerContact"},
+        {btnDelegati, "TfrmPartener_delegat_Partener"},
+        {btnConturiContabile, "TfrmPartenerConta"},
+        {btnBonitate, "TfrmClienti_Nesolvabili"},
+        {btnBancaMeaLaPartener, "TfrmPartener_Eu_Banca"},
+        {btnCifraDeAfaceri, "TfrmPartenerCifraAfaceri"},
+        {btnAdreseFtp, "TfrmPartenerFtpUser"},
+    };
+    for (const auto& [b, className] : windows)
+        connect(b, &QPushButton::clicked, this, [this, className = QString::fromLatin1(className)] {
+            guarded([&] { openPartnerDetail(className, dsPartener->value(QStringLiteral("partener")), this); });
+        });
+    connect(btnEntitatiPublice, &QPushButton::clicked, this, [this] { guarded([this] { openPublicEntities(this); }); });
+
+    connect(btnLimitaDeCreditare, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            if (!frmLimitaCreditare)
+                frmLimitaCreditare = new TfrmPartener_LimitaCreditare(*dsPartener, this);
+            frmLimitaCreditare->exec();
+        });
+    });
+    // The other two stay open beside the card and close with it.
+    auto modeless = [this](QPushButton* b, QPointer<QDialog>& panel, auto make) {
+        connect(b, &QPushButton::clicked, this, [this, &panel, make] {
+            guarded([&] {
+                if (!panel) {
+                    panel = make();
+                    addCompanion(panel);
+                }
+                panel->show();
+                panel->raise();
+            });
+        });
+    };
+    modeless(btnAlteInformatii, frmAlteInformatii, [this] { return new Tfrmpartener_AlteInformatii(*dsPartener, this); });
+    modeless(btnPartenerRaportare, frmPartenerRaportare,
+             [this] { return new TfrmPartenerRaportare(*dsPartener, this); });
+}
+
+void TfrmPartenerForma::showTurnover()
+{
+    openPartnerDetail(QStringLiteral("TfrmPartenerCifraAfaceri"), dsPartener->value(QStringLiteral("partener")), this);
+}
+
+void TfrmPartenerForma::wireLookups()
+{
+    // A lookup that wrote a partner re-opens the card on it; an insert
+    // pending on the card is cancelled by the lookup itself first.
+    lookups = new PartnerCardLookups(*dsPartener, [this](const QString& p) { openPartner(p); }, this);
+    auto onClick = [this](QPushButton* b, void (PartnerCardLookups::*action)()) {
+        connect(b, &QPushButton::clicked, this, [this, action] { guarded([this, action] { (lookups->*action)(); }); });
+    };
+    onClick(btnAnaf, &PartnerCardLookups::ANAFClick);
+    onClick(btnOpenApi, &PartnerCardLookups::OpenApiClick);
+    onClick(btnMFinanteVechi, &PartnerCardLookups::MFinanteVechiClick);
+
+    const QList<std::pair<QWidget*, CardLink>> links{
+        {lblMFinante, CardLink::MFinante},       {lblOnrc, CardLink::Onrc},
+        {lblAnafTvaIncasare, CardLink::AnafTvaIncasare}, {lblAnafInactivi, CardLink::AnafInactivi},
+        {btnAplica, CardLink::AnafSplitTva},     {btnIban, CardLink::AnafIbanTva},
+    };
+    for (const auto& [w, link] : links) {
+        const QString hint = PartnerCardLookups::linkHint(link);
+        if (!hint.isEmpty())
+            w->setToolTip(hint);
+        auto open = [this, link = link] { guarded([this, link] { lookups->openCardLink(link); }); };
+        if (auto* l = qobject_cast<LinkLabel*>(w))
+            connect(l, &LinkLabel::clicked, this, open);
+        else
+            connect(static_cast<QPushButton*>(w), &QPushButton::clicked, this, open);
+    }
+    connect(lblKwr, &LinkLabel::clicked, this, [this] {
+        guarded([this] {
+            lookups->KWRClick(
+                [this] {
+                    data_->checkFiscalCode();
+                    return !data_->cuiInvalid();
+                },
+                [this] { showTurnover(); });
+        });
+    });
 }
 
 TfrmPartenerForma::~TfrmPartenerForma() = default;

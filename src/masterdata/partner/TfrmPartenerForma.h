@@ -22,6 +22,7 @@ class RowBinder;
 namespace kwr::masterdata {
 
 class LinkLabel;
+class PartnerCardLookups;
 
 // The partner card: one partner's identity, fiscal and trade-register data,
 // kinds, addresses, document defaults and classifications, edited through
@@ -85,6 +86,11 @@ public:
 
     QPushButton* btnQuery;  // "Query", hidden
 
+    // What the lookup buttons and the web links run on the card's row.
+    PartnerCardLookups* lookups;
+    // The panels over the card's row, made at their first opening.
+    QPointer<QDialog> frmLimitaCreditare, frmAlteInformatii, frmPartenerRaportare;
+
     void FormShow() override;
     // A "..." button: the picker modally, its choice copied into the row.
     void pickerButtonClick(const QString& caption);
@@ -98,6 +104,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void wireLookups();
+    void wireDetails();
+    // The partner's turnover window, modeless.
+    void showTurnover();
     QWidget* fieldEditor(QWidget* parent, const QString& field);
     void closeCompanions();
 
