@@ -1,0 +1,21 @@
+-- B2B accounts of the demo partners (one for a whole partner, two limited
+-- to a work point) and the column visibility of two roles.
+INSERT INTO user_ext (partener, user_ext, p, partener_punct_lucru) VALUES
+    ('Alfa Distribuție SRL', 'alfa.b2b',      'Alfa#2024', NULL),
+    ('Alfa Distribuție SRL', 'alfa.militari', 'Mil!2024',  'Depozit Militari'),
+    ('Beta Construct SA',    'beta.nord',     'Nord-77',   'Șantier Nord')
+ON CONFLICT DO NOTHING;
+
+INSERT INTO rol_win (rol_win, rol_win_den) VALUES
+    ('DEPOZIT', 'Depozit si receptie')
+ON CONFLICT DO NOTHING;
+
+INSERT INTO rol_forma_tabela_col (rol_win, forma_win, tabela, coloana, vizibil) VALUES
+    ('VANZARI', 'frmFactura', 'doc_poz', 'pret_achizitie', false),
+    ('VANZARI', 'frmFactura', 'doc_poz', 'adaos',          false),
+    ('VANZARI', 'frmFactura', 'doc',     'obs_txt',        true),
+    ('VANZARI', 'frmNir',     'doc_poz', 'pret_achizitie', true),
+    ('DEPOZIT', 'frmNir',     'doc_poz', 'pret_vanzare',   false)
+ON CONFLICT DO NOTHING;
+
+UPDATE emitent SET rol_win = 'VANZARI' WHERE emitent = 'ANA' AND rol_win IS NULL;
