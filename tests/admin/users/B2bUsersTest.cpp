@@ -1,14 +1,11 @@
-#include "ModalPicker.h"
+#include "PickerSuite.h"
 
-#include "admin/AdminWindows.h"
 #include "admin/users/Roles.h"
 #include "admin/users/UtilizatoriB2B.h"
 #include "core/menu/WindowRegistry.h"
 #include "masterdata/MasterData.h"
-#include "masterdata/MasterDataWindows.h"
 #include "masterdata/MasterWindow.h"
 #include "platform/grid/KwrGrid.h"
-#include "support/ConsoleSuite.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -24,22 +21,11 @@ namespace {
 const QString kAlfa = QString::fromUtf8("Alfa Distribuție SRL");
 const QString kBeta = QStringLiteral("Beta Construct SA");
 
-class B2bUsersTest : public test::ConsoleSuite<B2bUsersTest> {
+class B2bUsersTest : public test::PickerSuite<B2bUsersTest> {
 public:
     static constexpr const char* kTag = "b2b";
 
 protected:
-    static void SetUpTestSuite()
-    {
-        ConsoleSuite::SetUpTestSuite();
-        masterdata::registerWindows();
-        admin::registerWindows();
-    }
-    static void TearDownTestSuite()
-    {
-        WindowRegistry::instance().clearInstances();
-        ConsoleSuite::TearDownTestSuite();
-    }
 
     static MasterWindow* b2b()
     {

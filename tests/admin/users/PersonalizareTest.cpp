@@ -1,12 +1,9 @@
-#include "ModalPicker.h"
+#include "PickerSuite.h"
 
-#include "admin/AdminWindows.h"
 #include "admin/users/Roles.h"
 #include "core/menu/WindowRegistry.h"
-#include "masterdata/MasterDataWindows.h"
 #include "masterdata/MasterWindow.h"
 #include "platform/grid/KwrGrid.h"
-#include "support/ConsoleSuite.h"
 
 #include <QPushButton>
 #include <QSqlQuery>
@@ -20,26 +17,15 @@ using test::pickRow;
 
 namespace {
 
-class PersonalizareTest : public test::ConsoleSuite<PersonalizareTest> {
+class PersonalizareTest : public test::PickerSuite<PersonalizareTest> {
 public:
     static constexpr const char* kTag = "perso";
 
 protected:
-    static void SetUpTestSuite()
-    {
-        ConsoleSuite::SetUpTestSuite();
-        masterdata::registerWindows();
-        admin::registerWindows();
-    }
-    static void TearDownTestSuite()
-    {
-        WindowRegistry::instance().clearInstances();
-        ConsoleSuite::TearDownTestSuite();
-    }
 
     void SetUp() override
     {
-        ConsoleSuite::SetUp();
+        PickerSuite::SetUp();
         // every test starts from the demo rows
         check->exec(R"(delete from rol_forma_tabela_col;
 insert into rol_forma_tabela_col (rol_win, forma_win, tabela, coloana, vizibil) values

@@ -1,13 +1,10 @@
-#include "ModalPicker.h"
+#include "PickerSuite.h"
 
-#include "admin/AdminWindows.h"
 #include "admin/users/TfrmUtilizatori.h"
 #include "admin/users/Utilizatori.h"
 #include "core/menu/WindowRegistry.h"
-#include "masterdata/MasterDataWindows.h"
 #include "masterdata/MasterWindow.h"
 #include "platform/grid/KwrGrid.h"
-#include "support/ConsoleSuite.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -19,16 +16,14 @@ using test::pickRow;
 
 namespace {
 
-class UserPickersTest : public test::ConsoleSuite<UserPickersTest> {
+class UserPickersTest : public test::PickerSuite<UserPickersTest> {
 public:
     static constexpr const char* kTag = "userpick";
 
 protected:
     static void SetUpTestSuite()
     {
-        ConsoleSuite::SetUpTestSuite();
-        masterdata::registerWindows();
-        admin::registerWindows();
+        PickerSuite::SetUpTestSuite();
         // the internal orders come with their own window; until then a
         // stand-in over the same table
         if (!WindowRegistry::instance().has("TfrmCom_int"))
@@ -41,11 +36,6 @@ protected:
                     .guard = masterdata::CloseGuard::None,
                 });
             });
-    }
-    static void TearDownTestSuite()
-    {
-        WindowRegistry::instance().clearInstances();
-        ConsoleSuite::TearDownTestSuite();
     }
 
     void addUser(const QString& code)

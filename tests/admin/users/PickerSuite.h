@@ -1,7 +1,11 @@
 #pragma once
 
+#include "admin/AdminWindows.h"
+#include "core/menu/WindowRegistry.h"
+#include "masterdata/MasterDataWindows.h"
 #include "masterdata/MasterWindow.h"
 #include "platform/Dataset.h"
+#include "support/ConsoleSuite.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -11,6 +15,24 @@
 #include <functional>
 
 namespace kwr::test {
+
+// A console suite whose windows open one another through the registry, as
+// in the program: the master-data and administration windows registered.
+template <class Suite>
+class PickerSuite : public ConsoleSuite<Suite> {
+protected:
+    static void SetUpTestSuite()
+    {
+        ConsoleSuite<Suite>::SetUpTestSuite();
+        masterdata::registerWindows();
+        admin::registerWindows();
+    }
+    static void TearDownTestSuite()
+    {
+        WindowRegistry::instance().clearInstances();
+        ConsoleSuite<Suite>::TearDownTestSuite();
+    }
+};
 
 // Runs `inside` once a modal picker is up, with the picker and its list
 // (found by the dataset's name when the picker is not of the master-data
