@@ -21,23 +21,33 @@ public:
     static constexpr const char* kTag = "userpick";
 
 protected:
+    static inline bool standIn_ = false;
+
     static void SetUpTestSuite()
     {
         PickerSuite::SetUpTestSuite();
         // the internal orders come with their own window; until then a
-        // stand-in over the same table
-        if (!WindowRegistry::instance().has("TfrmCom_int"))
+        // stand-in listing the orders the tests pick
+        standIn_ = !WindowRegistry::instance().has("TfrmCom_int");
+        if (standIn_)
             WindowRegistry::instance().add("TfrmCom_int", [] {
                 return new masterdata::MasterWindow({
                     .className = "TfrmCom_int",
                     .caption = "frmCom_int",
                     .dataset = "dsCom_int",
-                    .sql = "select c.com_int, 'Atelier 1'::varchar(25) as loc from com_int c order by c.com_int",
+                    .sql = "select v.com_int, 'Atelier 1'::varchar(25) as loc from (values ('CI-ALES'::varchar(25)), "
+                           "('CI-FOARTE-LUNG-2025')) as v(com_int) order by v.com_int",
                     .guard = masterdata::CloseGuard::None,
                 });
             });
     }
 
+    // An order the picker lists, located in Atelier 1.
+    void addOrder(const QString& key)
+    {
+        if (!standIn_)
+            check->exec("insert into com_int (com_int, loc) values (:k, 'Atelier 1')", {{"k", key}});
+    }
     void addUser(const QString& code)
     {
         check->exec("insert into emitent (emitent, operator_parola, da_nu_modif_data_livrare, da_nu_stoc_scad_anul) "
@@ -77,7 +87,7 @@ QStringList fieldsOf(const Dataset& ds, const QStringList& fields)
 TEST_F(UserPickersTest, EachPickerCellCopiesTheChosenRowOrNothing)
 {
     addUser("ALEGERI");
-    check->exec("insert into com_int (com_int) values ('CI-ALES')");
+    addOrder("CI-ALES");
     TfrmUtilizatori w;
     w.show();
     Dataset& d = *w.dsemitent;
@@ -136,7 +146,7 @@ TEST_F(UserPickersTest, EachPickerCellCopiesTheChosenRowOrNothing)
 TEST_F(UserPickersTest, LaterPicksOverwriteAndBadValuesStayInEdit)
 {
     addUser("MONEDE");
-    check->exec("insert into com_int (com_int) values ('CI-FOARTE-LUNG-2025')");
+    addOrder("CI-FOARTE-LUNG-2025");
     TfrmUtilizatori w;
     w.show();
     Dataset& d = *w.dsemitent;
