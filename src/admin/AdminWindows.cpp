@@ -19,9 +19,8 @@
 #include "admin/transfer/TfrmExportBT.h"
 #include "admin/viewer/TfrmExportTable.h"
 #include "admin/transfer/TfrmImportBT.h"
-#include "admin/users/Roles.h"
+#include "admin/users/UserMembers.h"
 #include "admin/users/TfrmUtilizatori.h"
-#include "admin/users/UtilizatoriB2B.h"
 #include "core/menu/WindowRegistry.h"
 #include "masterdata/MasterWindow.h"
 

@@ -1,7 +1,6 @@
 #include "PickerSuite.h"
 
-#include "admin/users/Roles.h"
-#include "admin/users/UtilizatoriB2B.h"
+#include "admin/users/UserMembers.h"
 #include "core/menu/WindowRegistry.h"
 #include "masterdata/MasterData.h"
 #include "masterdata/MasterWindow.h"

@@ -1,6 +1,6 @@
 #include "PickerSuite.h"
 
-#include "admin/users/Roles.h"
+#include "admin/users/UserMembers.h"
 #include "core/menu/WindowRegistry.h"
 #include "masterdata/MasterWindow.h"
 #include "platform/grid/KwrGrid.h"
