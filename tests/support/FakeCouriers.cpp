@@ -120,6 +120,8 @@ FakeUrgentCurier::FakeUrgentCurier() : soap(server, urgentBinding())
             return soap.result(op, op + "Result", deleted);
         if (op == "PrintLabels")
             return soap.resultBytes(op, label, op + "Result");
+        if (results.contains(op))
+            return soap.result(op, op + "Result", results.value(op));
         return soap.fault("Server", "operatie neasteptata " + op);
     };
 }
@@ -149,6 +151,8 @@ FakeMemex::FakeMemex() : soap(server, SoapBinding::literal12(QStringLiteral("htt
                              .arg(QString::fromLatin1(labels[i].toBase64()));
             return soap.result(op, op + "Result", head + "<LabelData>" + items + "</LabelData>");
         }
+        if (results.contains(op))
+            return soap.result(op, op + "Result", results.value(op));
         return soap.fault("Server", "operatie neasteptata " + op);
     };
 }

@@ -2,6 +2,8 @@
 
 #include "FakeHttpServer.h"
 
+#include <QHash>
+
 namespace kwr::test {
 
 // Fan Courier on a TLS fake the run's CA signs: the form-upload API (its
@@ -86,6 +88,8 @@ public:
     QString newAwb = QStringLiteral("UC1000123");
     QString deleted = QStringLiteral("true");
     QByteArray label = "%PDF-1.4\n% eticheta UrgentCurier\n%%EOF\n";
+    // the inner XML of the result element of any other operation
+    QHash<QString, QString> results;
 
     QString address() const;
 };
@@ -106,6 +110,8 @@ public:
     QString responseDescription = QStringLiteral("OK");
     QString packageNo = QStringLiteral("MX7700001");  // empty: no PackageNo element
     QList<QByteArray> labels{"%PDF-1.4\n% eticheta Memex 0\n%%EOF\n"};
+    // the inner XML of the result element of any other operation
+    QHash<QString, QString> results;
 
     QString url() const;  // the whole endpoint address, as adresa_ip holds it
 };

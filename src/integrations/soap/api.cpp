@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 
 #include <QRegularExpression>
+#include <type_traits>
 
 namespace kwr::integrations::memex {
 
@@ -11,26 +12,106 @@ namespace {
 SoapNode text(const QString& name, const QString& value) { return SoapNode::string(name, value); }
 SoapNode integer(const QString& name, qint64 value) { return SoapNode::integer(name, value); }
 SoapNode boolean(const QString& name, bool value) { return SoapNode::boolean(name, value); }
+
 SoapNode decimal(const QString& name, const QString& value)
 {
+    if (!isDecimalText(value))
+        throw Error(QStringLiteral("Elementul %1 nu poate fi trimis: \"%2\" nu este un numar zecimal (cu punct).")
+                        .arg(name, value));
     SoapNode n = SoapNode::string(name, value.trimmed());
     n.type = QStringLiteral("xsd:decimal");
     return n;
 }
 
-template <class T>
-SoapNode list(const QString& name, const QString& item, const QList<T>& values)
+// .NET's DateTime has no null: an unset one is its empty value.
+SoapNode when(const QString& name, const QDateTime& value)
 {
-    std::vector<SoapNode> items;
-    for (const T& v : values)
-        items.push_back(v.toNode(item));
-    return SoapNode::complex(name, QString(), std::move(items));
+    return value.isValid() ? SoapNode::dateTime(name, value) : text(name, QStringLiteral("0001-01-01T00:00:00"));
+}
+
+// A record child, written by its own toNode.
+const auto record = [](const QString& name, const auto& value) { return value.toNode(name); };
+
+// A list whose items are named after their type.
+SoapNode items(const QString& name, const QString& item, const auto& values)
+{
+    std::vector<SoapNode> out;
+    for (const auto& v : values) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, QString>)
+            out.push_back(text(item, v));
+        else
+            out.push_back(v.toNode(item));
+    }
+    return SoapNode::complex(name, QString(), std::move(out));
+}
+const auto parcels = [](const QString& name, const QList<Parcel>& v) { return items(name, "Parcel", v); };
+const auto services = [](const QString& name, const QList<AdditionalService>& v) {
+    return items(name, "AdditionalService", v);
+};
+
+// The element when the reply carries it (a nil one counts as absent).
+const SoapNode* present(const SoapNode& n, const QString& name)
+{
+    const SoapNode* c = n.child(name);
+    return c && !c->nil ? c : nullptr;
 }
 
 std::optional<QString> optText(const SoapNode& n, const QString& name)
 {
-    const SoapNode* c = n.child(name);
-    return c && !c->nil ? std::optional<QString>(c->text) : std::nullopt;
+    const SoapNode* c = present(n, name);
+    return c ? std::optional<QString>(c->text) : std::nullopt;
+}
+
+std::optional<QByteArray> optBytes(const SoapNode& n, const QString& name)
+{
+    const SoapNode* c = present(n, name);
+    return c ? std::optional<QByteArray>(c->base64()) : std::nullopt;
+}
+
+qint64 integerOf(const SoapNode& n, const QString& name)
+{
+    return n.childText(name).trimmed().toLongLong();
+}
+
+bool booleanOf(const SoapNode& n, const QString& name)
+{
+    const SoapNode* c = present(n, name);
+    return c && c->toBool();
+}
+
+QDateTime dateTimeOf(const SoapNode& n, const QString& name)
+{
+    return QDateTime::fromString(n.childText(name).trimmed(), Qt::ISODateWithMs);
+}
+
+QString decimalOf(const SoapNode& n, const QString& name)
+{
+    const SoapNode* c = present(n, name);
+    return c ? c->text.trimmed() : QStringLiteral("0");
+}
+
+// An enumeration value by its wire name; the type's first value otherwise.
+template <class E>
+E enumOf(const SoapNode& n, const QString& name, E last)
+{
+    const QString value = n.childText(name).trimmed();
+    for (int i = 0; i <= int(last); ++i)
+        if (toText(E(i)) == value)
+            return E(i);
+    return E(0);
+}
+
+// The items of an array element, each read by T::fromNode.
+template <class T>
+std::optional<QList<T>> listOf(const SoapNode& n, const QString& name)
+{
+    const SoapNode* array = present(n, name);
+    if (!array)
+        return std::nullopt;
+    QList<T> out;
+    for (const SoapNode& c : array->children)
+        out << T::fromNode(c);
+    return out;
 }
 
 }  // namespace
@@ -43,6 +124,11 @@ QString toText(ParcelType v)
 QString toText(LabelImageFormat v)
 {
     static const char* const names[] = {"PDF", "ZPL", "GIF", "EPL", "PDFA4"};
+    return QString::fromLatin1(names[int(v)]);
+}
+QString toText(PointType v)
+{
+    static const char* const names[] = {"Unknown", "MOB", "PSD", "PSP", "PPP", "PSF"};
     return QString::fromLatin1(names[int(v)]);
 }
 QString toText(CurrencyCode v)
@@ -72,8 +158,12 @@ SoapNode AuthToken::toNode(const QString& name) const
 
 void Response::read(const SoapNode& node)
 {
-    if (const SoapNode* c = node.child(QStringLiteral("responseCode")); c && !c->nil)
-        responseCode = c->text.trimmed().toLongLong();
+    if (const SoapNode* c = present(node, QStringLiteral("responseCode"))) {
+        bool ok = false;
+        responseCode = c->text.trimmed().toLongLong(&ok);
+        if (!ok)
+            throw Error(QStringLiteral("Raspunsul Memex are un responseCode care nu este numar: \"%1\"").arg(c->text));
+    }
     responseDescription = optText(node, QStringLiteral("responseDescription"));
 }
 
@@ -140,33 +230,83 @@ Label_ Label_::fromNode(const SoapNode& node)
 {
     Label_ l;
     l.ParcelID = optText(node, QStringLiteral("ParcelID"));
-    const QString format = node.childText(QStringLiteral("MimeFormat")).trimmed();
-    for (int i = 0; i <= int(LabelImageFormat::PDFA4); ++i)
-        if (toText(LabelImageFormat(i)) == format)
-            l.MimeFormat = LabelImageFormat(i);
-    if (const SoapNode* d = node.child(QStringLiteral("MimeData")); d && !d->nil)
-        l.MimeData = d->base64();
+    l.MimeFormat = enumOf(node, QStringLiteral("MimeFormat"), LabelImageFormat::PDFA4);
+    l.MimeData = optBytes(node, QStringLiteral("MimeData"));
     return l;
+}
+
+Service Service::fromNode(const SoapNode& n)
+{
+    return {optText(n, QStringLiteral("ID")), optText(n, QStringLiteral("Name")), optText(n, QStringLiteral("Price"))};
+}
+
+Carrier Carrier::fromNode(const SoapNode& n)
+{
+    return {optText(n, QStringLiteral("CarrierName")), optText(n, QStringLiteral("CarrierNumber"))};
+}
+
+OrderStatus OrderStatus::fromNode(const SoapNode& n)
+{
+    return {optText(n, QStringLiteral("PackageNo")),       optText(n, QStringLiteral("Code")),
+            optText(n, QStringLiteral("Description")),     optText(n, QStringLiteral("DescriptionEN")),
+            dateTimeOf(n, QStringLiteral("EventTimestamp")), optText(n, QStringLiteral("EventParam"))};
+}
+
+AvailablePickupDay AvailablePickupDay::fromNode(const SoapNode& n)
+{
+    return {dateTimeOf(n, QStringLiteral("Date")), dateTimeOf(n, QStringLiteral("MinReadyDate")),
+            dateTimeOf(n, QStringLiteral("MaxPickupDate")), integerOf(n, QStringLiteral("MinimumInterval"))};
+}
+
+Point Point::fromNode(const SoapNode& n)
+{
+    Point p;
+    p.Id = integerOf(n, QStringLiteral("Id"));
+    p.ExternalId = optText(n, QStringLiteral("ExternalId"));
+    p.PostalCode = optText(n, QStringLiteral("PostalCode"));
+    p.AddressLine = optText(n, QStringLiteral("AddressLine"));
+    p.Name_ = optText(n, QStringLiteral("Name"));
+    p.Province = optText(n, QStringLiteral("Province"));
+    p.District = optText(n, QStringLiteral("District"));
+    p.City = optText(n, QStringLiteral("City"));
+    p.Longitude = decimalOf(n, QStringLiteral("Longitude"));
+    p.Latitude = decimalOf(n, QStringLiteral("Latitude"));
+    p.PointType_ = enumOf(n, QStringLiteral("PointType"), PointType::PSF);
+    p.OpenHoursMoStart = optText(n, QStringLiteral("OpenHoursMoStart"));
+    p.OpenHoursMoEnd = optText(n, QStringLiteral("OpenHoursMoEnd"));
+    p.OpenHoursTuStart = optText(n, QStringLiteral("OpenHoursTuStart"));
+    p.OpenHoursTuEnd = optText(n, QStringLiteral("OpenHoursTuEnd"));
+    p.OpenHoursWeStart = optText(n, QStringLiteral("OpenHoursWeStart"));
+    p.OpenHoursWeEnd = optText(n, QStringLiteral("OpenHoursWeEnd"));
+    p.OpenHoursThStart = optText(n, QStringLiteral("OpenHoursThStart"));
+    p.OpenHoursThEnd = optText(n, QStringLiteral("OpenHoursThEnd"));
+    p.OpenHoursFrStart = optText(n, QStringLiteral("OpenHoursFrStart"));
+    p.OpenHoursFrEnd = optText(n, QStringLiteral("OpenHoursFrEnd"));
+    p.OpenHoursSaStart = optText(n, QStringLiteral("OpenHoursSaStart"));
+    p.OpenHoursSaEnd = optText(n, QStringLiteral("OpenHoursSaEnd"));
+    p.OpenHoursSuStart = optText(n, QStringLiteral("OpenHoursSuStart"));
+    p.OpenHoursSuEnd = optText(n, QStringLiteral("OpenHoursSuEnd"));
+    p.IsDeleted = booleanOf(n, QStringLiteral("IsDeleted"));
+    p.DestinationCode = optText(n, QStringLiteral("DestinationCode"));
+    p.PSD = optText(n, QStringLiteral("PSD"));
+    p.Available = booleanOf(n, QStringLiteral("Available"));
+    p.CashOnDelivery = booleanOf(n, QStringLiteral("CashOnDelivery"));
+    p.Location_ = optText(n, QStringLiteral("Location"));
+    p.Overloaded = booleanOf(n, QStringLiteral("Overloaded"));
+    return p;
 }
 
 SoapNode ShipmentRequest::toNode(const QString& name) const
 {
     SoapNode n = SoapNode::complex(name, QStringLiteral("ShipmentRequest"), {integer("ServiceId", ServiceId)});
-    if (ShipFrom)
-        n.children.push_back(ShipFrom->toNode("ShipFrom"));
-    if (ShipTo)
-        n.children.push_back(ShipTo->toNode("ShipTo"));
-    if (Parcels)
-        n.children.push_back(list("Parcels", "Parcel", *Parcels));
-    if (COD_)
-        n.children.push_back(COD_->toNode("COD"));
-    n.optional("InsuranceAmount", InsuranceAmount, decimal);
-    if (NoEu_)
-        n.children.push_back(NoEu_->toNode("NoEu"));
-    if (USorCA_)
-        n.children.push_back(USorCA_->toNode("USorCA"));
-    if (AdditionalServices)
-        n.children.push_back(list("AdditionalServices", "AdditionalService", *AdditionalServices));
+    n.optional("ShipFrom", ShipFrom, record)
+        .optional("ShipTo", ShipTo, record)
+        .optional("Parcels", Parcels, parcels)
+        .optional("COD", COD_, record)
+        .optional("InsuranceAmount", InsuranceAmount, decimal)
+        .optional("NoEu", NoEu_, record)
+        .optional("USorCA", USorCA_, record)
+        .optional("AdditionalServices", AdditionalServices, services);
     n.children.push_back(text("LabelFormat", toText(LabelFormat)));
     n.optional("LoyaltyCardNo", LoyaltyCardNo, text)
         .optional("RebateCoupon", RebateCoupon, text)
@@ -179,37 +319,82 @@ SoapNode ShipmentRequest::toNode(const QString& name) const
 SoapNode GetLabelRequest::toNode(const QString& name) const
 {
     SoapNode n = SoapNode::complex(name, QStringLiteral("GetLabelRequest"));
-    if (PackageNo) {
-        std::vector<SoapNode> items;
-        for (const QString& p : *PackageNo)
-            items.push_back(text(QStringLiteral("string"), p));
-        n.children.push_back(SoapNode::complex("PackageNo", QString(), std::move(items)));
-    }
+    n.optional("PackageNo", PackageNo,
+               [](const QString& element, const QStringList& v) { return items(element, "string", v); });
     n.children.push_back(text("LabelFormat", toText(LabelFormat)));
     return n;
 }
 
-namespace {
-
-std::optional<QList<Label_>> labels(const SoapNode& node, const QString& name)
+SoapNode GetReturnLabelRequest::toNode(const QString& name) const
 {
-    const SoapNode* list = node.child(name);
-    if (!list || list->nil)
-        return std::nullopt;
-    QList<Label_> out;
-    for (const SoapNode& c : list->children)
-        out << Label_::fromNode(c);
-    return out;
+    SoapNode n = SoapNode::complex(name, QStringLiteral("GetReturnLabelRequest"));
+    n.optional("PackageNo", PackageNo, text);
+    n.children.push_back(boolean("ConsolidateLabels", ConsolidateLabels));
+    n.children.push_back(text("Format", toText(Format)));
+    return n;
 }
 
-}  // namespace
+SoapNode CancelShipmentRequest::toNode(const QString& name) const
+{
+    SoapNode n = SoapNode::complex(name, QStringLiteral("CancelShipmentRequest"));
+    n.optional("PackageNo", PackageNo, text);
+    return n;
+}
+
+SoapNode GetManifestRequest::toNode(const QString& name) const
+{
+    SoapNode n = SoapNode::complex(name, QStringLiteral("GetManifestRequest"));
+    n.optional("PackageNo", PackageNo, text);
+    return n;
+}
+
+SoapNode GetAvailableServicesRequest::toNode(const QString& name) const
+{
+    SoapNode n = SoapNode::complex(name, QStringLiteral("GetAvailableServicesRequest"));
+    n.optional("ReadyDate", ReadyDate, when)
+        .optional("ShipFrom", ShipFrom, record)
+        .optional("ShipTo", ShipTo, record)
+        .optional("Parcels", Parcels, parcels)
+        .optional("COD", COD_, record)
+        .optional("InsuranceAmount", InsuranceAmount, decimal)
+        .optional("AdditionalServices", AdditionalServices, services);
+    return n;
+}
+
+SoapNode GetAvailablePickupsRequest::toNode(const QString& name) const
+{
+    SoapNode n = SoapNode::complex(name, QStringLiteral("GetAvailablePickupsRequest"));
+    n.optional("PickupLocation", PickupLocation, record)
+        .optional("PackageNo", PackageNo, text)
+        .optional("Parcels", Parcels, parcels);
+    return n;
+}
+
+SoapNode CallPickupRequest::toNode(const QString& name) const
+{
+    SoapNode n = SoapNode::complex(name, QStringLiteral("CallPickupRequest"));
+    n.optional("PickupLocation", PickupLocation, record)
+        .optional("ReadyDate", ReadyDate, when)
+        .optional("MaxPickupDate", MaxPickupDate, when)
+        .optional("PackageNo", PackageNo, text)
+        .optional("Parcels", Parcels, parcels)
+        .optional("TotalWeight", TotalWeight, decimal)
+        .optional("TotalQuantity", TotalQuantity, integer);
+    return n;
+}
+
+SoapNode GetCodReportRequest::toNode(const QString& name) const
+{
+    return SoapNode::complex(name, QStringLiteral("GetCodReportRequest"),
+                             {text("Format", toText(Format)), when("StartDate", StartDate), when("EndDate", EndDate)});
+}
 
 CreateShipmentResponse CreateShipmentResponse::fromNode(const SoapNode& node)
 {
     CreateShipmentResponse r;
     r.read(node);
     r.PackageNo = optText(node, QStringLiteral("PackageNo"));
-    r.ParcelData = labels(node, QStringLiteral("ParcelData"));
+    r.ParcelData = listOf<Label_>(node, QStringLiteral("ParcelData"));
     return r;
 }
 
@@ -217,7 +402,87 @@ GetLabelResponse GetLabelResponse::fromNode(const SoapNode& node)
 {
     GetLabelResponse r;
     r.read(node);
-    r.LabelData = labels(node, QStringLiteral("LabelData"));
+    r.LabelData = listOf<Label_>(node, QStringLiteral("LabelData"));
+    return r;
+}
+
+GetReturnLabelResponse GetReturnLabelResponse::fromNode(const SoapNode& node)
+{
+    GetReturnLabelResponse r;
+    r.read(node);
+    r.LabelData = listOf<Label_>(node, QStringLiteral("LabelData"));
+    return r;
+}
+
+CancelShipmentResponse CancelShipmentResponse::fromNode(const SoapNode& node)
+{
+    CancelShipmentResponse r;
+    r.read(node);
+    return r;
+}
+
+GetTrackingResponse GetTrackingResponse::fromNode(const SoapNode& node)
+{
+    GetTrackingResponse r;
+    r.read(node);
+    r.Status = listOf<OrderStatus>(node, QStringLiteral("Status"));
+    r.DatePicked = dateTimeOf(node, QStringLiteral("DatePicked"));
+    r.DateDelivered = dateTimeOf(node, QStringLiteral("DateDelivered"));
+    r.CurrentStatus = optText(node, QStringLiteral("CurrentStatus"));
+    r.Recipient = optText(node, QStringLiteral("Recipient"));
+    if (const SoapNode* c = present(node, QStringLiteral("Carrier")))
+        r.Carrier_ = Carrier::fromNode(*c);
+    return r;
+}
+
+GetAvailableServicesResponse GetAvailableServicesResponse::fromNode(const SoapNode& node)
+{
+    GetAvailableServicesResponse r;
+    r.read(node);
+    r.AvailableServices = listOf<Service>(node, QStringLiteral("AvailableServices"));
+    return r;
+}
+
+GetAvailablePickupsResponse GetAvailablePickupsResponse::fromNode(const SoapNode& node)
+{
+    GetAvailablePickupsResponse r;
+    r.read(node);
+    r.AvailablePickupDays = listOf<AvailablePickupDay>(node, QStringLiteral("AvailablePickupDays"));
+    return r;
+}
+
+CallPickupResponse CallPickupResponse::fromNode(const SoapNode& node)
+{
+    CallPickupResponse r;
+    r.read(node);
+    r.PickupNo = optText(node, QStringLiteral("PickupNo"));
+    return r;
+}
+
+GetManifestResponse GetManifestResponse::fromNode(const SoapNode& node)
+{
+    GetManifestResponse r;
+    r.read(node);
+    r.MimeFormat = optText(node, QStringLiteral("MimeFormat"));
+    r.MimeData = optBytes(node, QStringLiteral("MimeData"));
+    return r;
+}
+
+GetCodReportResponse GetCodReportResponse::fromNode(const SoapNode& node)
+{
+    GetCodReportResponse r;
+    r.read(node);
+    r.MimeFormat = enumOf(node, QStringLiteral("MimeFormat"), ReportFormat::CSV);
+    r.MimeData = optBytes(node, QStringLiteral("MimeData"));
+    return r;
+}
+
+GetPointsListResponse GetPointsListResponse::fromNode(const SoapNode& node)
+{
+    GetPointsListResponse r;
+    r.read(node);
+    r.Points = listOf<Point>(node, QStringLiteral("Points"));
+    r.LastSynchronization = dateTimeOf(node, QStringLiteral("LastSynchronization"));
     return r;
 }
 
@@ -239,48 +504,67 @@ SoapNode ServiceObjectSoap::invoke(const QString& operation, const AuthToken& to
     return *r;
 }
 
+template <class Reply, class Request>
+Reply ServiceObjectSoap::send(const QString& operation, const AuthToken& token, const Request& request)
+{
+    return Reply::fromNode(invoke(operation, token, {request.toNode(QStringLiteral("Request"))}));
+}
+
+GetTrackingResponse ServiceObjectSoap::GetTracking(const AuthToken& token, const QString& packageNo)
+{
+    return GetTrackingResponse::fromNode(invoke("GetTracking", token, {text("packageNo", packageNo)}));
+}
+
 CreateShipmentResponse ServiceObjectSoap::CreateShipment(const AuthToken& token, const ShipmentRequest& request)
 {
-    return CreateShipmentResponse::fromNode(invoke("CreateShipment", token, {request.toNode("Request")}));
+    return send<CreateShipmentResponse>("CreateShipment", token, request);
 }
 
 GetLabelResponse ServiceObjectSoap::GetLabel(const AuthToken& token, const GetLabelRequest& request)
 {
-    return GetLabelResponse::fromNode(invoke("GetLabel", token, {request.toNode("Request")}));
+    return send<GetLabelResponse>("GetLabel", token, request);
 }
 
-SoapNode ServiceObjectSoap::GetTracking(const AuthToken& token, const QString& packageNo)
+GetAvailableServicesResponse ServiceObjectSoap::GetAvailableServices(const AuthToken& token,
+                                                                     const GetAvailableServicesRequest& request)
 {
-    return invoke("GetTracking", token, {text("packageNo", packageNo)});
+    return send<GetAvailableServicesResponse>("GetAvailableServices", token, request);
 }
-SoapNode ServiceObjectSoap::GetAvailableServices(const AuthToken& token, const SoapNode& request)
+
+CallPickupResponse ServiceObjectSoap::CallPickup(const AuthToken& token, const CallPickupRequest& request)
 {
-    return invoke("GetAvailableServices", token, {request});
+    return send<CallPickupResponse>("CallPickup", token, request);
 }
-SoapNode ServiceObjectSoap::CallPickup(const AuthToken& token, const SoapNode& request)
+
+GetManifestResponse ServiceObjectSoap::GetManifest(const AuthToken& token, const GetManifestRequest& request)
 {
-    return invoke("CallPickup", token, {request});
+    return send<GetManifestResponse>("GetManifest", token, request);
 }
-SoapNode ServiceObjectSoap::GetManifest(const AuthToken& token, const SoapNode& request)
+
+CancelShipmentResponse ServiceObjectSoap::CancelShipment(const AuthToken& token, const CancelShipmentRequest& request)
 {
-    return invoke("GetManifest", token, {request});
+    return send<CancelShipmentResponse>("CancelShipment", token, request);
 }
-SoapNode ServiceObjectSoap::CancelShipment(const AuthToken& token, const SoapNode& request)
+
+GetAvailablePickupsResponse ServiceObjectSoap::GetAvailablePickups(const AuthToken& token,
+                                                                   const GetAvailablePickupsRequest& request)
 {
-    return invoke("CancelShipment", token, {request});
+    return send<GetAvailablePickupsResponse>("GetAvailablePickups", token, request);
 }
-SoapNode ServiceObjectSoap::GetAvailablePickups(const AuthToken& token, const SoapNode& request)
+
+GetReturnLabelResponse ServiceObjectSoap::GetReturnLabel(const AuthToken& token, const GetReturnLabelRequest& request)
 {
-    return invoke("GetAvailablePickups", token, {request});
+    return send<GetReturnLabelResponse>("GetReturnLabel", token, request);
 }
-SoapNode ServiceObjectSoap::GetReturnLabel(const AuthToken& token, const SoapNode& request)
+
+GetCodReportResponse ServiceObjectSoap::GetCodReport(const AuthToken& token, const GetCodReportRequest& request)
 {
-    return invoke("GetReturnLabel", token, {request});
+    return send<GetCodReportResponse>("GetCodReport", token, request);
 }
-SoapNode ServiceObjectSoap::GetCodReport(const AuthToken& token, const SoapNode& request)
+
+GetPointsListResponse ServiceObjectSoap::GetPointsList(const AuthToken& token)
 {
-    return invoke("GetCodReport", token, {request});
+    return GetPointsListResponse::fromNode(invoke("GetPointsList", token, {}));
 }
-SoapNode ServiceObjectSoap::GetPointsList(const AuthToken& token) { return invoke("GetPointsList", token, {}); }
 
 }  // namespace kwr::integrations::memex

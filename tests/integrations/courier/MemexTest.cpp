@@ -112,6 +112,29 @@ TEST_F(Memex, LogRowsMaskThePassword)
     EXPECT_EQ(proc->vPackageNoMemex, "anterior");
 }
 
+// A log row that cannot be written stops the call before it is sent: the
+// creation raises it after "Eroare ", the printing shows it.
+TEST_F(Memex, UnwritableLogStopsTheCall)
+{
+    check->exec("alter table log_soap_memex add constraint memex_log_refused check (false) not valid");
+    proc->vPackageNoMemex = "anterior";
+    try {
+        ship();
+        ADD_FAILURE() << "sent without its log row";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith("Eroare ") && e.message().contains("memex_log_refused"))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(proc->vPackageNoMemex, "anterior");
+    EXPECT_NO_THROW(proc->awbMemex_print("Vanzari", "MX7700001"));
+    ASSERT_EQ(sink.texts.size(), 1);
+    EXPECT_TRUE(sink.texts[0].contains("memex_log_refused")) << sink.texts[0].toStdString();
+    EXPECT_TRUE(mx.server.requests.isEmpty());
+    EXPECT_TRUE(opened.opened.isEmpty());
+    check->exec("alter table log_soap_memex drop constraint memex_log_refused");
+    EXPECT_TRUE(logRows().isEmpty());
+}
+
 // Refusals: a non-zero responseCode, a zero one without PackageNo, a value
 // that is not a number (nothing sent then), a missing account row.
 TEST_F(Memex, RefusalsLeaveThePackageNumber)
