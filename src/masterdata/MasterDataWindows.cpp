@@ -7,6 +7,7 @@
 #include "lookups/LookupSettings.h"
 #include "partner/TfrmPartener.h"
 #include "partner/TfrmPartenerExportDate.h"
+#include "partner/TfrmPartenerForma.h"
 #include "platform/Settings.h"
 
 namespace kwr::masterdata {
@@ -33,6 +34,7 @@ void registerWindows()
         r.add(d.className, [&d] { return new MasterWindow(d); });
     r.add(QStringLiteral("TfrmPartener"), [] { return new TfrmPartener; });
     r.add(QStringLiteral("TfrmPartenerExportDate"), [] { return new TfrmPartenerExportDate; });
+    r.add(QStringLiteral("TfrmPartenerForma"), [] { return new TfrmPartenerForma; });
 }
 
 void declareSettings()

@@ -4,6 +4,7 @@
 #include "platform/Connection.h"
 
 #include <QList>
+#include <optional>
 
 namespace kwr::masterdata {
 
@@ -17,8 +18,9 @@ const Definition* definition(const QString& className);
 // Puts every member in the window registry under its class name.
 void registerWindows();
 
-// Whether the own company applies VAT on collection (the latest turnover row).
-bool vatOnCollection(Connection& connection);
+// Whether the own company applies VAT on collection (the latest turnover
+// row); nothing when its turnover history is empty.
+std::optional<bool> vatOnCollection(Connection& connection);
 
 // Declares the settings of the master-data windows (with their defaults).
 void declareSettings();

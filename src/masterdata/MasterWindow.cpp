@@ -2,6 +2,7 @@
 
 #include "core/menu/WindowRegistry.h"
 #include "core/report/GridReport.h"
+#include "platform/Messages.h"
 #include "platform/grid/KwrGrid.h"
 
 #include <QComboBox>
@@ -112,6 +113,20 @@ void MasterWindow::readList()
     restrictionIds_.clear();
     for (const FilterCondition& c : request_.restrictions)
         restrictionIds_ << cxGrid1->addCondition(c);
+    // a restriction may hide the current row: the first row shown becomes it
+    ClientGridModel* m = cxGrid1->clientModel();
+    if (m && !currentRowShown()) {
+        const QList<QModelIndex> shown = m->dataRowsInViewOrder();
+        if (!shown.isEmpty() && m->sourceRow(shown.first()) >= 0)
+            dataset()->setRecNo(m->sourceRow(shown.first()));
+    }
+}
+
+bool MasterWindow::currentRowShown() const
+{
+    ClientGridModel* m = cxGrid1->clientModel();
+    const int row = dataset()->recNo();
+    return !m || (row >= 0 && m->indexOfSourceRow(row).isValid());
 }
 
 void MasterWindow::afterShowing()
@@ -158,7 +173,9 @@ std::optional<QSqlRecord> MasterWindow::pick(const PickRequest& request)
         return std::nullopt;
     }
     listRead_ = true;
+    picking_ = true;
     const int result = exec();
+    picking_ = false;
     listRead_ = false;
     if (result != QDialog::Accepted)
         return std::nullopt;
@@ -202,6 +219,11 @@ void MasterWindow::done(int result)
     guarded([&] { may = (!hooks_ || hooks_->mayClose(*this)) && data_->mayClose(); });
     if (!may)
         return;
+    // a pick hands over a row the list shows, never one its filter hides
+    if (result == QDialog::Accepted && picking_ && !currentRowShown()) {
+        showMessage(QStringLiteral("Alegeti un rand din lista."));
+        return;
+    }
     // a showing's restrictions end with it
     for (int id : std::as_const(restrictionIds_))
         cxGrid1->removeCondition(id);

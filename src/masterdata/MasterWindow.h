@@ -74,6 +74,8 @@ private:
     // Focus and the member's own rules, once the window shows.
     void afterShowing();
     QString filterColumn() const;
+    // Whether the grid shows the dataset's current row.
+    bool currentRowShown() const;
 
     std::unique_ptr<MasterData> data_;
     std::unique_ptr<Hooks> hooks_;
@@ -83,6 +85,7 @@ private:
     QHBoxLayout* buttonBar_;
     QVBoxLayout* extraArea_;
     bool listRead_ = false;  // read before this showing began
+    bool picking_ = false;   // shown modally by pick()
 };
 
 }  // namespace kwr::masterdata

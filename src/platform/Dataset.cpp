@@ -107,10 +107,10 @@ void Dataset::open()
     if (isOpen())
         return;
     load();
-    setState(State::Browse);
-    emit rowsReset();
     cur_ = rows_.isEmpty() ? -1 : 0;
     eof_ = bof_ = rows_.isEmpty();
+    setState(State::Browse);
+    emit rowsReset();
     emit opened();
     if (afterOpen)
         afterOpen(*this);
@@ -172,9 +172,10 @@ void Dataset::refresh()
             }
         }
     }
-    emit rowsReset();
+    // the current row is set before anyone reads the new rows
     cur_ = row;
     eof_ = bof_ = rows_.isEmpty();
+    emit rowsReset();
     emit currentChanged(cur_);
     if (afterScroll)
         afterScroll(*this);
@@ -347,7 +348,7 @@ void Dataset::edit()
     if (!isOpen())
         throw Error(QStringLiteral("Setul de date %1 nu este deschis.").arg(objectName()));
     if (readOnly_)
-        throw Error(QStringLiteral("Setul de date %1 nu poate fi modificat.").arg(objectName()));
+        refuseReadOnly();
     if (cur_ < 0) {
         append();
         return;
@@ -364,7 +365,7 @@ void Dataset::append()
     if (!isOpen())
         throw Error(QStringLiteral("Setul de date %1 nu este deschis.").arg(objectName()));
     if (readOnly_)
-        throw Error(QStringLiteral("Setul de date %1 nu poate fi modificat.").arg(objectName()));
+        refuseReadOnly();
     if (state_ == State::Edit || state_ == State::Insert)
         post();
     buffer_.resize(fields_.count());
@@ -374,6 +375,13 @@ void Dataset::append()
     setState(State::Insert);
     if (onNewRecord)
         onNewRecord(*this);
+}
+
+void Dataset::refuseReadOnly() const
+{
+    if (!readOnlyMessage_.isEmpty())
+        throw Error(readOnlyMessage_);
+    throw Error(QStringLiteral("Setul de date %1 nu poate fi modificat.").arg(objectName()));
 }
 
 void Dataset::requireTable()
@@ -571,7 +579,9 @@ void Dataset::remove()
 
 void Dataset::removeRow()
 {
-    if (!isOpen() || readOnly_)
+    if (readOnly_ && isOpen())
+        refuseReadOnly();
+    if (!isOpen())
         throw Error(QStringLiteral("Setul de date %1 nu poate fi modificat.").arg(objectName()));
     if (state_ == State::Insert) {
         cancel();

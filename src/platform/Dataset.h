@@ -84,7 +84,13 @@ public:
     QString updateTable() const { return table_; }
     void setKeyFields(const QStringList& keys) { keys_ = keys; }
     QStringList keyFields() const { return keys_; }
-    void setReadOnly(bool ro) { readOnly_ = ro; }
+    // A read-only dataset refuses edit, append and delete; with its message
+    // when one is given, else a general one.
+    void setReadOnly(bool ro, const QString& message = {})
+    {
+        readOnly_ = ro;
+        readOnlyMessage_ = message;
+    }
     // Post and delete run with their after-hooks (audit rows, say) in one
     // transaction: all of it or nothing.
     void setPostInTransaction(bool on) { postInTransaction_ = on; }
@@ -119,6 +125,7 @@ private:
     void postRow();
     QString keyCondition(QVariantMap& params) const;
     void removeRow();
+    [[noreturn]] void refuseReadOnly() const;
 
     Connection* conn_ = nullptr;
     QString sql_;
@@ -134,6 +141,7 @@ private:
     QString table_;
     QStringList keys_;
     bool readOnly_ = false;
+    QString readOnlyMessage_;
     bool postInTransaction_ = false;
     QList<std::pair<QString, QVariant>> postValues_;  // the last post's columns and values
 };

@@ -249,7 +249,7 @@ TEST_F(CompanyStructureTest, TurnoverChangesAreAuditedWithTheirChange)
     ds->setValue("cifra_afaceri", qlonglong(9007199254740993));
     ds->post();
     EXPECT_EQ(audits(), QStringList{"adaugare/modificare in eu_cifra_afaceri|01.02.2025 True 9007199254740993|KWR|SEDIU"});
-    EXPECT_TRUE(vatOnCollection(*check));
+    EXPECT_EQ(vatOnCollection(*check), std::optional<bool>(true));
 
     clock.set(clock.now().addSecs(60));
     ds->edit();
@@ -257,7 +257,7 @@ TEST_F(CompanyStructureTest, TurnoverChangesAreAuditedWithTheirChange)
     ds->post();
     EXPECT_EQ(audits().size(), 2);
     EXPECT_EQ(audits().value(1), "adaugare/modificare in eu_cifra_afaceri|01.02.2025 False 9007199254740993|KWR|SEDIU");
-    EXPECT_FALSE(vatOnCollection(*check));
+    EXPECT_EQ(vatOnCollection(*check), std::optional<bool>(false));
 
     // a delete the server refuses leaves neither the row's absence nor an audit row
     check->exec("create function md_refuz() returns trigger language plpgsql as "

@@ -2,7 +2,7 @@
 
 #include "core/help/HelpLinks.h"
 
-#include "RowBinder.h"
+#include "core/window/RowBinder.h"
 #include "TfrmConfigVantor.h"
 #include "core/RunTime.h"
 #include "platform/Seams.h"

@@ -11,9 +11,12 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace kwr {
+class RowBinder;
+}
+
 namespace kwr::admin {
 
-class RowBinder;
 class TfrmConfigVantor;
 
 // The general configuration window over `ConfigKwr`.

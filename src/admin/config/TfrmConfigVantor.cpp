@@ -1,6 +1,6 @@
 #include "TfrmConfigVantor.h"
 
-#include "RowBinder.h"
+#include "core/window/RowBinder.h"
 #include "core/RunTime.h"
 
 #include <QGridLayout>

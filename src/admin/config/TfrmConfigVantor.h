@@ -8,9 +8,12 @@
 
 class QLineEdit;
 
+namespace kwr {
+class RowBinder;
+}
+
 namespace kwr::admin {
 
-class RowBinder;
 
 // The password and log-in lockout policy of "Vantor Gate" over
 // `ConfigVantor` (stored here, applied by the suite's log-in).

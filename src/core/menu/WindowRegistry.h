@@ -27,6 +27,9 @@ public:
     // brings it to the front. nullptr when the code has no window.
     QWidget* show(const QString& code);
     QWidget* existing(const QString& code) const;
+    // The window, created on first use but not shown; nullptr when the code
+    // has no window.
+    QWidget* window(const QString& code) { return make(code); }
     // Shows a pickable window modally; the chosen row on Ok, nothing on
     // Cancel. Throws Error for a key without a pickable window.
     std::optional<QSqlRecord> pick(const QString& code, const PickRequest& request = {});

@@ -5,6 +5,7 @@
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
 #include "core/report/GridReport.h"
+#include "masterdata/MasterDataWindows.h"
 #include "masterdata/MasterWindow.h"
 #include "masterdata/Members.h"
 #include "platform/Messages.h"
@@ -169,12 +170,14 @@ public:
 
 }  // namespace
 
-// Whether the own company applies VAT on collection: the latest turnover row's flag.
-bool vatOnCollection(Connection& c)
+std::optional<bool> vatOnCollection(Connection& c)
 {
-    QSqlQuery q = c.exec(QStringLiteral("select da_nu_tva_la_incasare from eu_cifra_afaceri "
-                                        "order by data_schimbare_plafon desc limit 1"));
-    return q.next() && q.value(0).toBool();
+    QSqlQuery q = c.exec(QStringLiteral(
+        " select * from eu_cifra_afaceri where data_schimbare_plafon = "
+        "(select max(data_schimbare_plafon) from eu_cifra_afaceri)"));
+    if (!q.next())
+        return std::nullopt;
+    return q.value(QStringLiteral("da_nu_tva_la_incasare")).toBool();
 }
 
 QList<Definition> companyMembers()

@@ -1,8 +1,11 @@
 #include "TfrmPartener.h"
 
+#include "TfrmPartenerForma.h"
+
 #include "core/menu/WindowRegistry.h"
 #include "core/report/GridReport.h"
 #include "masterdata/MasterData.h"
+#include "platform/Error.h"
 #include "platform/Messages.h"
 #include "platform/grid/KwrGrid.h"
 
@@ -140,6 +143,10 @@ TfrmPartener::TfrmPartener(QWidget* parent)
     connect(cxButton7, &QPushButton::clicked, this,
             [] { guarded([] { WindowRegistry::instance().show(QStringLiteral("TfrmPartenerExportDate")); }); });
     buttons->addWidget(cxButton7);
+    cxButton3 = new QPushButton(QStringLiteral("Detaliu/Adaugare"), this);
+    cxButton3->setObjectName(QStringLiteral("cxButton3"));
+    connect(cxButton3, &QPushButton::clicked, this, [this] { guarded([this] { cxButton3Click(); }); });
+    buttons->addWidget(cxButton3);
     cxButton2 = new QPushButton(QStringLiteral("Query"), this);
     cxButton2->setObjectName(QStringLiteral("cxButton2"));
     connect(cxButton2, &QPushButton::clicked, this, [this] { guarded([this] { cxButton2Click(); }); });
@@ -165,10 +172,26 @@ TfrmPartener::~TfrmPartener() = default;
 void TfrmPartener::updateOk()
 {
     cxButton1->setEnabled(dsPartener()->isOpen() && dsPartener()->recNo() >= 0);
+    // a list opened from over the card never switches the card's partner
+    cxButton3->setEnabled(!card_ || !card_->isVisible());
+}
+
+TfrmPartenerForma* TfrmPartener::card()
+{
+    auto* c = qobject_cast<TfrmPartenerForma*>(WindowRegistry::instance().window(QStringLiteral("TfrmPartenerForma")));
+    if (!c)
+        throw Error(QStringLiteral("Fereastra TfrmPartenerForma nu exista."));
+    if (card_ != c) {
+        card_ = c;
+        c->installEventFilter(this);
+    }
+    return c;
 }
 
 void TfrmPartener::FormShow()
 {
+    card();
+    updateOk();
     cxTextEdit_CautaPartener->setFocus();
     cxTextEdit_CautaPartener->selectAll();
 }
@@ -220,6 +243,22 @@ void TfrmPartener::cxButton1Click()
     accept();
 }
 
+void TfrmPartener::cxButton3Click()
+{
+    TfrmPartenerForma* c = card();
+    if (c->isVisible())
+        throw Error(QStringLiteral("Fisa partenerului este deja deschisa."));
+    QVariant partener;
+    {
+        WaitCursor wait;
+        cxGrid1->view()->commitOpenEditor();
+        data_->postPending();
+        if (dsPartener()->isOpen() && dsPartener()->recNo() >= 0)
+            partener = dsPartener()->value(QStringLiteral("partener"));
+    }
+    c->showPartner(partener);
+}
+
 std::optional<QSqlRecord> TfrmPartener::pick(const PickRequest&)
 {
     if (isVisible() && isModal())
@@ -265,6 +304,8 @@ void TfrmPartener::done(int result)
 
 bool TfrmPartener::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == card_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        updateOk();
     if (watched == Label47 && event->type() == QEvent::MouseButtonRelease) {
         PopupMenu1->popup(mapToGlobal(QPoint(500, Label47->y())));
         return true;

@@ -5,6 +5,7 @@
 #include "core/window/Pickable.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <memory>
 
 class QComboBox;
@@ -23,6 +24,8 @@ class GridButtons;
 }  // namespace kwr
 
 namespace kwr::masterdata {
+
+class TfrmPartenerForma;
 
 // The partner list: searches the partners on the server, filters the loaded
 // rows, and is the picker through which every window reaches a partner.
@@ -47,6 +50,7 @@ public:
     report::GridButtons* exportButtons;
     QPushButton* cxButton1;  // "Ok"
     QPushButton* cxButton2;  // "Query"
+    QPushButton* cxButton3;  // "Detaliu/Adaugare"
     QPushButton* cxButton7;  // "Export Date"
     QLabel* Label47;         // " Meniu Alte Functiuni"
     QMenu* PopupMenu1;
@@ -60,6 +64,8 @@ public:
     void cxTextEdit_FiltruPartenerChange();
     void cxButton1Click();
     void cxButton2Click();
+    // The card on the current partner (a new one without a row), modally.
+    void cxButton3Click();
 
     void done(int result) override;
 
@@ -69,10 +75,13 @@ protected:
 
 private:
     void updateOk();
+    // The partner card, created on first use; the list follows whether it shows.
+    TfrmPartenerForma* card();
 
     std::unique_ptr<PartnerList> data_;
     std::optional<QSqlRecord> chosen_;
     int filterId_ = 0;
+    QPointer<TfrmPartenerForma> card_;
 };
 
 }  // namespace kwr::masterdata

@@ -1,0 +1,331 @@
+#include "RowBinder.h"
+
+#include "core/window/KwrWindow.h"
+#include "platform/Dataset.h"
+#include "platform/Error.h"
+#include "platform/Messages.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace kwr {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+
+QDate parseDate(const QString& text)
+{
+    for (const char* format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(text, QString::fromLatin1(format));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+std::optional<double> parseDouble(const QString& text)
+{
+    bool ok = false;
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    const double v = t.toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+QString shown(const QVariant& v, bool date)
+{
+    if (v.isNull())
+        return {};
+    if (date)
+        return v.toDate().toString(kDateFormat);
+    return v.toString();
+}
+
+void setLineText(QLineEdit* edit, const QString& text)
+{
+    // an unchanged text keeps the cursor where the user left it
+    if (edit->text() != text)
+        edit->setText(text);
+    edit->setModified(false);
+}
+
+}  // namespace
+
+RowBinder::RowBinder(Dataset* ds, QObject* parent) : QObject(parent), ds_(ds)
+{
+    connect(ds_, &Dataset::stateChanged, this, [this] {
+        updateButtons();
+        if (!writing_)
+            load();  // posted, cancelled or begun elsewhere
+    });
+    for (auto signal : {&Dataset::rowsReset, &Dataset::closed, &Dataset::opened})
+        connect(ds_, signal, this, [this] { load(); });
+    for (auto signal : {&Dataset::currentChanged, &Dataset::rowChanged})
+        connect(ds_, signal, this, [this] {
+            if (!writing_)
+                load();
+        });
+}
+
+void RowBinder::add(QWidget* widget, const QString& field, Binding::Kind kind)
+{
+    bindings_.append({widget, field, kind});
+}
+
+void RowBinder::bind(QCheckBox* box, const QString& field)
+{
+    add(box, field, Binding::Check);
+    connect(box, &QCheckBox::toggled, this, [this, box, field](bool on) {
+        if (!loading_)
+            change(box, [&] { setValue(field, on); });
+    });
+}
+
+void RowBinder::bindInt(QLineEdit* edit, const QString& field)
+{
+    add(edit, field, Binding::Int);
+    edit->setValidator(new QIntValidator(0, 1000000, edit));
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& t) {
+        if (!loading_)
+            change(edit, [&] {
+                setValue(field, t.trimmed().isEmpty() ? QVariant(QMetaType::fromType<int>()) : QVariant(t.toInt()));
+            });
+    });
+}
+
+void RowBinder::bindText(QLineEdit* edit, const QString& field)
+{
+    add(edit, field, Binding::Text);
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& t) {
+        if (!loading_)
+            change(edit, [&] { setValue(field, t); });
+    });
+}
+
+void RowBinder::bindText(QPlainTextEdit* edit, const QString& field)
+{
+    add(edit, field, Binding::Memo);
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, field] {
+        if (!loading_)
+            change(edit, [&] { setValue(field, edit->toPlainText()); });
+    });
+}
+
+void RowBinder::bindDate(QLineEdit* edit, const QString& field)
+{
+    add(edit, field, Binding::Date);
+    edit->setPlaceholderText(QStringLiteral("zz.ll.aaaa"));
+    // typing starts the edit; the date is taken once it is whole
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] {
+        if (!loading_)
+            change(edit, [this] { beginEdit(); });
+    });
+    const Binding b = bindings_.last();
+    connect(edit, &QLineEdit::editingFinished, this, [this, b] { takeText(b); });
+}
+
+void RowBinder::bindDouble(QLineEdit* edit, const QString& field)
+{
+    add(edit, field, Binding::Double);
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& t) {
+        if (loading_)
+            return;
+        change(edit, [&] {
+            beginEdit();
+            if (t.trimmed().isEmpty())
+                setValue(field, QVariant(QMetaType::fromType<double>()));
+            else if (const auto v = parseDouble(t))
+                setValue(field, *v);
+        });
+    });
+    const Binding b = bindings_.last();
+    connect(edit, &QLineEdit::editingFinished, this, [this, b] { takeText(b); });
+}
+
+void RowBinder::takeText(const Binding& b)
+{
+    auto* edit = static_cast<QLineEdit*>(b.widget);
+    if (loading_ || !edit->isModified())
+        return;
+    const QString text = edit->text().trimmed();
+    change(edit, [&] {
+        if (b.kind == Binding::Date) {
+            const QDate d = parseDate(text);
+            if (!text.isEmpty() && !d.isValid())
+                throw Error(QStringLiteral("'%1' nu este o data valida (zz.ll.aaaa).").arg(text));
+            setValue(b.field, text.isEmpty() ? QVariant(QMetaType::fromType<QDate>()) : QVariant(d));
+        } else if (!text.isEmpty() && !parseDouble(text)) {
+            throw Error(QStringLiteral("'%1' nu este un numar valid.").arg(text));
+        }
+        setLineText(edit, shown(ds_->value(b.field), b.kind == Binding::Date));
+    });
+}
+
+void RowBinder::change(QWidget* source, const std::function<void()>& work)
+{
+    const Dataset::State before = ds_->state();
+    // the editor being typed in keeps its text; the others follow the row
+    typing_ = source;
+    writing_ = true;
+    const bool ok = guarded([&] {
+        if (beforeChange)
+            beforeChange();
+        work();
+    });
+    writing_ = false;
+    if (!ok)
+        typing_ = nullptr;
+    if (!ok || ds_->state() != before)
+        load();  // back to the row's values, or a new row's defaults
+    typing_ = nullptr;
+}
+
+void RowBinder::setValue(const QString& field, const QVariant& value)
+{
+    beginEdit();
+    ds_->setValue(field, value);
+}
+
+QWidget* RowBinder::navigator(QWidget* parent, bool rows)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("navigator"));
+    auto* lay = new QHBoxLayout(w);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto button = [&](const char* text, const char* tip, const std::function<void()>& f) {
+        auto* b = new QPushButton(QString::fromUtf8(text), w);
+        b->setToolTip(QString::fromLatin1(tip));
+        b->setAutoDefault(false);
+        lay->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [f] { guarded(f); });
+        return b;
+    };
+    if (rows) {
+        btnInsert = button("Adauga", "Insert", [this] { insert(); });
+        btnDelete = button("Sterge", "Delete", [this] { remove(); });
+        btnEdit = button("Modifica", "Edit", [this] { edit(); });
+    }
+    btnPost = button("Salveaza", "Post", [this] { post(); });
+    btnCancel = button("Renunta", "Cancel", [this] { cancel(); });
+    btnRefresh = button("Reincarca", "Refresh", [this] { refresh(); });
+    lay->addStretch();
+    updateButtons();
+    return w;
+}
+
+void RowBinder::beginEdit()
+{
+    if (ds_->state() != Dataset::State::Browse)
+        return;
+    if (ds_->isEmpty())
+        ds_->append();
+    else
+        ds_->edit();
+}
+
+void RowBinder::load()
+{
+    loading_ = true;
+    const bool has = (ds_->isOpen() && !ds_->isEmpty()) || ds_->state() == Dataset::State::Insert;
+    for (const Binding& b : std::as_const(bindings_)) {
+        if (b.widget == typing_)
+            continue;
+        const QVariant v = has ? ds_->value(b.field) : QVariant();
+        switch (b.kind) {
+        case Binding::Check: static_cast<QCheckBox*>(b.widget)->setChecked(v.toBool()); break;
+        case Binding::Int:
+        case Binding::Text:
+        case Binding::Double:
+        case Binding::Date:
+            setLineText(static_cast<QLineEdit*>(b.widget), shown(v, b.kind == Binding::Date));
+            break;
+        case Binding::Memo: {
+            auto* memo = static_cast<QPlainTextEdit*>(b.widget);
+            if (memo->toPlainText() != v.toString())
+                memo->setPlainText(v.toString());
+            break;
+        }
+        }
+    }
+    loading_ = false;
+    updateButtons();
+}
+
+void RowBinder::post()
+{
+    // a date or number still in its editor counts
+    for (const Binding& b : std::as_const(bindings_))
+        if (b.kind == Binding::Date || b.kind == Binding::Double) {
+            auto* edit = static_cast<QLineEdit*>(b.widget);
+            if (edit->isModified())
+                takeText(b);
+        }
+    if (ds_->state() == Dataset::State::Edit || ds_->state() == Dataset::State::Insert)
+        ds_->post();
+    load();
+}
+
+void RowBinder::cancel()
+{
+    ds_->cancel();
+    load();
+}
+
+void RowBinder::refresh()
+{
+    ds_->cancel();
+    ds_->refresh();
+    load();
+}
+
+void RowBinder::insert()
+{
+    if (beforeChange)
+        beforeChange();
+    ds_->append();
+    load();
+}
+
+void RowBinder::edit()
+{
+    if (beforeChange)
+        beforeChange();
+    ds_->edit();
+    load();
+}
+
+bool RowBinder::remove()
+{
+    if (beforeChange)
+        beforeChange();
+    if (!ds_->isOpen() || (ds_->isEmpty() && ds_->state() != Dataset::State::Insert))
+        return false;
+    if (!messages().ask(QStringLiteral("Stergeti inregistrarea?")))
+        return false;
+    ds_->remove();
+    load();
+    return true;
+}
+
+void RowBinder::updateButtons()
+{
+    const bool editing = ds_->state() == Dataset::State::Edit || ds_->state() == Dataset::State::Insert;
+    if (btnPost) {
+        btnPost->setEnabled(editing);
+        btnCancel->setEnabled(editing);
+        btnRefresh->setEnabled(ds_->isOpen());
+    }
+    if (btnInsert) {
+        btnInsert->setEnabled(ds_->isOpen());
+        btnDelete->setEnabled(ds_->isOpen() && (!ds_->isEmpty() || editing));
+        btnEdit->setEnabled(ds_->isOpen() && !editing);
+    }
+}
+
+}  // namespace kwr
