@@ -19,8 +19,10 @@
 #include "admin/transfer/TfrmExportBT.h"
 #include "admin/viewer/TfrmExportTable.h"
 #include "admin/transfer/TfrmImportBT.h"
+#include "admin/users/UserMembers.h"
 #include "admin/users/TfrmUtilizatori.h"
 #include "core/menu/WindowRegistry.h"
+#include "masterdata/MasterWindow.h"
 
 namespace kwr::admin {
 
@@ -47,6 +49,16 @@ void registerWindows()
     r.add("Statistici Useri", [] { return new TfrmUserStat; });
     r.add("Activitate Useri", [] { return new TfrmUserActivity; });
     r.add("Export Data", [] { return new TfrmExportTable; });
+    // windows of the master-data pattern: the two pickers by class name, the
+    // two functions by menu code
+    const std::pair<QString, masterdata::Definition> members[] = {
+        {"Tfrmrol_win", rolWinDefinition()},
+        {"TfrmPartener_si_PL", partenerSiPlDefinition()},
+        {"Utilizatori B2B", utilizatoriB2BDefinition()},
+        {"Personalizare Preluare Documente", personalizareDefinition()},
+    };
+    for (const auto& [code, def] : members)
+        r.add(code, [def] { return new masterdata::MasterWindow(def); });
 }
 
 void declareSettings()

@@ -1,6 +1,7 @@
 #include "TfrmUtilizatori.h"
 
 #include "TfrmAlegEmitent.h"
+#include "core/menu/WindowRegistry.h"
 #include "platform/Application.h"
 #include "platform/Messages.h"
 #include "core/help/HelpLinks.h"
@@ -126,6 +127,9 @@ void TfrmUtilizatori::setUpGrids()
     column("magazie_sursa_default").editor = CellEditor::lookupList(dsMagazie, "magazie", "magazie");
     column("magazie_dest_default").editor = CellEditor::lookupList(dsMagazie, "magazie", "magazie");
     column("functie").editor = CellEditor::lookupList(dsFunctie, "functie", "functie");
+    for (ColumnSpec& c : specs)
+        if (users->pickerFor(dsemitent, c.field))
+            c.editor = CellEditor::ellipsis();
     column("ci_data_elib").editor = CellEditor::date();
     column("data_ins").editor = CellEditor::date();
     for (const char* hidden : {"emitent_corect", "data_export", "data_import"})
@@ -142,6 +146,11 @@ void TfrmUtilizatori::setUpGrids()
     gridDreptOp->setEditor("aplicatie", CellEditor::lookupList(dsAplicatie, "aplicatie", "aplicatie"));
     gridInterzis->setDataset(dsemitent_eu_banca_interzis);
     gridInterzis->setColumnVisible("emitent", false);
+    for (const char* account : {"banca", "cont_banca"})
+        gridInterzis->setEditor(account, CellEditor::ellipsis());
+    for (KwrGrid* picking : {cxGrid1, gridInterzis})
+        connect(picking, &KwrGrid::ellipsisClicked, this,
+                [this, picking](const QString& field) { guarded([&] { pickerButtonClick(picking, field); }); });
     gridParole->setDataset(dsVantorSchimbareParola);
     gridParole->setColumnVisible("emitent", false);
     for (auto b : {KwrGrid::NavButton::Insert, KwrGrid::NavButton::Delete, KwrGrid::NavButton::Edit,
@@ -182,9 +191,33 @@ void TfrmUtilizatori::FormShow()
     applyConfig(true);
 }
 
+bool TfrmUtilizatori::FormCloseQuery()
+{
+    for (KwrGrid* g : {cxGrid1, gridDreptOp, gridInterzis, gridEsuat})
+        g->view()->commitOpenEditor();
+    if (!users->hasPendingEdits())
+        return true;
+    showMessage(QStringLiteral("Apasati Commit sau RollBack.."));
+    return false;
+}
+
 void TfrmUtilizatori::FormClose()
 {
     users->close();
+}
+
+void TfrmUtilizatori::pickerButtonClick(KwrGrid* grid, const QString& column)
+{
+    Dataset* target = grid->dataset();
+    const masterdata::Lookup* cell = users->pickerFor(target, column);
+    if (!cell)
+        return;
+    users->checkPickTarget(target);
+    // the text typed into the cell gives way to the pick
+    grid->view()->commitOpenEditor(false);
+    const std::optional<QSqlRecord> chosen = WindowRegistry::instance().pick(cell->picker);
+    if (chosen)
+        users->applyPick(target, *cell, *chosen);
 }
 
 void TfrmUtilizatori::Button1Click()

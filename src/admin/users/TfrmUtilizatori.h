@@ -56,10 +56,15 @@ public:
     void FormClose() override;
     void Button1Click();
     void Button2Click();
+    // The button of a picker cell of the users grid or of the forbidden
+    // accounts: the picker opens modally; Ok copies its row into the grid's.
+    void pickerButtonClick(KwrGrid* grid, const QString& column);
 
 protected:
     // a row still being edited is never read over
     bool keepsShownState() const override { return hasPendingEdits(); }
+    // nor dropped by closing: the pickers leave their row in edit on purpose
+    bool FormCloseQuery() override;
 
 private:
     void applyConfig(bool showing);

@@ -11,6 +11,40 @@ namespace kwr::admin {
 
 namespace {
 
+using masterdata::Lookup;
+
+Lookup cell(const char* column, const char* picker, QList<std::pair<QString, QString>> copy)
+{
+    return {.columns = {QLatin1String(column)}, .picker = QLatin1String(picker), .copy = std::move(copy)};
+}
+
+// The user row's picker cells: the column, the window and (user field,
+// picker field) pairs.
+const QList<Lookup>& userPickers()
+{
+    static const QList<Lookup> cells{
+        cell("banca_eu_default", "TfrmEu_Banca",
+             {{"banca_eu_default", "banca"}, {"cont_banca_eu_default", "cont_banca"}, {"moneda", "moneda"}}),
+        cell("casa", "TfrmCasa", {{"casa", "casa"}, {"moneda", "moneda"}}),
+        cell("lang", "TfrmLang", {{"lang", "lang"}}),
+        cell("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}}),
+        cell("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
+        cell("loc", "TfrmLoc", {{"loc", "loc"}}),
+        cell("nr_obiect", "TfrmObiect_urm_chelt", {{"nr_obiect", "nr_obiect"}}),
+        cell("rol_win", "Tfrmrol_win", {{"rol_win", "rol_win"}}),
+    };
+    return cells;
+}
+
+// The forbidden account's bank and account both pick an own bank account.
+const Lookup& forbiddenAccountPicker()
+{
+    static const Lookup account{.columns = {"banca", "cont_banca"},
+                                .picker = "TfrmEu_Banca",
+                                .copy = {{"banca", "banca"}, {"cont_banca", "cont_banca"}}};
+    return account;
+}
+
 // An empty and a null password compare equal.
 QString passwordText(const QVariant& v)
 {
@@ -112,10 +146,44 @@ bool Utilizatori::openSecurity()
 
 bool Utilizatori::hasPendingEdits() const
 {
-    for (const Dataset* d : {dsemitent, dsDrept_Op, dsemitent_eu_banca_interzis})
-        if (d->state() == Dataset::State::Edit || d->state() == Dataset::State::Insert)
+    for (const Dataset* d : {dsemitent, dsDrept_Op, dsemitent_eu_banca_interzis, dsVantorEsuat})
+        if (d->isEditing())
             return true;
     return false;
+}
+
+const masterdata::Lookup* Utilizatori::pickerFor(const Dataset* target, const QString& column) const
+{
+    if (target == dsemitent_eu_banca_interzis)
+        return forbiddenAccountPicker().columns.contains(column, Qt::CaseInsensitive) ? &forbiddenAccountPicker()
+                                                                                      : nullptr;
+    if (target != dsemitent)
+        return nullptr;
+    for (const Lookup& l : userPickers())
+        if (l.columns.contains(column, Qt::CaseInsensitive))
+            return &l;
+    return nullptr;
+}
+
+void Utilizatori::checkPickTarget(const Dataset* target)
+{
+    if (target == dsemitent) {
+        if (!dsemitent->isOpen())
+            dsemitent->open();
+        return;
+    }
+    // the forbidden account belongs to the user shown above, stored already
+    if (!dsemitent->isOpen() || dsemitent->recNo() < 0 || dsemitent->state() == Dataset::State::Insert)
+        throw Error(QStringLiteral("Alegeti (si salvati) intai utilizatorul caruia i se interzice contul bancar."));
+}
+
+void Utilizatori::applyPick(Dataset* target, const masterdata::Lookup& cell, const QSqlRecord& chosen)
+{
+    // the record taken at Ok is what is copied: nothing is read again between
+    if (!target->isEditing())
+        target->edit();
+    for (const auto& [ours, theirs] : cell.copy)
+        target->setValue(ours, chosen.value(theirs));
 }
 
 void Utilizatori::grantAllApplications()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "masterdata/MasterDefinition.h"
 #include "platform/Dataset.h"
 
 #include <QObject>
+#include <QSqlRecord>
 #include <memory>
 
 namespace kwr::admin {
@@ -41,8 +43,19 @@ public:
     // With the switch on, opens the password history and failed log-ins;
     // says whether it is on.
     bool openSecurity();
-    // A row of the users or of their rights is being edited or added.
+    // A row of the users or of their details is being edited or added.
     bool hasPendingEdits() const;
+
+    // The cells whose button picks a row in another window (by its registry
+    // key) and copies fields of it into the user row or the forbidden-account
+    // row; none for other columns.
+    const masterdata::Lookup* pickerFor(const Dataset* target, const QString& column) const;
+    // Before a picker opens: the row it will fill can take a pick (a
+    // forbidden account needs a stored user). Throws Error otherwise.
+    void checkPickTarget(const Dataset* target);
+    // Copies the chosen row's fields into the target's current row (a new
+    // row when it has none) and leaves it in edit for the user to save.
+    void applyPick(Dataset* target, const masterdata::Lookup& cell, const QSqlRecord& chosen);
 
     // Grants every application not granted yet to the user selected.
     void grantAllApplications();

@@ -1,0 +1,229 @@
+#include "PickerSuite.h"
+
+#include "admin/users/UserMembers.h"
+#include "core/menu/WindowRegistry.h"
+#include "masterdata/MasterWindow.h"
+#include "platform/grid/KwrGrid.h"
+
+#include <QPushButton>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace kwr;
+using namespace kwr::admin;
+using masterdata::MasterWindow;
+using test::cancelPick;
+using test::pickRow;
+
+namespace {
+
+class PersonalizareTest : public test::PickerSuite<PersonalizareTest> {
+public:
+    static constexpr const char* kTag = "perso";
+
+protected:
+
+    void SetUp() override
+    {
+        PickerSuite::SetUp();
+        // every test starts from the demo rows
+        check->exec(R"(delete from rol_forma_tabela_col;
+insert into rol_forma_tabela_col (rol_win, forma_win, tabela, coloana, vizibil) values
+    ('VANZARI', 'frmFactura', 'doc_poz', 'pret_achizitie', false),
+    ('VANZARI', 'frmFactura', 'doc_poz', 'adaos',          false),
+    ('VANZARI', 'frmFactura', 'doc',     'obs_txt',        true),
+    ('VANZARI', 'frmNir',     'doc_poz', 'pret_achizitie', true),
+    ('DEPOZIT', 'frmNir',     'doc_poz', 'pret_vanzare',   false))");
+    }
+
+    static MasterWindow* window()
+    {
+        return qobject_cast<MasterWindow*>(WindowRegistry::instance().show("Personalizare Preluare Documente"));
+    }
+    static void press(MasterWindow* w, const char* button)
+    {
+        auto* b = w->findChild<QPushButton*>(button);
+        ASSERT_NE(b, nullptr) << button;
+        b->click();
+    }
+    // The rows of a role as "window/table/column=visible", in order.
+    QStringList rows(const QString& role)
+    {
+        QStringList out;
+        QSqlQuery q = check->exec("select forma_win || '/' || tabela || '/' || coloana || '=' || vizibil::text "
+                                  "from rol_forma_tabela_col where rol_win = :r order by 1",
+                                  {{"r", role}});
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+    // No picker may open: one that does is closed and counts as a failure.
+    static void noPickerExpected()
+    {
+        QTimer::singleShot(0, qApp, [] {
+            if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "a picker opened";
+                w->reject();
+            }
+        });
+    }
+};
+
+}  // namespace
+
+// "Copiere Personalizare pentru Alt Rol": the chosen role ends with exactly
+// the current row's role's rows; a copy onto the same role, a missing
+// current row and a failing insert change nothing; the grid is read again
+// in every case.
+TEST_F(PersonalizareTest, ARoleCopyIsWholeOrNothing)
+{
+    check->exec("insert into rol_win values ('GOL', 'Fara randuri')");
+    const QStringList vanzari = rows("VANZARI");
+    ASSERT_EQ(vanzari.size(), 4);
+    ASSERT_EQ(rows("DEPOZIT").size(), 1);
+    MasterWindow* w = window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isModal());
+    Dataset& d = *w->dataset();
+    EXPECT_EQ(d.objectName(), "dsrol_forma_tabela_col");
+
+    // V to R
+    ASSERT_TRUE(d.locate("rol_win", "VANZARI"));
+    pickRow("dsrol_win", "rol_win", "DEPOZIT");
+    press(w, "Button2");
+    EXPECT_EQ(rows("DEPOZIT"), vanzari);
+    EXPECT_EQ(rows("VANZARI"), vanzari);
+    EXPECT_EQ(d.recordCount(), 8) << "the grid shows the copy";
+
+    // Cancel: nothing copied, the grid read again
+    check->exec("insert into rol_forma_tabela_col values ('GOL', 'frmX', 't', 'c', true)");
+    cancelPick();
+    press(w, "Button2");
+    EXPECT_EQ(d.recordCount(), 9);
+    EXPECT_EQ(rows("GOL"), QStringList({"frmX/t/c=true"}));
+    check->exec("delete from rol_forma_tabela_col where rol_win = 'GOL'");
+
+    // onto its own role: refused, the role keeps its rows
+    sink.texts.clear();
+    ASSERT_TRUE(d.locate("rol_win", "VANZARI"));
+    pickRow("dsrol_win", "rol_win", "VANZARI");
+    press(w, "Button2");
+    ASSERT_EQ(sink.texts.size(), 1);
+    EXPECT_TRUE(sink.texts[0].contains("acelasi rol")) << qPrintable(sink.texts[0]);
+    EXPECT_EQ(rows("VANZARI"), vanzari);
+    EXPECT_EQ(d.recordCount(), 8);
+
+    // an insert the server refuses half-way: the target keeps its rows
+    check->exec(R"(create function refuse_copy() returns trigger language plpgsql as $$
+begin if new.coloana = 'obs_txt' then raise exception 'copie refuzata'; end if; return new; end $$;
+create trigger refuse_copy before insert on rol_forma_tabela_col for each row execute function refuse_copy();)");
+    check->exec("insert into rol_forma_tabela_col values ('GOL', 'frmY', 't', 'c', false)");
+    ASSERT_TRUE(d.locate("rol_win", "VANZARI"));
+    sink.texts.clear();
+    pickRow("dsrol_win", "rol_win", "GOL");
+    press(w, "Button2");
+    ASSERT_EQ(sink.texts.size(), 1);
+    EXPECT_TRUE(sink.texts[0].contains("copie refuzata")) << qPrintable(sink.texts[0]);
+    EXPECT_EQ(rows("GOL"), QStringList({"frmY/t/c=false"}));
+    EXPECT_EQ(d.recordCount(), 9);
+    EXPECT_THROW(copyRoleColumns(*dmKWR->pgConn, "VANZARI", "GOL"), DbError);
+    EXPECT_EQ(rows("GOL"), QStringList({"frmY/t/c=false"}));
+    check->exec("drop trigger refuse_copy on rol_forma_tabela_col; drop function refuse_copy()");
+
+    // without a current row there is no role to copy: the picker does not open
+    check->exec("delete from rol_forma_tabela_col");
+    d.requery();
+    ASSERT_TRUE(d.isEmpty());
+    sink.texts.clear();
+    noPickerExpected();
+    press(w, "Button2");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sink.texts.size(), 1);
+    EXPECT_TRUE(sink.texts[0].contains("Alegeti")) << qPrintable(sink.texts[0]);
+    EXPECT_THROW(copyRoleColumns(*dmKWR->pgConn, "", "GOL"), Error);
+    EXPECT_THROW(copyRoleColumns(*dmKWR->pgConn, "GOL", ""), Error);
+    w->close();
+}
+
+// "Duplicare Inregistrare" and the "rol" picker fill a new row that the user
+// saves; on an empty list the picker begins the row.
+TEST_F(PersonalizareTest, RowsAreDuplicatedAndTheirRolePicked)
+{
+    MasterWindow* w = window();
+    Dataset& d = *w->dataset();
+    ASSERT_TRUE(d.locate("coloana", "adaos"));
+    press(w, "Button1");
+    EXPECT_EQ(d.state(), Dataset::State::Insert);
+    EXPECT_EQ(d.text("rol_win"), "VANZARI");
+    EXPECT_EQ(d.text("forma_win"), "frmFactura");
+    d.setValue("coloana", "discount");
+    cancelPick();
+    w->lookupButtonClick("rol_win");
+    EXPECT_EQ(d.text("rol_win"), "VANZARI");
+    pickRow("dsrol_win", "rol_win", "ADMIN");
+    w->lookupButtonClick("rol_win");
+    EXPECT_EQ(d.state(), Dataset::State::Insert);
+    d.post();
+    EXPECT_EQ(rows("ADMIN"), QStringList({"frmFactura/doc_poz/discount=false"}));
+
+    // the same key twice: the server's text, the row kept for correcting
+    press(w, "Button1");
+    try {
+        d.post();
+        ADD_FAILURE() << "a duplicate row saved";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("already exists")) << qPrintable(e.message());
+    }
+    EXPECT_EQ(d.state(), Dataset::State::Insert);
+    d.cancel();
+
+    check->exec("delete from rol_forma_tabela_col");
+    w->hide();
+    w->show();  // read again at showing
+    ASSERT_TRUE(d.isEmpty());
+    pickRow("dsrol_win", "rol_win", "DEPOZIT");
+    w->lookupButtonClick("rol_win");
+    EXPECT_EQ(d.state(), Dataset::State::Insert);
+    EXPECT_EQ(d.text("rol_win"), "DEPOZIT");
+    d.cancel();
+    w->close();
+}
+
+// A role that users or per-role rows still name is not deleted; the
+// refusal says where it is used. An unused role goes.
+TEST_F(PersonalizareTest, ARoleInUseIsNotDeleted)
+{
+    check->exec("insert into rol_win values ('LIBER', null), ('DOAR_RANDURI', null);"
+                "insert into rol_forma_tabela_col values ('DOAR_RANDURI', 'frmZ', 't', 'c', true)");
+    auto* w = qobject_cast<MasterWindow*>(WindowRegistry::instance().show("Tfrmrol_win"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->cxGrid1->column("rol_win").captionText(), "rol");
+    EXPECT_EQ(w->cxGrid1->column("rol_win_den").captionText(), "denumire_rol");
+    Dataset& d = *w->dataset();
+    const struct {
+        const char* role;
+        QStringList says;  // empty: deleted
+    } cases[] = {
+        {"VANZARI", {"utilizatori (ANA)", "Personalizare Preluare Documente: 4"}},
+        {"DOAR_RANDURI", {"Personalizare Preluare Documente: 1"}},
+        {"LIBER", {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(d.locate("rol_win", c.role)) << c.role;
+        if (c.says.isEmpty()) {
+            d.remove();
+        } else {
+            try {
+                d.remove();
+                ADD_FAILURE() << c.role << ": deleted";
+            } catch (const Error& e) {
+                for (const QString& part : c.says)
+                    EXPECT_TRUE(e.message().contains(part)) << c.role << ": " << qPrintable(e.message());
+            }
+        }
+        EXPECT_EQ(check->scalar("select count(*) from rol_win where rol_win = :r", {{"r", c.role}}).toInt(),
+                  c.says.isEmpty() ? 0 : 1)
+            << c.role;
+    }
+    w->close();
+}

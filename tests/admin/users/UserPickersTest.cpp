@@ -1,0 +1,238 @@
+#include "PickerSuite.h"
+
+#include "admin/users/TfrmUtilizatori.h"
+#include "admin/users/Utilizatori.h"
+#include "core/menu/WindowRegistry.h"
+#include "masterdata/MasterWindow.h"
+#include "platform/grid/KwrGrid.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace kwr;
+using namespace kwr::admin;
+using test::cancelPick;
+using test::pickRow;
+
+namespace {
+
+class UserPickersTest : public test::PickerSuite<UserPickersTest> {
+public:
+    static constexpr const char* kTag = "userpick";
+
+protected:
+    static inline bool standIn_ = false;
+
+    static void SetUpTestSuite()
+    {
+        PickerSuite::SetUpTestSuite();
+        // the internal orders come with their own window; until then a
+        // stand-in listing the orders the tests pick
+        standIn_ = !WindowRegistry::instance().has("TfrmCom_int");
+        if (standIn_)
+            WindowRegistry::instance().add("TfrmCom_int", [] {
+                return new masterdata::MasterWindow({
+                    .className = "TfrmCom_int",
+                    .caption = "frmCom_int",
+                    .dataset = "dsCom_int",
+                    .sql = "select v.com_int, 'Atelier 1'::varchar(25) as loc from (values ('CI-ALES'::varchar(25)), "
+                           "('CI-FOARTE-LUNG-2025')) as v(com_int) order by v.com_int",
+                    .guard = masterdata::CloseGuard::None,
+                });
+            });
+    }
+
+    // An order the picker lists, located in Atelier 1.
+    void addOrder(const QString& key)
+    {
+        if (!standIn_)
+            check->exec("insert into com_int (com_int, loc) values (:k, 'Atelier 1')", {{"k", key}});
+    }
+    void addUser(const QString& code)
+    {
+        check->exec("insert into emitent (emitent, operator_parola, da_nu_modif_data_livrare, da_nu_stoc_scad_anul) "
+                    "values (:e, 'x', false, false)",
+                    {{"e", code}});
+    }
+    QVariant stored(const QString& user, const QString& column)
+    {
+        return check->scalar(QString("select %1 from emitent where emitent = :e").arg(column), {{"e", user}});
+    }
+    // As fieldsOf(), from the stored row.
+    QStringList storedFields(const QString& user, const QStringList& fields)
+    {
+        QStringList out;
+        for (const QString& f : fields) {
+            const QVariant v = stored(user, f);
+            out << f + "=" + (v.isNull() ? QStringLiteral("NULL") : v.toString());
+        }
+        return out;
+    }
+};
+
+// One row per value: "field=value", nulls as "field=NULL".
+QStringList fieldsOf(const Dataset& ds, const QStringList& fields)
+{
+    QStringList out;
+    for (const QString& f : fields)
+        out << f + "=" + (ds.isNull(f) ? QStringLiteral("NULL") : ds.text(f));
+    return out;
+}
+
+}  // namespace
+
+// Each picker cell of the users grid: Cancel leaves the row as it was and
+// not in edit; Ok copies the chosen row's fields into it, in edit until
+// the user saves it.
+TEST_F(UserPickersTest, EachPickerCellCopiesTheChosenRowOrNothing)
+{
+    addUser("ALEGERI");
+    addOrder("CI-ALES");
+    TfrmUtilizatori w;
+    w.show();
+    Dataset& d = *w.dsemitent;
+
+    const struct {
+        const char* column;
+        const char* list;
+        const char* key;
+        QVariant value;
+        QList<std::pair<QString, QString>> copied;  // user field, picker field
+    } cells[] = {
+        {"banca_eu_default", "dsEu_banca", "cont_banca", "RO66BACX0000001234567890",
+         {{"banca_eu_default", "banca"}, {"cont_banca_eu_default", "cont_banca"}, {"moneda", "moneda"}}},
+        {"casa", "dsCasa", "casa", "Casa depozit", {{"casa", "casa"}, {"moneda", "moneda"}}},
+        {"lang", "dsLang", "lang", "DE", {{"lang", "lang"}}},
+        {"eu_punct_lucru", "dsEu_punct_lucru", "eu_punct_lucru", "DEPOZIT1", {{"eu_punct_lucru", "eu_punct_lucru"}}},
+        {"com_int", "dsCom_int", "com_int", "CI-ALES", {{"com_int", "com_int"}, {"loc", "loc"}}},
+        {"loc", "dsLoc", "loc", "Producție", {{"loc", "loc"}}},
+        {"nr_obiect", "dsObiect", "nr_obiect", "OB-1", {{"nr_obiect", "nr_obiect"}}},
+        {"rol_win", "dsrol_win", "rol_win", "DEPOZIT", {{"rol_win", "rol_win"}}},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.column);
+        ASSERT_TRUE(d.locate("emitent", "ALEGERI"));
+        QStringList fields;
+        for (const auto& [ours, theirs] : c.copied)
+            fields << ours;
+        const QStringList before = fieldsOf(d, fields);
+
+        cancelPick();
+        w.pickerButtonClick(w.cxGrid1, c.column);
+        EXPECT_EQ(d.state(), Dataset::State::Browse);
+        EXPECT_EQ(fieldsOf(d, fields), before);
+
+        QStringList expected;
+        test::whenPickerShows(c.list, [&](QDialog& p, Dataset& list) {
+            ASSERT_TRUE(list.locate(c.key, c.value));
+            for (const auto& [ours, theirs] : c.copied)
+                expected << ours + "=" + (list.isNull(theirs) ? QStringLiteral("NULL") : list.text(theirs));
+            p.accept();
+        });
+        w.pickerButtonClick(w.cxGrid1, c.column);
+        EXPECT_EQ(d.state(), Dataset::State::Edit);
+        EXPECT_EQ(fieldsOf(d, fields), expected);
+        EXPECT_NE(expected, before) << "the chosen row should differ from the user's";
+        // nothing is written until the user saves
+        EXPECT_EQ(storedFields("ALEGERI", fields), before);
+        d.post();
+        EXPECT_EQ(storedFields("ALEGERI", fields), expected);
+    }
+}
+
+// The cash desk's currency replaces the one the bank account set; an order
+// sets the default location too; a value too long for the user's column is
+// refused by the server with the row kept in edit and nothing written.
+TEST_F(UserPickersTest, LaterPicksOverwriteAndBadValuesStayInEdit)
+{
+    addUser("MONEDE");
+    addOrder("CI-FOARTE-LUNG-2025");
+    TfrmUtilizatori w;
+    w.show();
+    Dataset& d = *w.dsemitent;
+    ASSERT_TRUE(d.locate("emitent", "MONEDE"));
+
+    pickRow("dsEu_banca", "cont_banca", "RO66BACX0000001234567890");
+    w.pickerButtonClick(w.cxGrid1, "banca_eu_default");
+    EXPECT_EQ(d.text("moneda"), "EUR");
+    pickRow("dsCasa", "casa", "Casa sediu");
+    w.pickerButtonClick(w.cxGrid1, "casa");
+    EXPECT_EQ(d.text("moneda"), "Lei");
+    EXPECT_EQ(d.text("banca_eu_default"), "Banca Transilvania");
+    d.post();
+    EXPECT_EQ(stored("MONEDE", "moneda").toString(), "Lei");
+
+    // the order's key is longer than the user's column takes
+    pickRow("dsCom_int", "com_int", "CI-FOARTE-LUNG-2025");
+    w.pickerButtonClick(w.cxGrid1, "com_int");
+    EXPECT_EQ(d.text("loc"), "Atelier 1");
+    try {
+        d.post();
+        ADD_FAILURE() << "a 19-character order saved";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("character varying(12)")) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains("com_int")) << qPrintable(e.message());
+    }
+    EXPECT_EQ(d.state(), Dataset::State::Edit);
+    EXPECT_TRUE(stored("MONEDE", "com_int").isNull());
+    EXPECT_TRUE(stored("MONEDE", "loc").isNull());
+
+    // closing now would drop the row: refused until it is saved or cancelled
+    sink.texts.clear();
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(sink.texts, QStringList({"Apasati Commit sau RollBack.."}));
+    EXPECT_TRUE(d.isOpen());
+    d.cancel();
+    EXPECT_TRUE(w.close());
+}
+
+// A forbidden account picked for a user with none begins that user's row;
+// picking on an existing row replaces its account; a new user not saved
+// yet gets none; an edited forbidden row keeps the window open.
+TEST_F(UserPickersTest, ForbiddenAccountsArePickedForTheUserShown)
+{
+    addUser("FARACONT");
+    TfrmUtilizatori w;
+    w.show();
+    Dataset& d = *w.dsemitent;
+    Dataset& f = *w.dsemitent_eu_banca_interzis;
+    ASSERT_TRUE(d.locate("emitent", "FARACONT"));
+    ASSERT_TRUE(f.isEmpty());
+
+    cancelPick();
+    w.pickerButtonClick(w.gridInterzis, "banca");
+    EXPECT_EQ(f.state(), Dataset::State::Browse);
+    EXPECT_TRUE(f.isEmpty());
+
+    pickRow("dsEu_banca", "cont_banca", "RO09BCYP0000001234567890");
+    w.pickerButtonClick(w.gridInterzis, "banca");
+    EXPECT_EQ(f.state(), Dataset::State::Insert);
+    EXPECT_EQ(fieldsOf(f, {"emitent", "banca", "cont_banca"}),
+              QStringList({"emitent=FARACONT", "banca=BCR", "cont_banca=RO09BCYP0000001234567890"}));
+    sink.texts.clear();
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(sink.texts, QStringList({"Apasati Commit sau RollBack.."}));
+    f.post();
+
+    pickRow("dsEu_banca", "cont_banca", "RO49AAAA1B31007593840000");
+    w.pickerButtonClick(w.gridInterzis, "cont_banca");
+    EXPECT_EQ(f.state(), Dataset::State::Edit);
+    f.post();
+    QSqlQuery q = check->exec("select banca || '/' || cont_banca from emitent_eu_banca_interzis where emitent = 'FARACONT'");
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString();
+    EXPECT_EQ(rows, QStringList({"Banca Transilvania/RO49AAAA1B31007593840000"}));
+
+    // a user being added has no forbidden accounts yet: the picker does not open
+    d.append();
+    sink.texts.clear();
+    w.cxGrid1->setFocus();
+    guarded([&] { w.pickerButtonClick(w.gridInterzis, "banca"); });
+    ASSERT_EQ(sink.texts.size(), 1);
+    EXPECT_TRUE(sink.texts[0].contains("utilizatorul")) << qPrintable(sink.texts[0]);
+    EXPECT_EQ(f.state(), Dataset::State::Browse);
+    d.cancel();
+    EXPECT_TRUE(w.close());
+}
