@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,10 @@ inline void whenPickerShows(const QString& dataset, std::function<void(QDialog&,
             w->reject();
             return;
         }
+        // a list that stays empty until searched is searched first, as a user would
+        if (!ds->isOpen())
+            if (auto* search = w->findChild<QPushButton*>(QStringLiteral("btnCauta")))
+                search->click();
         inside(*w, *ds);
         if (w->isVisible()) {
             if (ds->isEditing())
@@ -65,8 +70,9 @@ inline void whenPickerShows(const QString& dataset, std::function<void(QDialog&,
 inline void pickRow(const QString& dataset, const QString& field, const QVariant& value)
 {
     whenPickerShows(dataset, [field, value](QDialog& w, Dataset& ds) {
-        if (!ds.locate(field, value)) {
+        if (!ds.isOpen() || !ds.locate(field, value)) {
             ADD_FAILURE() << "no row " << qPrintable(field) << " = " << qPrintable(value.toString());
+            w.reject();
             return;
         }
         w.accept();

@@ -21,32 +21,16 @@ public:
     static constexpr const char* kTag = "userpick";
 
 protected:
-    static inline bool standIn_ = false;
-
     static void SetUpTestSuite()
     {
         PickerSuite::SetUpTestSuite();
-        // the internal orders come with their own window; until then a
-        // stand-in listing the orders the tests pick
-        standIn_ = !WindowRegistry::instance().has("TfrmCom_int");
-        if (standIn_)
-            WindowRegistry::instance().add("TfrmCom_int", [] {
-                return new masterdata::MasterWindow({
-                    .className = "TfrmCom_int",
-                    .caption = "frmCom_int",
-                    .dataset = "dsCom_int",
-                    .sql = "select v.com_int, 'Atelier 1'::varchar(25) as loc from (values ('CI-ALES'::varchar(25)), "
-                           "('CI-FOARTE-LUNG-2025')) as v(com_int) order by v.com_int",
-                    .guard = masterdata::CloseGuard::None,
-                });
-            });
+        ASSERT_TRUE(WindowRegistry::instance().has("TfrmCom_int"));
     }
 
     // An order the picker lists, located in Atelier 1.
     void addOrder(const QString& key)
     {
-        if (!standIn_)
-            check->exec("insert into com_int (com_int, loc) values (:k, 'Atelier 1')", {{"k", key}});
+        check->exec("insert into com_int (com_int, loc) values (:k, 'Atelier 1')", {{"k", key}});
     }
     void addUser(const QString& code)
     {
