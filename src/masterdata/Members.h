@@ -26,8 +26,8 @@ void warnOnInvalidIban(Dataset& ds);
 // the note is notePrefix, the date as dd.MM.yyyy, the flag and the amount.
 void auditTurnover(Dataset& d, const QString& action, const QString& notePrefix = {});
 
-// The pickers that other windows of the system provide; until they exist a
-// lookup naming them says so when its button is pressed.
-inline const QStringList kPendingPickers{QStringLiteral("TfrmPartener")};
+// Pickers that are windows of their own rather than member definitions (the
+// partner list with its search): lookups reach them through the registry.
+inline const QStringList kOwnWindowPickers{QStringLiteral("TfrmPartener")};
 
 }  // namespace kwr::masterdata

@@ -104,7 +104,7 @@ TEST_F(MasterDataTest, EveryDefinitionResolvesAgainstTheDatabase)
     };
     ASSERT_EQ(definitions().size(), 59);
     QSet<QString> names;
-    QStringList pending;  // lookups whose pickers other windows of the system bring
+    QStringList ownWindow;  // lookups whose pickers are windows of their own
     for (const Definition& d : definitions()) {
         SCOPED_TRACE(d.className.toStdString());
         EXPECT_FALSE(names.contains(d.className));
@@ -133,8 +133,8 @@ TEST_F(MasterDataTest, EveryDefinitionResolvesAgainstTheDatabase)
         }
         for (const Lookup& l : d.lookups) {
             const Definition* picker = definition(l.picker);
-            if (!picker && kPendingPickers.contains(l.picker)) {
-                pending << d.className + "." + l.columns.first();
+            if (!picker && kOwnWindowPickers.contains(l.picker)) {
+                ownWindow << d.className + "." + l.columns.first();
                 continue;
             }
             ASSERT_NE(picker, nullptr) << l.picker.toStdString();
@@ -171,8 +171,8 @@ TEST_F(MasterDataTest, EveryDefinitionResolvesAgainstTheDatabase)
         w->close();
         EXPECT_FALSE(w->isVisible());
     }
-    pending.sort();
-    EXPECT_EQ(pending, QStringList({"TfrmCom_int.partener", "TfrmEu_Banca.partener_dividende",
+    ownWindow.sort();
+    EXPECT_EQ(ownWindow, QStringList({"TfrmCom_int.partener", "TfrmEu_Banca.partener_dividende",
                                     "TfrmObiect_urm_chelt.partener", "TfrmPartener_punct_lucru.partener"}));
 }
 
