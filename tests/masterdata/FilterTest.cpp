@@ -68,14 +68,14 @@ protected:
     {
         shown.clear();
         setPickerShow([this, s](MultiSelectList& l) {
-            shown << l.spec().className;
-            const auto it = s.find(l.spec().kind);
+            shown << l.setup().className;
+            const auto it = s.find(l.setup().kind);
             if (it == s.end() || !it->second)
                 return false;
             for (const QString& k : *it->second)
                 EXPECT_TRUE(l.setTicked(k)) << k.toStdString();
             l.accept();
-            accepted[l.spec().kind] = {l.vPartener, l.vGrPartener};
+            accepted[l.setup().kind] = {l.vPartener, l.vGrPartener};
             return true;
         });
     }

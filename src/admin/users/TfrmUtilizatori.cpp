@@ -116,25 +116,25 @@ void TfrmUtilizatori::setUpGrids()
                        "da_nu_fact_ci_rosu", "tel_fix", "tel_mobil", "rol_web", "rol_win", "discontinued",
                        "web_theme", "da_nu_modif_data_livrare", "vede_pret_stoc", "da_nu_stoc_scad_anul"};
     // password columns are masked by their definitions' rule
-    QList<ColumnSpec> specs;
+    QList<ColumnSpec> columnDefs;
     for (const QString& f : columns)
-        specs << ColumnSpec{.field = f};
-    auto column = [&specs](const char* field) -> ColumnSpec& {
-        return *std::find_if(specs.begin(), specs.end(), [&](const ColumnSpec& c) { return c.field == field; });
+        columnDefs << ColumnSpec{.field = f};
+    auto column = [&columnDefs](const char* field) -> ColumnSpec& {
+        return *std::find_if(columnDefs.begin(), columnDefs.end(), [&](const ColumnSpec& c) { return c.field == field; });
     };
     column("da_nu_modif_data_livrare").caption = "ModifDataLivrare";
     column("vede_pret_stoc").caption = "VedePretStoc";
     column("magazie_sursa_default").editor = CellEditor::lookupList(dsMagazie, "magazie", "magazie");
     column("magazie_dest_default").editor = CellEditor::lookupList(dsMagazie, "magazie", "magazie");
     column("functie").editor = CellEditor::lookupList(dsFunctie, "functie", "functie");
-    for (ColumnSpec& c : specs)
+    for (ColumnSpec& c : columnDefs)
         if (users->pickerFor(dsemitent, c.field))
             c.editor = CellEditor::ellipsis();
     column("ci_data_elib").editor = CellEditor::date();
     column("data_ins").editor = CellEditor::date();
     for (const char* hidden : {"emitent_corect", "data_export", "data_import"})
-        specs << ColumnSpec{.field = hidden, .visible = false};
-    g->setColumns(specs);
+        columnDefs << ColumnSpec{.field = hidden, .visible = false};
+    g->setColumns(columnDefs);
     g->applyStyleSheet("StandardKWR");
     // the active users that have a password; the user may lift either condition
     g->addEqualCondition("discontinued", false);

@@ -10,7 +10,7 @@ namespace kwr::masterdata {
 
 namespace {
 
-QList<PickerSpec> makeSpecs()
+QList<PickerSetup> makeSetups()
 {
     return {
         {.kind = PickerKind::Partner,
@@ -92,21 +92,21 @@ PickerShow& pickerShow()
 
 }  // namespace
 
-const PickerSpec& pickerSpec(PickerKind kind)
+const PickerSetup& pickerSetup(PickerKind kind)
 {
-    static const QList<PickerSpec> specs = makeSpecs();
-    for (const PickerSpec& s : specs)
+    static const QList<PickerSetup> setups = makeSetups();
+    for (const PickerSetup& s : setups)
         if (s.kind == kind)
             return s;
-    return specs.first();
+    return setups.first();
 }
 
 MultiSelectList::MultiSelectList(PickerKind kind, Connection* connection, QObject* parent)
-    : QObject(parent), spec_(pickerSpec(kind)), conn_(connection), list_(new Dataset(connection, {}, this))
+    : QObject(parent), setup_(pickerSetup(kind)), conn_(connection), list_(new Dataset(connection, {}, this))
 {
     list_->setObjectName(QStringLiteral("dsListare"));
     // CREATE TABLE AS makes no primary key
-    list_->setKeyFields({spec_.key});
+    list_->setKeyFields({setup_.key});
 }
 
 MultiSelectList::~MultiSelectList()
@@ -118,7 +118,7 @@ MultiSelectList::~MultiSelectList()
 QString MultiSelectList::qualifiedTable() const
 {
     // a TEMP list never reaches a plain table of the same name
-    return spec_.shared ? spec_.table : QStringLiteral("pg_temp.") + spec_.table;
+    return setup_.shared ? setup_.table : QStringLiteral("pg_temp.") + setup_.table;
 }
 
 void MultiSelectList::prepare(const PickerShowing& showing)
@@ -130,22 +130,22 @@ void MultiSelectList::prepare(const PickerShowing& showing)
     vPartener.clear();
     vGrPartener.clear();
     vGrupaPartener.clear();
-    if (spec_.shared && !lock_) {
-        lock_ = AdvisoryLock::tryTake(*conn_, AdvisoryKey::named(spec_.table));
+    if (setup_.shared && !lock_) {
+        lock_ = AdvisoryLock::tryTake(*conn_, AdvisoryKey::named(setup_.table));
         if (!lock_)
             throw Error(QStringLiteral("Lista %1 este folosita acum de alt utilizator pentru un raport. "
                                        "Incercati din nou dupa ce acesta termina.")
-                            .arg(spec_.table));
+                            .arg(setup_.table));
     }
     try {
         conn_->exec(QStringLiteral("drop table if exists ") + qualifiedTable());
         prepared_ = false;
-        const QString source = showing.source.isEmpty() ? spec_.source : showing.source;
+        const QString source = showing.source.isEmpty() ? setup_.source : showing.source;
         conn_->exec(QStringLiteral("create %1table %2  as %3")
-                        .arg(spec_.shared ? QString() : QStringLiteral("temp "), spec_.table, source));
+                        .arg(setup_.shared ? QString() : QStringLiteral("temp "), setup_.table, source));
         prepared_ = true;
-        list_->setUpdateTable(spec_.table);
-        list_->setSql(showing.list.isEmpty() ? spec_.list : showing.list);
+        list_->setUpdateTable(setup_.table);
+        list_->setSql(showing.list.isEmpty() ? setup_.list : showing.list);
         list_->open();
     } catch (...) {
         drop();
@@ -157,7 +157,7 @@ bool MultiSelectList::setTicked(const QString& key, bool on)
 {
     if (list_->isEditing())
         list_->post();
-    if (!list_->locate(spec_.key, key))
+    if (!list_->locate(setup_.key, key))
         return false;
     list_->edit();
     list_->setValue(QStringLiteral("da_nu_listare"), on);
@@ -170,10 +170,10 @@ void MultiSelectList::selectMultiple(const QString& text)
     if (list_->isEditing())
         list_->post();
     conn_->exec(QStringLiteral("update  %1 set da_nu_listare=true where %2 ilike :partener_select")
-                    .arg(spec_.table, spec_.key),
+                    .arg(setup_.table, setup_.key),
                 {{QStringLiteral("partener_select"), text + QLatin1Char('%')}});
     list_->close();
-    list_->setSql(QStringLiteral("select * from  %1 where da_nu_listare").arg(spec_.table));
+    list_->setSql(QStringLiteral("select * from  %1 where da_nu_listare").arg(setup_.table));
     list_->open();
 }
 
@@ -182,7 +182,7 @@ QString MultiSelectList::aggregate(const QString& column) const
     const QVariant v = conn_->scalar(
         QStringLiteral("select string_agg(quote_literal(%1), ',') from (select %1 from %2 where da_nu_listare "
                        "order by %1) as %2")
-            .arg(column, spec_.table));
+            .arg(column, setup_.table));
     return v.isNull() ? QString() : v.toString();
 }
 
@@ -197,12 +197,12 @@ void MultiSelectList::accept()
     vGrupaPartener.clear();
     // the result is the ticks, whatever row is current
     QSqlQuery q = conn_->exec(QStringLiteral("select %1 from %2 where da_nu_listare order by %1")
-                                  .arg(spec_.key, spec_.table));
+                                  .arg(setup_.key, setup_.table));
     while (q.next())
         keys_ << q.value(0).toString();
-    if (spec_.kind == PickerKind::Partner) {
+    if (setup_.kind == PickerKind::Partner) {
         vPartener = aggregate(QStringLiteral("partener"));
-    } else if (spec_.kind == PickerKind::PartnerGroup) {
+    } else if (setup_.kind == PickerKind::PartnerGroup) {
         vGrPartener = aggregate(QStringLiteral("gr_partener"));
         vGrupaPartener = aggregate(QStringLiteral("grupa_partener"));
         QSqlQuery n = conn_->exec(QStringLiteral(
@@ -221,7 +221,7 @@ void MultiSelectList::drop()
     } catch (...) {
     }
     try {
-        if (conn_ && prepared_ && (!spec_.shared || lock_))
+        if (conn_ && prepared_ && (!setup_.shared || lock_))
             conn_->exec(QStringLiteral("drop table if exists ") + qualifiedTable());
     } catch (...) {
         // a session that is gone took its TEMP table with it

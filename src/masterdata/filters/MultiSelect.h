@@ -18,7 +18,7 @@ class TfrmMultiSelect;
 enum class PickerKind { Partner, PartnerGroup, Location, Article, ArticleGroup, Agent };
 
 // What one multi-select list is: its scratch table and the window over it.
-struct PickerSpec {
+struct PickerSetup {
     PickerKind kind;
     QString className;  // "TfrmPartener_select"
     QString caption;
@@ -39,7 +39,7 @@ struct PickerSpec {
     QString style = QStringLiteral("StandardKWR");
 };
 
-const PickerSpec& pickerSpec(PickerKind kind);
+const PickerSetup& pickerSetup(PickerKind kind);
 
 // The statements of one showing; empty ones are the picker's own.
 struct PickerShowing {
@@ -55,7 +55,7 @@ public:
     MultiSelectList(PickerKind kind, Connection* connection, QObject* parent = nullptr);
     ~MultiSelectList() override;
 
-    const PickerSpec& spec() const { return spec_; }
+    const PickerSetup& setup() const { return setup_; }
     Connection* connection() const { return conn_.data(); }
     Dataset* list() const { return list_; }
 
@@ -96,7 +96,7 @@ private:
     QString qualifiedTable() const;
     QString aggregate(const QString& column) const;
 
-    PickerSpec spec_;
+    PickerSetup setup_;
     QPointer<Connection> conn_;  // the data module's: it may go first
     Dataset* list_;
     std::optional<AdvisoryLock> lock_;

@@ -14,25 +14,25 @@ namespace kwr::masterdata {
 
 TfrmMultiSelect::TfrmMultiSelect(MultiSelectList* list, QWidget* parent) : KwrWindow(parent), list_(list)
 {
-    const PickerSpec& spec = list->spec();
-    setObjectName(spec.className);
-    setWindowTitle(spec.caption);
-    setTranslatedOnActivation(spec.translated);
+    const PickerSetup& setup = list->setup();
+    setObjectName(setup.className);
+    setWindowTitle(setup.caption);
+    setTranslatedOnActivation(setup.translated);
     setModal(true);
 
     auto* lay = new QVBoxLayout(this);
-    if (!spec.searchItems.isEmpty()) {
+    if (!setup.searchItems.isEmpty()) {
         auto* row = new QHBoxLayout;
         cxComboBox1 = new QComboBox(this);
         cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-        cxComboBox1->addItems(spec.searchItems);
+        cxComboBox1->addItems(setup.searchItems);
         row->addWidget(cxComboBox1);
         cxTextEdit1 = new QLineEdit(this);
         cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
         row->addWidget(cxTextEdit1, 1);
         connect(cxTextEdit1, &QLineEdit::textChanged, this, [this] { cxTextEdit1PropertiesChange(); });
         connect(cxComboBox1, &QComboBox::currentIndexChanged, this, [this] { cxTextEdit1PropertiesChange(); });
-        if (spec.multipleButton) {
+        if (setup.multipleButton) {
             btnSelectieMultipla = new QPushButton(QStringLiteral("Selectie multipla"), this);
             btnSelectieMultipla->setObjectName(QStringLiteral("btnSelectieMultipla"));
             connect(btnSelectieMultipla, &QPushButton::clicked, this,
@@ -45,9 +45,9 @@ TfrmMultiSelect::TfrmMultiSelect(MultiSelectList* list, QWidget* parent) : KwrWi
     cxGrid1 = new KwrGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setDataset(list->list());
-    cxGrid1->applyStyleSheet(spec.style);
+    cxGrid1->applyStyleSheet(setup.style);
     cxGrid1->setColumn({.field = QStringLiteral("da_nu_listare"), .editor = CellEditor::check()});
-    cxGrid1->setFilterRowVisible(spec.kind == PickerKind::Partner);
+    cxGrid1->setFilterRowVisible(setup.kind == PickerKind::Partner);
     // rows are ticked, never added or removed
     cxGrid1->setNavigatorButtonVisible(KwrGrid::NavButton::Insert, false);
     cxGrid1->setNavigatorButtonVisible(KwrGrid::NavButton::Delete, false);
@@ -57,12 +57,12 @@ TfrmMultiSelect::TfrmMultiSelect(MultiSelectList* list, QWidget* parent) : KwrWi
     buttons->addStretch(1);
     btnAccepta = new QPushButton(QStringLiteral("Accepta"), this);
     btnAccepta->setObjectName(QStringLiteral("btnAccepta"));
-    btnAccepta->setDefault(spec.acceptDefault);
-    btnAccepta->setAutoDefault(spec.acceptDefault);
+    btnAccepta->setDefault(setup.acceptDefault);
+    btnAccepta->setAutoDefault(setup.acceptDefault);
     connect(btnAccepta, &QPushButton::clicked, this, [this] { guarded([this] { btnAcceptaClick(); }); });
     buttons->addWidget(btnAccepta);
     lay->addLayout(buttons);
-    resize(spec.size);
+    resize(setup.size);
 }
 
 void TfrmMultiSelect::FormShow()
@@ -80,8 +80,8 @@ void TfrmMultiSelect::cxTextEdit1PropertiesChange()
 {
     if (!cxTextEdit1)
         return;
-    const PickerSpec& spec = list_->spec();
-    const QString column = spec.searchColumns.value(cxComboBox1 ? cxComboBox1->currentIndex() : 0);
+    const PickerSetup& setup = list_->setup();
+    const QString column = setup.searchColumns.value(cxComboBox1 ? cxComboBox1->currentIndex() : 0);
     try {
         filterId_ = cxGrid1->replaceCondition(filterId_, MasterData::textFilter(column, cxTextEdit1->text().trimmed()));
     } catch (...) {
