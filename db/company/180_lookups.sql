@@ -227,16 +227,3 @@ BEGIN
     RETURN v_count;
 END;
 $$;
-
--- The partner's VAT-on-collection check against the own data; the card only
--- calls it. A site's own version replaces this one.
-DO $$
-BEGIN
-    IF to_regproc('o_partener_aplic_tva_la_incas_mf_kwr') IS NULL THEN
-        CREATE FUNCTION o_partener_aplic_tva_la_incas_mf_kwr(pcodcci text)
-        RETURNS boolean
-        LANGUAGE sql STABLE
-        AS 'SELECT true';
-    END IF;
-END
-$$;

@@ -3,6 +3,7 @@
 #include "AnafLookup.h"
 #include "core/help/HelpLinks.h"
 #include "core/window/KwrWindow.h"
+#include "masterdata/MasterDataWindows.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"
 
@@ -244,7 +245,7 @@ void PartnerCardLookups::KWRClick(const std::function<bool()>& fiscalCodeValid,
         if (fiscalCodeValid && !fiscalCodeValid())
             return;
         Connection& c = *card_.connection();
-        if (!c.scalar(QStringLiteral("select exists(select 1 from eu_cifra_afaceri)")).toBool()) {
+        if (!vatOnCollection(c)) {  // no turnover history
             showMessage(QStringLiteral("Atentie, eu_cifra_afaceri necompletata!"));
             return;
         }
