@@ -9,9 +9,9 @@
 #include "BenchKit.h"
 #include "admin/backup/BackupRestore.h"
 #include "core/RunTime.h"
-#include "platform/Connection.h"
-#include "platform/Messages.h"
-#include "platform/SqlText.h"
+#include "data/Connection.h"
+#include "data/Messages.h"
+#include "data/SqlText.h"
 
 #include <QCoreApplication>
 #include <QDir>

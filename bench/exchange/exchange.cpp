@@ -16,8 +16,8 @@
 #include "BenchKit.h"
 #include "admin/exchange/WorkPointExport.h"
 #include "admin/exchange/WorkPointImport.h"
-#include "platform/Connection.h"
-#include "platform/SqlText.h"
+#include "data/Connection.h"
+#include "data/SqlText.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -12,9 +12,9 @@
 // usage: kwr-bench-export [rows] [runs]   (default 1000000 and 3; database: KWR_PG_PORT,
 //        default 54321, KWR_BENCH_DATABASE, default kwr1; the table
 //        bench_export is created there when missing)
-#include "platform/Connection.h"
-#include "platform/export/Exporters.h"
-#include "platform/export/SqlExportSource.h"
+#include "data/Connection.h"
+#include "data/export/Exporters.h"
+#include "data/export/SqlExportSource.h"
 
 #include <QCoreApplication>
 #include <QDir>

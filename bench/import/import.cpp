@@ -12,7 +12,7 @@
 
 #include "BenchKit.h"
 #include "admin/imports/ImportArticoleDinExcel.h"
-#include "platform/workbook/Workbook.h"
+#include "data/workbook/Workbook.h"
 
 #include <QCoreApplication>
 #include <QDate>

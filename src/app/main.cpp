@@ -8,9 +8,9 @@
 #include "core/menu/TfrmMenuSystem.h"
 #include "integrations/IntegrationSettings.h"
 #include "platform/Application.h"
-#include "platform/InstanceLock.h"
-#include "platform/Messages.h"
-#include "platform/Settings.h"
+#include "data/InstanceLock.h"
+#include "data/Messages.h"
+#include "data/Settings.h"
 
 #include <QElapsedTimer>
 #include <QEvent>

@@ -7,7 +7,7 @@
 #include "masterdata/MasterDataWindows.h"
 #include "core/CoreSettings.h"
 #include "integrations/IntegrationSettings.h"
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "CoreSettings.h"
 
-#include "platform/AppPaths.h"
-#include "platform/Settings.h"
+#include "data/AppPaths.h"
+#include "data/Settings.h"
 
 namespace kwr {
 

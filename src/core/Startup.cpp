@@ -3,8 +3,8 @@
 #include "RunTime.h"
 #include "TdmKWR.h"
 #include "menu/MenuTree.h"
-#include "platform/Error.h"
-#include "platform/Settings.h"
+#include "data/Error.h"
+#include "data/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/Odbc.h"
+#include "data/Odbc.h"
 
 namespace kwr {
 

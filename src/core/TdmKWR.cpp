@@ -1,8 +1,8 @@
 #include "TdmKWR.h"
 
 #include "RunTime.h"
-#include "platform/Odbc.h"
-#include "platform/Settings.h"
+#include "data/Odbc.h"
+#include "data/Settings.h"
 
 namespace kwr {
 

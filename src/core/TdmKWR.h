@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MenuPath.h"
-#include "platform/Dataset.h"
+#include "data/Dataset.h"
 
 #include <QObject>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
-#include "platform/Connection.h"
-#include "platform/Settings.h"
+#include "data/Connection.h"
+#include "data/Settings.h"
 
 namespace kwr::integrations {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/net/HttpClient.h"
-#include "platform/net/SoapClient.h"
+#include "data/net/HttpClient.h"
+#include "data/net/SoapClient.h"
 
 #include <QDate>
 #include <QString>

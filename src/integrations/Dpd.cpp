@@ -2,9 +2,9 @@
 
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
-#include "platform/Connection.h"
-#include "platform/Messages.h"
-#include "platform/net/OrderedJson.h"
+#include "data/Connection.h"
+#include "data/Messages.h"
+#include "data/net/OrderedJson.h"
 
 namespace kwr::integrations {
 

@@ -2,9 +2,9 @@
 
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
-#include "platform/Connection.h"
-#include "platform/Messages.h"
-#include "platform/Settings.h"
+#include "data/Connection.h"
+#include "data/Messages.h"
+#include "data/Settings.h"
 
 #include <QDateTime>
 #include <QStringDecoder>

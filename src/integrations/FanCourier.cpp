@@ -2,10 +2,10 @@
 
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
-#include "platform/Connection.h"
-#include "platform/Messages.h"
-#include "platform/Settings.h"
-#include "platform/workbook/WorkbookFormats.h"
+#include "data/Connection.h"
+#include "data/Messages.h"
+#include "data/Settings.h"
+#include "data/workbook/WorkbookFormats.h"
 
 #include <QDateTime>
 #include <QFileInfo>

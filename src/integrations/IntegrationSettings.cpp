@@ -1,6 +1,6 @@
 #include "IntegrationSettings.h"
 
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 namespace kwr::integrations {
 

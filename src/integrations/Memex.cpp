@@ -2,7 +2,7 @@
 
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "soap/api.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "core/RunTime.h"
 #include "platform/Seams.h"
-#include "platform/net/OrderedJson.h"
+#include "data/net/OrderedJson.h"
 
 namespace kwr::integrations {
 

@@ -4,8 +4,8 @@
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
 #include "integrations/soap/VDNP_WS.h"
-#include "platform/Messages.h"
-#include "platform/SqlText.h"
+#include "data/Messages.h"
+#include "data/SqlText.h"
 
 #include <QRegularExpression>
 #include <array>

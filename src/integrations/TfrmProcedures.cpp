@@ -2,9 +2,9 @@
 
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
-#include "platform/AppPaths.h"
+#include "data/AppPaths.h"
 #include "platform/Seams.h"
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 #include "integrations/Couriers.h"
 #include "integrations/soap/Dcs3.h"
 #include "integrations/soap/KwrWebReportService.h"
-#include "platform/net/SftpClient.h"
-#include "platform/net/SoapClient.h"
+#include "data/net/SftpClient.h"
+#include "data/net/SoapClient.h"
 
 #include <QDate>
 #include <QDomDocument>

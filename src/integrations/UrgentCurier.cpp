@@ -1,7 +1,7 @@
 #include "TfrmProcedures.h"
 
 #include "core/RunTime.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "soap/IntegrationService.h"
 
 namespace kwr::integrations {

@@ -3,7 +3,7 @@
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
 #include "core/proc/TfrmProcedures.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 
 namespace kwr::masterdata {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MasterDefinition.h"
-#include "platform/Dataset.h"
+#include "data/Dataset.h"
 
 #include <QObject>
 #include <QSqlRecord>

@@ -11,7 +11,7 @@
 #include "partner/TfrmPartenerForma.h"
 #include "partner/details/PartnerFlagTools.h"
 #include "partner/details/PartnerStatements.h"
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 namespace kwr::masterdata {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MasterDefinition.h"
-#include "platform/Connection.h"
+#include "data/Connection.h"
 
 #include <QList>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/window/Pickable.h"
-#include "platform/grid/ColumnSpec.h"
+#include "data/grid/ColumnSpec.h"
 
 #include <QKeyEvent>
 #include <QString>

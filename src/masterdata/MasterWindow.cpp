@@ -2,7 +2,7 @@
 
 #include "core/menu/WindowRegistry.h"
 #include "core/report/GridReport.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/grid/KwrGrid.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include <QFontMetrics>
 
-#include "Error.h"
+#include "data/Error.h"
 
 #include <QMessageBox>
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Messages.h"
+#include "data/Messages.h"
 
 #include <QApplication>
 #include <functional>

@@ -6,7 +6,7 @@
 //   kwr-xls-reader [--memory-mb N] [--cpu-seconds N] FILE          summary
 //   kwr-xls-reader [--memory-mb N] [--cpu-seconds N] FILE SHEET    one sheet
 
-#include "platform/workbook/XlsStream.h"
+#include "data/workbook/XlsStream.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "core/RunTime.h"
 #include "core/Startup.h"
 #include "core/TdmKWR.h"
-#include "platform/Settings.h"
+#include "data/Settings.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
 

@@ -2,8 +2,8 @@
 #include "masterdata/lookups/AnafLookup.h"
 #include "masterdata/lookups/LookupProc.h"
 #include "masterdata/lookups/PartnerCardLookups.h"
-#include "platform/AdvisoryLock.h"
-#include "platform/net/RemoteFaults.h"
+#include "data/AdvisoryLock.h"
+#include "data/net/RemoteFaults.h"
 #include "support/ConsoleSuite.h"
 #include "support/FakeLookups.h"
 

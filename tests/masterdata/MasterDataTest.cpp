@@ -4,7 +4,7 @@
 #include "masterdata/MasterDataWindows.h"
 #include "masterdata/MasterWindow.h"
 #include "masterdata/Members.h"
-#include "platform/Settings.h"
+#include "data/Settings.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"
 #include "support/FakeHttpServer.h"

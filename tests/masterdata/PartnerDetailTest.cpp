@@ -9,7 +9,7 @@
 #include "masterdata/partner/details/PartnerFlagTools.h"
 #include "masterdata/partner/details/PartnerPanels.h"
 #include "masterdata/partner/details/PartnerStatements.h"
-#include "platform/Settings.h"
+#include "data/Settings.h"
 #include "platform/grid/ClientGridModel.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"

@@ -3,7 +3,7 @@
 #include "masterdata/partner/TfrmPartener.h"
 #include "masterdata/partner/TfrmPartenerExportDate.h"
 #include "platform/Seams.h"
-#include "platform/workbook/Workbook.h"
+#include "data/workbook/Workbook.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"
 

@@ -1,4 +1,4 @@
-#include "platform/AdvisoryLock.h"
+#include "data/AdvisoryLock.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
 

@@ -1,4 +1,4 @@
-#include "platform/AppPaths.h"
+#include "data/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

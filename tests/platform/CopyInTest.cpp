@@ -1,4 +1,4 @@
-#include "platform/workbook/CopyIn.h"
+#include "data/workbook/CopyIn.h"
 #include "support/TestDb.h"
 
 #include <QSqlQuery>

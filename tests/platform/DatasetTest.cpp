@@ -1,4 +1,4 @@
-#include "platform/Dataset.h"
+#include "data/Dataset.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
 

@@ -1,4 +1,4 @@
-#include "platform/InstanceLock.h"
+#include "data/InstanceLock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "TestPaths.h"
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

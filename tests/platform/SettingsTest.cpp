@@ -1,4 +1,4 @@
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

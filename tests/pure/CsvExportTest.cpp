@@ -1,4 +1,4 @@
-#include "platform/export/Exporters.h"
+#include "data/export/Exporters.h"
 
 #include <QFile>
 #include <QTemporaryDir>

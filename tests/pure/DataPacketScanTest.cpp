@@ -1,4 +1,4 @@
-#include "platform/xml/DataPacket.h"
+#include "data/xml/DataPacket.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>

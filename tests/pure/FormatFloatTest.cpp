@@ -1,4 +1,4 @@
-#include "platform/grid/FormatFloat.h"
+#include "data/grid/FormatFloat.h"
 
 #include <gtest/gtest.h>
 

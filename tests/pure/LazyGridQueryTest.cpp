@@ -1,5 +1,5 @@
-#include "platform/Error.h"
-#include "platform/grid/LazyGridQuery.h"
+#include "data/Error.h"
+#include "data/grid/LazyGridQuery.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/grid/GridTypes.h"
+#include "data/grid/GridTypes.h"
 
 #include <gtest/gtest.h>
 

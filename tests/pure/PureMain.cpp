@@ -1,6 +1,6 @@
 #include "TestPaths.h"
 
-#include "platform/AppPaths.h"
+#include "data/AppPaths.h"
 
 #include <QCoreApplication>
 #include <ctime>

@@ -1,5 +1,5 @@
-#include "platform/Connection.h"
-#include "platform/PasswordColumns.h"
+#include "data/Connection.h"
+#include "data/PasswordColumns.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/SqlText.h"
+#include "data/SqlText.h"
 
 #include <gtest/gtest.h>
 

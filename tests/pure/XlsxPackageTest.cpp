@@ -1,7 +1,7 @@
-#include "platform/export/Exporters.h"
-#include "platform/export/ParallelDeflate.h"
-#include "platform/export/ZipWriter.h"
-#include "platform/workbook/Workbook.h"
+#include "data/export/Exporters.h"
+#include "data/export/ParallelDeflate.h"
+#include "data/export/ZipWriter.h"
+#include "data/workbook/Workbook.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "core/RunTime.h"
 #include "core/Startup.h"
 #include "core/TdmKWR.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 
 #include <gtest/gtest.h>

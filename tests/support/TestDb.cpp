@@ -1,6 +1,6 @@
 #include "TestDb.h"
 
-#include "platform/SqlText.h"
+#include "data/SqlText.h"
 
 #include <QCoreApplication>
 #include <QDir>

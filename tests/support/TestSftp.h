@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net/SftpClient.h"
+#include "data/net/SftpClient.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
 #include "core/gridstyle/TfrmGridStyle.h"
-#include "platform/Error.h"
-#include "platform/Messages.h"
+#include "data/Error.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 
 #include <QDateEdit>

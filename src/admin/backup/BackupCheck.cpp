@@ -1,7 +1,7 @@
 #include "BackupCheck.h"
 
 #include "BackupRestore.h"
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,9 +1,9 @@
 #include "BackupRestore.h"
 
 #include "core/RunTime.h"
-#include "platform/AppPaths.h"
+#include "data/AppPaths.h"
 #include "platform/Application.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 
 #include <QDir>

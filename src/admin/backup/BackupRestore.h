@@ -2,7 +2,7 @@
 
 #include "PgDump.h"
 
-#include "platform/Dataset.h"
+#include "data/Dataset.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "BackupSettings.h"
 
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 namespace kwr::admin {
 

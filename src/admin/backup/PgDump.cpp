@@ -1,7 +1,7 @@
 #include "PgDump.h"
 
-#include "platform/AppPaths.h"
-#include "platform/Settings.h"
+#include "data/AppPaths.h"
+#include "data/Settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "TfrmConfigVantor.h"
 #include "core/RunTime.h"
 #include "platform/Seams.h"
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

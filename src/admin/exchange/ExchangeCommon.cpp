@@ -1,6 +1,6 @@
 #include "ExchangeCommon.h"
 
-#include "platform/SqlText.h"
+#include "data/SqlText.h"
 
 #include <QDir>
 #include <QSqlQuery>

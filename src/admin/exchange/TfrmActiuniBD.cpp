@@ -2,7 +2,7 @@
 
 #include "WindowListener.h"
 #include "core/export/Tfrm_Export_Grid.h"
-#include "platform/Dataset.h"
+#include "data/Dataset.h"
 #include "platform/grid/KwrGrid.h"
 
 #include <QVBoxLayout>

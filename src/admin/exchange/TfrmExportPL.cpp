@@ -5,9 +5,9 @@
 #include "WorkPointExport.h"
 #include "core/RunTime.h"
 #include "core/proc/TfrmProc.h"
-#include "platform/AppPaths.h"
-#include "platform/Dataset.h"
-#include "platform/Messages.h"
+#include "data/AppPaths.h"
+#include "data/Dataset.h"
+#include "data/Messages.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "TfrmReluareExport.h"
 
 #include "WindowListener.h"
-#include "platform/Dataset.h"
+#include "data/Dataset.h"
 #include "platform/grid/DatasetModel.h"
 
 #include <QHeaderView>

@@ -5,8 +5,8 @@
 #include "WorkPointImport.h"
 #include "core/RunTime.h"
 #include "core/proc/TfrmProc.h"
-#include "platform/AppPaths.h"
-#include "platform/Messages.h"
+#include "data/AppPaths.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
-#include "platform/Error.h"
-#include "platform/Messages.h"
+#include "data/Error.h"
+#include "data/Messages.h"
 
 #include <QCoreApplication>
 #include <QLabel>

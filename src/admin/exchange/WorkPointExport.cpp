@@ -1,10 +1,10 @@
 #include "WorkPointExport.h"
 
-#include "platform/AdvisoryLock.h"
+#include "data/AdvisoryLock.h"
 
 #include "core/proc/TfrmProc.h"
 #include "platform/Seams.h"
-#include "platform/xml/DataPacket.h"
+#include "data/xml/DataPacket.h"
 
 #include <QDir>
 #include <QSqlQuery>

@@ -1,10 +1,10 @@
 #include "WorkPointImport.h"
 
 #include "core/proc/TfrmProc.h"
-#include "platform/AdvisoryLock.h"
-#include "platform/SqlText.h"
-#include "platform/workbook/CopyIn.h"
-#include "platform/xml/DataPacket.h"
+#include "data/AdvisoryLock.h"
+#include "data/SqlText.h"
+#include "data/workbook/CopyIn.h"
+#include "data/xml/DataPacket.h"
 
 #include <QDir>
 #include <QFileInfo>

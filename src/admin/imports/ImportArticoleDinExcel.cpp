@@ -1,9 +1,9 @@
 #include "ImportArticoleDinExcel.h"
 
-#include "platform/SqlText.h"
-#include "platform/workbook/CopyIn.h"
-#include "platform/workbook/Prefetch.h"
-#include "platform/workbook/Workbook.h"
+#include "data/SqlText.h"
+#include "data/workbook/CopyIn.h"
+#include "data/workbook/Prefetch.h"
+#include "data/workbook/Workbook.h"
 
 #include <QHash>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/AdvisoryLock.h"
-#include "platform/Connection.h"
+#include "data/AdvisoryLock.h"
+#include "data/Connection.h"
 
 #include <QStringList>
 #include <functional>

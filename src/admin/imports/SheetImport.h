@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Connection.h"
-#include "platform/workbook/Workbook.h"
+#include "data/Connection.h"
+#include "data/workbook/Workbook.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>

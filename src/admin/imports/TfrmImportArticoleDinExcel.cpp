@@ -3,7 +3,7 @@
 #include "core/help/HelpLinks.h"
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "RefreshInterval.h"
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
-#include "platform/Error.h"
-#include "platform/Messages.h"
+#include "data/Error.h"
+#include "data/Messages.h"
 #include "core/report/GridReport.h"
 #include "core/export/Tfrm_Export_Grid.h"
 

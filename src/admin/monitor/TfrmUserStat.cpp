@@ -3,8 +3,8 @@
 #include "core/report/GridReport.h"
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
-#include "platform/Error.h"
-#include "platform/Messages.h"
+#include "data/Error.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 
 #include <QDateEdit>

@@ -2,7 +2,7 @@
 
 #include "core/window/KwrWindow.h"
 
-#include "platform/Dataset.h"
+#include "data/Dataset.h"
 #include "platform/grid/KwrGrid.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
-#include "platform/Error.h"
+#include "data/Error.h"
 
 #include <QHash>
 

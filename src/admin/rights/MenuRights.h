@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Dataset.h"
+#include "data/Dataset.h"
 
 #include <QList>
 #include <QObject>

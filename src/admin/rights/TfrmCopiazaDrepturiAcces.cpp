@@ -3,7 +3,7 @@
 #include "AccessRights.h"
 #include "core/TdmKWR.h"
 #include "core/RunTime.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 
 #include <QComboBox>
 #include <QFormLayout>

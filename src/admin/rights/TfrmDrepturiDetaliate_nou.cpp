@@ -3,7 +3,7 @@
 #include "TfrmCopiazaDrepturiAcces.h"
 #include "core/RunTime.h"
 #include "platform/Application.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,10 +5,10 @@
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
 #include "core/proc/TfrmProc.h"
-#include "platform/AppPaths.h"
-#include "platform/Connection.h"
-#include "platform/Error.h"
-#include "platform/Messages.h"
+#include "data/AppPaths.h"
+#include "data/Connection.h"
+#include "data/Error.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "TransferBT.h"
 
 #include "core/proc/TfrmProc.h"
-#include "platform/Connection.h"
-#include "platform/Error.h"
-#include "platform/SqlText.h"
-#include "platform/xml/RowsetReader.h"
-#include "platform/xml/RowsetWriter.h"
+#include "data/Connection.h"
+#include "data/Error.h"
+#include "data/SqlText.h"
+#include "data/xml/RowsetReader.h"
+#include "data/xml/RowsetWriter.h"
 
 #include <QDir>
 #include <QFile>

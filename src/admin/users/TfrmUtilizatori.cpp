@@ -3,7 +3,7 @@
 #include "TfrmAlegEmitent.h"
 #include "core/menu/WindowRegistry.h"
 #include "platform/Application.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "core/help/HelpLinks.h"
 #include "platform/grid/KwrGrid.h"
 

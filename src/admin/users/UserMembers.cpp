@@ -4,7 +4,7 @@
 #include "core/proc/TfrmProc.h"
 #include "core/window/KwrWindow.h"
 #include "masterdata/MasterWindow.h"
-#include "platform/Error.h"
+#include "data/Error.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "masterdata/MasterDefinition.h"
-#include "platform/Connection.h"
+#include "data/Connection.h"
 
 #include <QVariant>
 

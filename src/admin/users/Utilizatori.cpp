@@ -3,7 +3,7 @@
 #include "admin/rights/AccessRights.h"
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
-#include "platform/Error.h"
+#include "data/Error.h"
 
 #include <QDate>
 

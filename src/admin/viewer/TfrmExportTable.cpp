@@ -4,9 +4,9 @@
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
 #include "core/export/Tfrm_Export_Grid.h"
-#include "platform/Error.h"
-#include "platform/Messages.h"
-#include "platform/SqlText.h"
+#include "data/Error.h"
+#include "data/Messages.h"
+#include "data/SqlText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "Tfrm_Export_Grid.h"
 
 #include "core/translation/TTraducere.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "core/window/KwrWindow.h"
 
-#include "platform/export/ExportSource.h"
-#include "platform/export/Exporters.h"
+#include "data/export/ExportSource.h"
+#include "data/export/Exporters.h"
 
 #include <QColor>
 #include <QDialog>

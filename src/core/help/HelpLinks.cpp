@@ -1,8 +1,8 @@
 #include "HelpLinks.h"
 
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 namespace kwr {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/MenuPath.h"
-#include "platform/Dataset.h"
+#include "data/Dataset.h"
 
 #include <QList>
 #include <QObject>

@@ -3,9 +3,9 @@
 #include "WindowRegistry.h"
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
-#include "platform/AppPaths.h"
+#include "data/AppPaths.h"
 #include "platform/Application.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "WindowRegistry.h"
 
-#include "platform/Error.h"
+#include "data/Error.h"
 
 namespace kwr {
 

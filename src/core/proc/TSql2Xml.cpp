@@ -1,8 +1,8 @@
 #include "TSql2Xml.h"
 
-#include "platform/Connection.h"
-#include "platform/Error.h"
-#include "platform/xml/RowsetWriter.h"
+#include "data/Connection.h"
+#include "data/Error.h"
+#include "data/xml/RowsetWriter.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

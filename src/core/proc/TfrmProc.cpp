@@ -2,7 +2,7 @@
 
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
-#include "platform/export/Exporters.h"
+#include "data/export/Exporters.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "TfrmProc.h"
 #include "core/TdmKWR.h"
 #include "core/RunTime.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
-#include "platform/SqlText.h"
+#include "data/SqlText.h"
 
 #include <QCoreApplication>
 #include <QFile>

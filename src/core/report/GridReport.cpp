@@ -2,11 +2,11 @@
 
 #include "core/export/Tfrm_Export_Grid.h"
 #include "core/window/KwrWindow.h"
-#include "platform/Connection.h"
-#include "platform/Error.h"
-#include "platform/export/ExportSource.h"
+#include "data/Connection.h"
+#include "data/Error.h"
+#include "data/export/ExportSource.h"
 #include "platform/grid/KwrGrid.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 
 #include <QAbstractTextDocumentLayout>

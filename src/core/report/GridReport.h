@@ -8,7 +8,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 
-#include "platform/grid/GridTypes.h"
+#include "data/grid/GridTypes.h"
 
 class QLabel;
 class QPrinter;

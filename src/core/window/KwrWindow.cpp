@@ -1,7 +1,7 @@
 #include "KwrWindow.h"
 
 #include "platform/Application.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 
 namespace kwr {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/grid/GridTypes.h"
+#include "data/grid/GridTypes.h"
 
 #include <QList>
 #include <QSqlRecord>

@@ -1,9 +1,9 @@
 #include "RowBinder.h"
 
 #include "core/window/KwrWindow.h"
-#include "platform/Dataset.h"
-#include "platform/Error.h"
-#include "platform/Messages.h"
+#include "data/Dataset.h"
+#include "data/Error.h"
+#include "data/Messages.h"
 
 #include <QCheckBox>
 #include <QDate>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/net/RemoteFaults.h"
-#include "platform/net/SoapClient.h"
+#include "data/net/RemoteFaults.h"
+#include "data/net/SoapClient.h"
 
 #include <QList>
 #include <memory>

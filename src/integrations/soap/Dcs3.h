@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net/SoapClient.h"
+#include "data/net/SoapClient.h"
 
 #include <QDate>
 #include <vector>

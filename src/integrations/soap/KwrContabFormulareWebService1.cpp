@@ -1,6 +1,6 @@
 #include "KwrContabFormulareWebService1.h"
 
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 namespace kwr::integrations {
 

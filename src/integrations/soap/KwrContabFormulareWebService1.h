@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net/SoapClient.h"
+#include "data/net/SoapClient.h"
 
 // The suite's accounting-forms service: document/literal, UTF-8, empty SOAP
 // action; its faults arrive as KwrContabFormulareWebService1::Exception.

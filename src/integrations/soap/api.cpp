@@ -1,6 +1,6 @@
 #include "api.h"
 
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 #include <QRegularExpression>
 #include <type_traits>

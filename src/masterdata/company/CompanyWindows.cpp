@@ -8,7 +8,7 @@
 #include "masterdata/MasterDataWindows.h"
 #include "masterdata/MasterWindow.h"
 #include "masterdata/Members.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 #include "platform/grid/KwrGrid.h"
 

@@ -4,7 +4,7 @@
 #include "core/menu/WindowRegistry.h"
 #include "masterdata/MasterWindow.h"
 #include "masterdata/Members.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 
 #include <QDateEdit>

@@ -1,10 +1,10 @@
 #include "CursBnr.h"
 
 #include "core/help/HelpLinks.h"
-#include "platform/Connection.h"
-#include "platform/Messages.h"
-#include "platform/Settings.h"
-#include "platform/net/HttpClient.h"
+#include "data/Connection.h"
+#include "data/Messages.h"
+#include "data/Settings.h"
+#include "data/net/HttpClient.h"
 
 #include <QDomDocument>
 

@@ -1,7 +1,7 @@
 #include "MultiSelect.h"
 
 #include "TfrmMultiSelect.h"
-#include "platform/SqlText.h"
+#include "data/SqlText.h"
 
 #include <QDialog>
 #include <QSqlQuery>

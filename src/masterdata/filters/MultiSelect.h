@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/AdvisoryLock.h"
-#include "platform/Dataset.h"
+#include "data/AdvisoryLock.h"
+#include "data/Dataset.h"
 
 #include <QObject>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "masterdata/LinkLabel.h"
 #include "masterdata/MasterWindow.h"
 #include "masterdata/Members.h"
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 #include <QHBoxLayout>
 

@@ -3,11 +3,11 @@
 #include "LookupSettings.h"
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
-#include "platform/AdvisoryLock.h"
+#include "data/AdvisoryLock.h"
 #include "platform/Seams.h"
-#include "platform/Settings.h"
-#include "platform/net/HttpClient.h"
-#include "platform/net/RemoteFaults.h"
+#include "data/Settings.h"
+#include "data/net/HttpClient.h"
+#include "data/net/RemoteFaults.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #include "LookupProc.h"
 
 #include "LookupSettings.h"
-#include "platform/net/HttpClient.h"
-#include "platform/net/OrderedJson.h"
+#include "data/net/HttpClient.h"
+#include "data/net/OrderedJson.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

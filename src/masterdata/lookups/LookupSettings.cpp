@@ -1,7 +1,7 @@
 #include "LookupSettings.h"
 
-#include "platform/Error.h"
-#include "platform/Settings.h"
+#include "data/Error.h"
+#include "data/Settings.h"
 
 namespace kwr::masterdata {
 

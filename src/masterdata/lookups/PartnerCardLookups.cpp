@@ -4,8 +4,8 @@
 #include "core/help/HelpLinks.h"
 #include "core/window/KwrWindow.h"
 #include "masterdata/MasterDataWindows.h"
-#include "platform/Messages.h"
-#include "platform/Settings.h"
+#include "data/Messages.h"
+#include "data/Settings.h"
 
 #include <QDialog>
 

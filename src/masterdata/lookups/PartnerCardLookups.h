@@ -3,7 +3,7 @@
 #include "LookupProc.h"
 #include "TfrmCuiMinisterulFinantelorPublice.h"
 #include "TfrmCuiOpenApi.h"
-#include "platform/Dataset.h"
+#include "data/Dataset.h"
 
 #include <QPointer>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "TfrmCuiOpenApi.h"
 
 #include "LookupSettings.h"
-#include "platform/Messages.h"
-#include "platform/net/HttpClient.h"
+#include "data/Messages.h"
+#include "data/net/HttpClient.h"
 
 #include <QDomDocument>
 

@@ -1,7 +1,7 @@
 #include "OrderSearch.h"
 
 #include "core/RunTime.h"
-#include "platform/SqlText.h"
+#include "data/SqlText.h"
 
 namespace kwr::masterdata {
 

@@ -5,12 +5,12 @@
 #include "core/help/HelpLinks.h"
 #include "core/menu/WindowRegistry.h"
 #include "masterdata/LinkLabel.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 #include "platform/grid/KwrGrid.h"
-#include "platform/workbook/CopyIn.h"
-#include "platform/workbook/Prefetch.h"
-#include "platform/workbook/Workbook.h"
+#include "data/workbook/CopyIn.h"
+#include "data/workbook/Prefetch.h"
+#include "data/workbook/Workbook.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

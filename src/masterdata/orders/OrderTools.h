@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/window/KwrWindow.h"
-#include "platform/AdvisoryLock.h"
-#include "platform/Dataset.h"
+#include "data/AdvisoryLock.h"
+#include "data/Dataset.h"
 
 #include <QDialog>
 #include <QWidget>

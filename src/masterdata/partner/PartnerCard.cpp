@@ -3,8 +3,8 @@
 #include "core/window/KwrWindow.h"
 #include "masterdata/MasterDataWindows.h"
 #include "platform/Application.h"
-#include "platform/Error.h"
-#include "platform/Messages.h"
+#include "data/Error.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "PartnerList.h"
 #include "core/window/Pickable.h"
-#include "platform/Dataset.h"
+#include "data/Dataset.h"
 
 #include <QObject>
 #include <QSqlRecord>

@@ -1,6 +1,6 @@
 #include "PartnerList.h"
 
-#include "platform/Error.h"
+#include "data/Error.h"
 
 namespace kwr::masterdata {
 

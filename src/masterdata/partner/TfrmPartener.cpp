@@ -5,9 +5,9 @@
 #include "core/menu/WindowRegistry.h"
 #include "core/report/GridReport.h"
 #include "masterdata/MasterData.h"
-#include "platform/Error.h"
+#include "data/Error.h"
 #include "masterdata/partner/details/PartnerStatements.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/grid/KwrGrid.h"
 
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "core/proc/TfrmProc.h"
 #include "masterdata/MasterData.h"
-#include "platform/Error.h"
-#include "platform/Messages.h"
+#include "data/Error.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 
 #include <QPushButton>

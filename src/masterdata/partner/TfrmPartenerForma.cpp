@@ -10,8 +10,8 @@
 #include "masterdata/partner/details/PartnerDetails.h"
 #include "masterdata/partner/details/PartnerFlagTools.h"
 #include "masterdata/partner/details/PartnerPanels.h"
-#include "platform/Error.h"
-#include "platform/Messages.h"
+#include "data/Error.h"
+#include "data/Messages.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

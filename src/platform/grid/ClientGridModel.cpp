@@ -1,7 +1,7 @@
 #include "ClientGridModel.h"
 
-#include "FormatFloat.h"
-#include "platform/Messages.h"
+#include "data/grid/FormatFloat.h"
+#include "data/Messages.h"
 
 #include <QDate>
 #include <QDateTime>

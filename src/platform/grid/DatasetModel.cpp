@@ -1,6 +1,6 @@
 #include "DatasetModel.h"
 
-#include "platform/Messages.h"
+#include "data/Messages.h"
 
 #include <QDate>
 #include <QDateTime>

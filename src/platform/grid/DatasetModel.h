@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ColumnSpec.h"
-#include "platform/Dataset.h"
+#include "data/grid/ColumnSpec.h"
+#include "data/Dataset.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

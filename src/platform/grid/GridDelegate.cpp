@@ -1,6 +1,6 @@
 #include "GridDelegate.h"
 
-#include "platform/Dataset.h"
+#include "data/Dataset.h"
 
 #include <QComboBox>
 #include <QDateEdit>

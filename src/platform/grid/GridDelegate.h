@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ColumnSpec.h"
+#include "data/grid/ColumnSpec.h"
 
 #include <QHash>
 #include <QStyledItemDelegate>

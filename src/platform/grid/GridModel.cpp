@@ -1,6 +1,6 @@
 #include "GridModel.h"
 
-#include "FormatFloat.h"
+#include "data/grid/FormatFloat.h"
 #include "platform/grid/DatasetModel.h"
 
 #include <QFont>

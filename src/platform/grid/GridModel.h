@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "ColumnSpec.h"
-#include "GridTypes.h"
-#include "platform/export/ExportSource.h"
+#include "data/grid/ColumnSpec.h"
+#include "data/grid/GridTypes.h"
+#include "data/export/ExportSource.h"
 
 #include <QAbstractItemModel>
 #include <QBrush>

@@ -1,8 +1,8 @@
 #include "KwrGrid.h"
 
-#include "platform/export/SqlExportSource.h"
+#include "data/export/SqlExportSource.h"
 
-#include "platform/Messages.h"
+#include "data/Messages.h"
 
 #include <QAction>
 #include <QApplication>

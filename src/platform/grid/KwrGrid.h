@@ -3,9 +3,9 @@
 #include "ClientGridModel.h"
 #include "GridDelegate.h"
 #include "GridStyle.h"
-#include "GridTypes.h"
+#include "data/grid/GridTypes.h"
 #include "LazyGridModel.h"
-#include "platform/export/ExportSource.h"
+#include "data/export/ExportSource.h"
 
 #include <QPointer>
 #include <QTreeView>

@@ -1,7 +1,7 @@
 #include "LazyGridModel.h"
 
-#include "platform/Messages.h"
-#include "platform/SqlText.h"
+#include "data/Messages.h"
+#include "data/SqlText.h"
 
 #include <QDate>
 #include <QDateTime>

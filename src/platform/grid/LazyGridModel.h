@@ -1,8 +1,8 @@
 #pragma once
 
 #include "GridModel.h"
-#include "LazyGridQuery.h"
-#include "platform/Connection.h"
+#include "data/grid/LazyGridQuery.h"
+#include "data/Connection.h"
 
 #include <QSqlRecord>
 #include <map>

@@ -3,10 +3,10 @@
 #include "core/RunTime.h"
 #include "core/Startup.h"
 #include "core/TdmKWR.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 #include "platform/grid/KwrGrid.h"
-#include "platform/SqlText.h"
+#include "data/SqlText.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
 

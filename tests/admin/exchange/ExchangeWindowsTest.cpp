@@ -3,8 +3,8 @@
 #include "admin/exchange/TfrmReluareExport.h"
 #include "admin/exchange/Tfrm_ImportPL.h"
 #include "core/Startup.h"
-#include "platform/Dataset.h"
-#include "platform/Messages.h"
+#include "data/Dataset.h"
+#include "data/Messages.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/TestDb.h"
 

@@ -1,6 +1,6 @@
 #include "admin/exchange/WorkPointExport.h"
 #include "admin/exchange/WorkPointImport.h"
-#include "platform/xml/DataPacket.h"
+#include "data/xml/DataPacket.h"
 #include "support/TestDb.h"
 
 #include <QDir>

@@ -6,10 +6,10 @@
 #include "core/RunTime.h"
 #include "core/Startup.h"
 #include "core/TdmKWR.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 #include "platform/grid/DatasetModel.h"
-#include "platform/xml/RowsetReader.h"
+#include "data/xml/RowsetReader.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
 

@@ -6,7 +6,7 @@
 #include "core/Startup.h"
 #include "core/TdmKWR.h"
 #include "core/menu/WindowRegistry.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 #include "platform/grid/DatasetModel.h"
 #include "platform/grid/KwrGrid.h"

@@ -4,7 +4,7 @@
 #include "core/menu/WindowRegistry.h"
 #include "masterdata/MasterDataWindows.h"
 #include "masterdata/MasterWindow.h"
-#include "platform/Dataset.h"
+#include "data/Dataset.h"
 #include "support/ConsoleSuite.h"
 
 #include <QApplication>

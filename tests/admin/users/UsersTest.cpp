@@ -7,7 +7,7 @@
 #include "core/RunTime.h"
 #include "core/Startup.h"
 #include "core/TdmKWR.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"
 #include "support/TestDb.h"

@@ -1,6 +1,6 @@
 #include "core/RunTime.h"
 #include "core/export/Tfrm_Export_Grid.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 
 #include <QCheckBox>

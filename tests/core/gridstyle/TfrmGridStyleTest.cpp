@@ -2,7 +2,7 @@
 #include "core/Startup.h"
 #include "core/TdmKWR.h"
 #include "core/gridstyle/TfrmGridStyle.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"

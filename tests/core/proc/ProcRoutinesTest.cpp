@@ -1,9 +1,9 @@
 #include "core/proc/TSql2Xml.h"
 #include "core/proc/TfrmProc.h"
 #include "core/proc/TfrmProcedures.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
-#include "platform/xml/RowsetReader.h"
+#include "data/xml/RowsetReader.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
 

@@ -1,6 +1,6 @@
 #include "core/window/KwrWindow.h"
-#include "platform/Error.h"
-#include "platform/Messages.h"
+#include "data/Error.h"
+#include "data/Messages.h"
 
 #include <QPushButton>
 #include <QtTest/qtestspontaneevent.h>

@@ -2,7 +2,7 @@
 
 #include "support/FakeCouriers.h"
 
-#include "platform/net/OrderedJson.h"
+#include "data/net/OrderedJson.h"
 
 #include <clocale>
 

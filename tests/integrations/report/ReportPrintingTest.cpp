@@ -3,7 +3,7 @@
 #include "support/TestFiles.h"
 
 #include "integrations/TfrmProcedures.h"
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "platform/Dataset.h"
-#include "platform/export/DatasetExportSource.h"
-#include "platform/export/Exporters.h"
-#include "platform/export/SqlExportSource.h"
+#include "data/Dataset.h"
+#include "data/export/DatasetExportSource.h"
+#include "data/export/Exporters.h"
+#include "data/export/SqlExportSource.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"

@@ -1,7 +1,7 @@
 #include "TestPaths.h"
-#include "platform/Error.h"
-#include "platform/xml/RowsetReader.h"
-#include "platform/xml/RowsetWriter.h"
+#include "data/Error.h"
+#include "data/xml/RowsetReader.h"
+#include "data/xml/RowsetWriter.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
 

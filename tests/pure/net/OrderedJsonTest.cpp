@@ -1,4 +1,4 @@
-#include "platform/net/OrderedJson.h"
+#include "data/net/OrderedJson.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "support/TestWorkbooks.h"
 
-#include "platform/workbook/Workbook.h"
-#include "platform/workbook/WorkbookFormats.h"
-#include "platform/workbook/XmlScanner.h"
+#include "data/workbook/Workbook.h"
+#include "data/workbook/WorkbookFormats.h"
+#include "data/workbook/XmlScanner.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

@@ -10,7 +10,7 @@
 #include "masterdata/LinkLabel.h"
 #include "masterdata/MasterWindow.h"
 #include "masterdata/Members.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
 
 #include <QHBoxLayout>

@@ -8,9 +8,9 @@
 #include "core/help/HelpLinks.h"
 #include "masterdata/LinkLabel.h"
 #include "masterdata/MasterData.h"
-#include "platform/Messages.h"
+#include "data/Messages.h"
 #include "platform/Seams.h"
-#include "platform/Settings.h"
+#include "data/Settings.h"
 #include "platform/grid/ClientGridModel.h"
 #include "platform/grid/KwrGrid.h"
 

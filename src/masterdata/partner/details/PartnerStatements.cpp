@@ -4,8 +4,8 @@
 #include "core/menu/WindowRegistry.h"
 #include "core/report/GridReport.h"
 #include "masterdata/MasterData.h"
-#include "platform/AdvisoryLock.h"
-#include "platform/Messages.h"
+#include "data/AdvisoryLock.h"
+#include "data/Messages.h"
 #include "platform/grid/KwrGrid.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/window/KwrWindow.h"
-#include "platform/Dataset.h"
+#include "data/Dataset.h"
 
 #include <QDialog>
 

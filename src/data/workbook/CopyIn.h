@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Connection.h"
+#include "data/Connection.h"
 
 #include <QByteArray>
 #include <QString>

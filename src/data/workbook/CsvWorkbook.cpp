@@ -1,6 +1,6 @@
 #include "WorkbookFormats.h"
 
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 #include <QFile>
 #include <QHash>

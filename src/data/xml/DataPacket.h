@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Error.h"
+#include "data/Error.h"
 
 #include <QFile>
 #include <QList>

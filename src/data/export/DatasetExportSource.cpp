@@ -1,6 +1,6 @@
 #include "DatasetExportSource.h"
 
-#include "platform/Dataset.h"
+#include "data/Dataset.h"
 
 #include <QSqlField>
 

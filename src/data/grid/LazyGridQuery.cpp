@@ -1,7 +1,7 @@
 #include "LazyGridQuery.h"
 
-#include "platform/Error.h"
-#include "platform/SqlText.h"
+#include "data/Error.h"
+#include "data/SqlText.h"
 
 namespace kwr {
 

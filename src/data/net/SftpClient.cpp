@@ -1,6 +1,6 @@
 #include "SftpClient.h"
 
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/net/HttpClient.h"
-#include "platform/net/RemoteFaults.h"
-#include "platform/net/SoapNode.h"
+#include "data/net/HttpClient.h"
+#include "data/net/RemoteFaults.h"
+#include "data/net/SoapNode.h"
 
 #include <QHash>
 #include <functional>

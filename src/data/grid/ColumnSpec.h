@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GridTypes.h"
-#include "platform/Dataset.h"
+#include "data/Dataset.h"
 
 #include <QHash>
 #include <QList>

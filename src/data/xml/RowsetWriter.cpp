@@ -1,8 +1,8 @@
 #include "RowsetWriter.h"
 
 #include "RowsetNames.h"
-#include "platform/Connection.h"
-#include "platform/Error.h"
+#include "data/Connection.h"
+#include "data/Error.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "SqlExportSource.h"
 
-#include "platform/Connection.h"
-#include "platform/SqlText.h"
-#include "platform/grid/LazyGridQuery.h"
+#include "data/Connection.h"
+#include "data/SqlText.h"
+#include "data/grid/LazyGridQuery.h"
 
 #include <QDateTime>
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "HttpClient.h"
 
-#include "platform/Settings.h"
+#include "data/Settings.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "WorkbookFormats.h"
 #include "XlsStream.h"
 
-#include "platform/AppPaths.h"
-#include "platform/Settings.h"
+#include "data/AppPaths.h"
+#include "data/Settings.h"
 
 #include <QDateTime>
 #include <QFile>

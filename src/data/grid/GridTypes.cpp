@@ -1,7 +1,7 @@
 #include "GridTypes.h"
 
-#include "platform/Error.h"
-#include "platform/export/ExportSource.h"
+#include "data/Error.h"
+#include "data/export/ExportSource.h"
 
 #include <QDataStream>
 #include <QHash>

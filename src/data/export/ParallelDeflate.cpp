@@ -1,6 +1,6 @@
 #include "ParallelDeflate.h"
 
-#include "platform/Error.h"
+#include "data/Error.h"
 
 #include <QString>
 #include <algorithm>

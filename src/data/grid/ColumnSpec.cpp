@@ -1,6 +1,6 @@
 #include "ColumnSpec.h"
 
-#include "platform/PasswordColumns.h"
+#include "data/PasswordColumns.h"
 
 namespace kwr {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ExportSource.h"
-#include "platform/Error.h"
+#include "data/Error.h"
 
 #include <QString>
 #include <atomic>

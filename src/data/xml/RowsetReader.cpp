@@ -1,7 +1,7 @@
 #include "RowsetReader.h"
 
 #include "RowsetNames.h"
-#include "platform/Error.h"
+#include "data/Error.h"
 
 #include <QDate>
 #include <QDateTime>
