@@ -1,140 +1,11 @@
 #include "OnrcSoapService.h"
 
 #include "data/Settings.h"
+#include "integrations/soap/SoapRecord.h"
 
 namespace kwr::integrations::onrc {
 
 namespace {
-
-// ---- writing ----
-
-void put(SoapNode& p, const char* name, const std::optional<QString>& v)
-{
-    if (v)
-        p.children.push_back(SoapNode::string(QString::fromLatin1(name), *v));
-}
-
-template <class T>
-void putObject(SoapNode& p, const char* name, const std::optional<T>& v)
-{
-    if (v)
-        p.children.push_back(v->toNode(QString::fromLatin1(name)));
-}
-
-template <class T>
-void putObject(SoapNode& p, const char* name, const std::shared_ptr<T>& v)
-{
-    if (v)
-        p.children.push_back(v->toNode(QString::fromLatin1(name)));
-}
-
-template <class L>
-void putArray(SoapNode& p, const char* name, const std::optional<L>& v)
-{
-    if (v)
-        for (const auto& item : *v)
-            p.children.push_back(item.toNode(QString::fromLatin1(name)));
-}
-
-void putTexts(SoapNode& p, const char* name, const std::optional<QList<QString>>& v)
-{
-    if (v)
-        for (const QString& item : *v)
-            p.children.push_back(SoapNode::string(QString::fromLatin1(name), item));
-}
-
-SoapNode complex(const QString& name) { return SoapNode::complex(name, QString()); }
-
-// ---- reading ----
-
-const SoapNode* present(const SoapNode& n, const char* name)
-{
-    const SoapNode* c = n.child(QString::fromLatin1(name));
-    return c && !c->nil ? c : nullptr;
-}
-
-std::optional<QString> text(const SoapNode& n, const char* name)
-{
-    if (const SoapNode* c = present(n, name))
-        return c->text;
-    return std::nullopt;
-}
-
-qint64 integer(const SoapNode& n, const char* name)
-{
-    const SoapNode* c = present(n, name);
-    return c ? c->text.trimmed().toLongLong() : 0;
-}
-
-double number(const SoapNode& n, const char* name)
-{
-    const SoapNode* c = present(n, name);
-    return c ? c->text.trimmed().toDouble() : 0;
-}
-
-bool boolean(const SoapNode& n, const char* name)
-{
-    const SoapNode* c = present(n, name);
-    return c && c->toBool();
-}
-
-template <class T>
-std::optional<T> object(const SoapNode& n, const char* name)
-{
-    const SoapNode* c = present(n, name);
-    if (!c)
-        return std::nullopt;
-    T t;
-    t.read(*c);
-    return t;
-}
-
-template <class T>
-std::shared_ptr<T> shared(const SoapNode& n, const char* name)
-{
-    const SoapNode* c = present(n, name);
-    if (!c)
-        return nullptr;
-    auto t = std::make_shared<T>();
-    t->read(*c);
-    return t;
-}
-
-// A repeated element: every occurrence in order, nil ones left out; not
-// set when there is none.
-template <class L>
-std::optional<L> array(const SoapNode& n, const char* name)
-{
-    const QString wire = QString::fromLatin1(name);
-    std::optional<L> out;
-    for (const SoapNode& c : n.children) {
-        if (c.name != wire)
-            continue;
-        if (!out)
-            out.emplace();
-        if (c.nil)
-            continue;
-        typename L::value_type item;
-        item.read(c);
-        out->push_back(std::move(item));
-    }
-    return out;
-}
-
-std::optional<QList<QString>> texts(const SoapNode& n, const char* name)
-{
-    const QString wire = QString::fromLatin1(name);
-    std::optional<QList<QString>> out;
-    for (const SoapNode& c : n.children) {
-        if (c.name != wire)
-            continue;
-        if (!out)
-            out.emplace();
-        if (!c.nil)
-            out->append(c.text);
-    }
-    return out;
-}
 
 // the lookups' time-out (lookups/timeout_s)
 int timeoutMs()
@@ -145,422 +16,280 @@ int timeoutMs()
 
 }  // namespace
 
+}  // namespace kwr::integrations::onrc
+
+// ---- the records' elements, in wire order ----
+// The service's types carry no xsi:type; "name" and "address" are held as
+// name_ and address_.
+
+namespace kwr::integrations {
+
+using namespace onrc;
+
+template <>
+struct SoapRecord<companyBrief> {
+    using C = companyBrief;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements = std::tuple{
+        asText("recomId", &C::recomId), asText("name", &C::name_), asText("county", &C::county),
+        asText("country", &C::country), asText("city", &C::city), asText("fiscalCode", &C::fiscalCode),
+        asText("registrationNumber", &C::registrationNumber), asText("registrationDate", &C::registrationDate),
+        asText("legalForm", &C::legalForm), asText("dateOfLastUpdate", &C::dateOfLastUpdate),
+        asText("status", &C::status), asRecord("matchedCompany", &C::matchedCompany),
+        asRecord("matchedPerson", &C::matchedPerson), asText("matchedOldName", &C::matchedOldName)};
+};
+
+template <>
+struct SoapRecord<searchResults> {
+    using C = searchResults;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements = std::tuple{
+        asInteger("totalPageCount", &C::totalPageCount), asInteger("totalResultCount", &C::totalResultCount),
+        asInteger("pageNumber", &C::pageNumber), asInteger("pageSize", &C::pageSize),
+        asRepeated("results", &C::results)};
+};
+
+template <>
+struct SoapRecord<personBrief> {
+    using C = personBrief;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements = std::tuple{asText("name", &C::name_), asText("birthDate", &C::birthDate),
+                                                asText("birthPlace", &C::birthPlace), asText("city", &C::city)};
+};
+
+template <>
+struct SoapRecord<companyActivity> {
+    using C = companyActivity;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements =
+        std::tuple{asText("activityCode", &C::activityCode), asInteger("activityPriority", &C::activityPriority)};
+};
+
+template <>
+struct SoapRecord<address> {
+    using C = address;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements = std::tuple{
+        asText("street", &C::street),   asText("city", &C::city),       asText("county", &C::county),
+        asText("sector", &C::sector),   asText("country", &C::country), asText("zipCode", &C::zipCode),
+        asText("additionalInfo", &C::additionalInfo)};
+};
+
+template <>
+struct SoapRecord<office> {
+    using C = office;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements = std::tuple{asText("name", &C::name_), asRecord("address", &C::address_),
+                                                asText("proof", &C::proof),
+                                                asText("validityDuration", &C::validityDuration)};
+};
+
+template <>
+struct SoapRecord<currencyValue> {
+    using C = currencyValue;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements =
+        std::tuple{asText("currencyCode", &C::currencyCode), asDecimal("value", &C::value)};
+};
+
+template <>
+struct SoapRecord<annualBalanceReport> {
+    using C = annualBalanceReport;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements =
+        std::tuple{asInteger("year", &C::year), asRecord("turnover", &C::turnover),
+                   asInteger("numberOfEmployees", &C::numberOfEmployees), asRecord("grossProfit", &C::grossProfit)};
+};
+
+template <>
+struct SoapRecord<person> {
+    using C = person;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements =
+        std::tuple{asText("name", &C::name_), asText("birthDate", &C::birthDate),
+                   asRecord("birthPlace", &C::birthPlace), asText("citizenship", &C::citizenship),
+                   asRecord("address", &C::address_)};
+};
+
+// the derived types: their base's elements first
+template <>
+struct SoapRecord<administratorPerson> {
+    using C = administratorPerson;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements = std::tuple_cat(
+        SoapRecord<person>::elements,
+        std::tuple{asText("role", &C::role), asText("abilities", &C::abilities),
+                   asText("mandateInstatementDate", &C::mandateInstatementDate),
+                   asText("mandateExpirationDate", &C::mandateExpirationDate),
+                   asInteger("mandateDuration", &C::mandateDuration)});
+};
+
+template <>
+struct SoapRecord<associatePerson> {
+    using C = associatePerson;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements = std::tuple_cat(
+        SoapRecord<person>::elements,
+        std::tuple{asRecord("contributionToCapital", &C::contributionToCapital),
+                   asDecimal("percentageShareInBenefitsAndLosses", &C::percentageShareInBenefitsAndLosses),
+                   asInteger("numberOfShares", &C::numberOfShares)});
+};
+
+template <>
+struct SoapRecord<recomInfoItemPrice> {
+    using C = recomInfoItemPrice;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements =
+        std::tuple{asText("itemName", &C::itemName), asInteger("itemCount", &C::itemCount),
+                   asRecord("unitPrice", &C::unitPrice), asRecord("total", &C::total)};
+};
+
+template <>
+struct SoapRecord<recomPrice> {
+    using C = recomPrice;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements =
+        std::tuple{asRepeated("itemPriceList", &C::itemPriceList), asRecord("total", &C::total),
+                   asRecord("accountBalance", &C::accountBalance)};
+};
+
+template <>
+struct SoapRecord<dataRequest> {
+    using C = dataRequest;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements = std::tuple{asBoolean("requestShortInfo", &C::requestShortInfo),
+                                                asBoolean("requestExtenedInfo", &C::requestExtenedInfo)};
+};
+
+template <>
+struct SoapRecord<associateGroup> {
+    using C = associateGroup;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements = std::tuple{
+        asInteger("totalNumber", &C::totalNumber),
+        asRecord("totalContributionToCapital", &C::totalContributionToCapital),
+        asDecimal("totalPercentageShareInBenefitsAndLosses", &C::totalPercentageShareInBenefitsAndLosses),
+        asText("legalForm", &C::legalForm), asInteger("totalNumberOfShares", &C::totalNumberOfShares)};
+};
+
+template <>
+struct SoapRecord<company> {
+    using C = company;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements = std::tuple{
+        asText("recomId", &C::recomId),
+        asText("name", &C::name_),
+        asRepeated("oldNames", &C::oldNames),
+        asRecord("registeredOffice", &C::registeredOffice),
+        asRecord("address", &C::address_),
+        asText("legalForm", &C::legalForm),
+        asText("fiscalCode", &C::fiscalCode),
+        asText("registrationNumber", &C::registrationNumber),
+        asText("registrationDate", &C::registrationDate),
+        asText("companyAge", &C::companyAge),
+        asText("status", &C::status),
+        asText("warningSignals", &C::warningSignals),
+        asRepeated("primaryActivities", &C::primaryActivities),
+        asRepeated("secondaryActivities", &C::secondaryActivities),
+        asText("dateOfLastUpdate", &C::dateOfLastUpdate),
+        asRecord("subscribedCapital", &C::subscribedCapital),
+        asRecord("paidUpCapital", &C::paidUpCapital),
+        asRecord("foreignCapitalRON", &C::foreignCapitalRON),
+        asRecord("foreignCapitalUSD", &C::foreignCapitalUSD),
+        asInteger("numberOfSharesOrSocialParts", &C::numberOfSharesOrSocialParts),
+        asRecord("valueOfOneShareOrSocialPart", &C::valueOfOneShareOrSocialPart),
+        asRepeated("administratorPersonList", &C::administratorPersonList),
+        asRepeated("administratorCompanyList", &C::administratorCompanyList),
+        asRepeated("associatePersonList", &C::associatePersonList),
+        asRepeated("associateCompanyList", &C::associateCompanyList),
+        asRepeated("associateGroupList", &C::associateGroupList),
+        asRepeated("branchList", &C::branchList),
+        asRepeated("secondaryOfficeList", &C::secondaryOfficeList),
+        asRepeated("annualBalanceReportList", &C::annualBalanceReportList),
+        asRecord("recomPrice", &C::recomPrice_)};
+};
+
+template <>
+struct SoapRecord<associateCompany> {
+    using C = associateCompany;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements = std::tuple_cat(
+        SoapRecord<company>::elements,
+        std::tuple{asRecord("contributionToCapital", &C::contributionToCapital),
+                   asDecimal("percentageShareInBenefitsAndLosses", &C::percentageShareInBenefitsAndLosses)});
+};
+
+template <>
+struct SoapRecord<administratorCompany> {
+    using C = administratorCompany;
+    static constexpr const char* type = nullptr;
+    static constexpr auto elements = std::tuple_cat(
+        SoapRecord<company>::elements,
+        std::tuple{asRecord("representative", &C::representative), asText("role", &C::role),
+                   asText("abilities", &C::abilities), asText("mandateInstatementDate", &C::mandateInstatementDate),
+                   asText("mandateExpirationDate", &C::mandateExpirationDate),
+                   asInteger("mandateDuration", &C::mandateDuration)});
+};
+
+}  // namespace kwr::integrations
+
+namespace kwr::integrations::onrc {
+
 // ---- data classes ----
 
-SoapNode companyBrief::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    put(n, "recomId", recomId);
-    put(n, "name", name_);
-    put(n, "county", county);
-    put(n, "country", country);
-    put(n, "city", city);
-    put(n, "fiscalCode", fiscalCode);
-    put(n, "registrationNumber", registrationNumber);
-    put(n, "registrationDate", registrationDate);
-    put(n, "legalForm", legalForm);
-    put(n, "dateOfLastUpdate", dateOfLastUpdate);
-    put(n, "status", status);
-    putObject(n, "matchedCompany", matchedCompany);
-    putObject(n, "matchedPerson", matchedPerson);
-    put(n, "matchedOldName", matchedOldName);
-    return n;
-}
+SoapNode companyBrief::toNode(const QString& name) const { return writeRecord(*this, name); }
+void companyBrief::read(const SoapNode& n) { readRecord(*this, n); }
 
-void companyBrief::read(const SoapNode& n)
-{
-    recomId = text(n, "recomId");
-    name_ = text(n, "name");
-    county = text(n, "county");
-    country = text(n, "country");
-    city = text(n, "city");
-    fiscalCode = text(n, "fiscalCode");
-    registrationNumber = text(n, "registrationNumber");
-    registrationDate = text(n, "registrationDate");
-    legalForm = text(n, "legalForm");
-    dateOfLastUpdate = text(n, "dateOfLastUpdate");
-    status = text(n, "status");
-    matchedCompany = shared<companyBrief>(n, "matchedCompany");
-    matchedPerson = shared<personBrief>(n, "matchedPerson");
-    matchedOldName = text(n, "matchedOldName");
-}
+SoapNode searchResults::toNode(const QString& name) const { return writeRecord(*this, name); }
+void searchResults::read(const SoapNode& n) { readRecord(*this, n); }
 
-SoapNode searchResults::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    n.children.push_back(SoapNode::integer(QStringLiteral("totalPageCount"), totalPageCount));
-    n.children.push_back(SoapNode::integer(QStringLiteral("totalResultCount"), totalResultCount));
-    n.children.push_back(SoapNode::integer(QStringLiteral("pageNumber"), pageNumber));
-    n.children.push_back(SoapNode::integer(QStringLiteral("pageSize"), pageSize));
-    putArray(n, "results", results);
-    return n;
-}
+SoapNode personBrief::toNode(const QString& name) const { return writeRecord(*this, name); }
+void personBrief::read(const SoapNode& n) { readRecord(*this, n); }
 
-void searchResults::read(const SoapNode& n)
-{
-    totalPageCount = qint32(integer(n, "totalPageCount"));
-    totalResultCount = qint32(integer(n, "totalResultCount"));
-    pageNumber = qint32(integer(n, "pageNumber"));
-    pageSize = qint32(integer(n, "pageSize"));
-    results = array<QList<companyBrief>>(n, "results");
-}
+SoapNode companyActivity::toNode(const QString& name) const { return writeRecord(*this, name); }
+void companyActivity::read(const SoapNode& n) { readRecord(*this, n); }
 
-SoapNode personBrief::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    put(n, "name", name_);
-    put(n, "birthDate", birthDate);
-    put(n, "birthPlace", birthPlace);
-    put(n, "city", city);
-    return n;
-}
+SoapNode address::toNode(const QString& name) const { return writeRecord(*this, name); }
+void address::read(const SoapNode& n) { readRecord(*this, n); }
 
-void personBrief::read(const SoapNode& n)
-{
-    name_ = text(n, "name");
-    birthDate = text(n, "birthDate");
-    birthPlace = text(n, "birthPlace");
-    city = text(n, "city");
-}
+SoapNode office::toNode(const QString& name) const { return writeRecord(*this, name); }
+void office::read(const SoapNode& n) { readRecord(*this, n); }
 
-SoapNode companyActivity::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    put(n, "activityCode", activityCode);
-    n.children.push_back(SoapNode::integer(QStringLiteral("activityPriority"), activityPriority));
-    return n;
-}
+SoapNode currencyValue::toNode(const QString& name) const { return writeRecord(*this, name); }
+void currencyValue::read(const SoapNode& n) { readRecord(*this, n); }
 
-void companyActivity::read(const SoapNode& n)
-{
-    activityCode = text(n, "activityCode");
-    activityPriority = qint32(integer(n, "activityPriority"));
-}
+SoapNode annualBalanceReport::toNode(const QString& name) const { return writeRecord(*this, name); }
+void annualBalanceReport::read(const SoapNode& n) { readRecord(*this, n); }
 
-SoapNode address::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    put(n, "street", street);
-    put(n, "city", city);
-    put(n, "county", county);
-    put(n, "sector", sector);
-    put(n, "country", country);
-    put(n, "zipCode", zipCode);
-    put(n, "additionalInfo", additionalInfo);
-    return n;
-}
+SoapNode person::toNode(const QString& name) const { return writeRecord(*this, name); }
+void person::read(const SoapNode& n) { readRecord(*this, n); }
 
-void address::read(const SoapNode& n)
-{
-    street = text(n, "street");
-    city = text(n, "city");
-    county = text(n, "county");
-    sector = text(n, "sector");
-    country = text(n, "country");
-    zipCode = text(n, "zipCode");
-    additionalInfo = text(n, "additionalInfo");
-}
+SoapNode administratorPerson::toNode(const QString& name) const { return writeRecord(*this, name); }
+void administratorPerson::read(const SoapNode& n) { readRecord(*this, n); }
 
-SoapNode office::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    put(n, "name", name_);
-    putObject(n, "address", address_);
-    put(n, "proof", proof);
-    put(n, "validityDuration", validityDuration);
-    return n;
-}
+SoapNode associatePerson::toNode(const QString& name) const { return writeRecord(*this, name); }
+void associatePerson::read(const SoapNode& n) { readRecord(*this, n); }
 
-void office::read(const SoapNode& n)
-{
-    name_ = text(n, "name");
-    address_ = object<address>(n, "address");
-    proof = text(n, "proof");
-    validityDuration = text(n, "validityDuration");
-}
+SoapNode recomInfoItemPrice::toNode(const QString& name) const { return writeRecord(*this, name); }
+void recomInfoItemPrice::read(const SoapNode& n) { readRecord(*this, n); }
 
-SoapNode currencyValue::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    put(n, "currencyCode", currencyCode);
-    n.children.push_back(SoapNode::number(QStringLiteral("value"), value));
-    return n;
-}
+SoapNode recomPrice::toNode(const QString& name) const { return writeRecord(*this, name); }
+void recomPrice::read(const SoapNode& n) { readRecord(*this, n); }
 
-void currencyValue::read(const SoapNode& n)
-{
-    currencyCode = text(n, "currencyCode");
-    value = number(n, "value");
-}
+SoapNode dataRequest::toNode(const QString& name) const { return writeRecord(*this, name); }
+void dataRequest::read(const SoapNode& n) { readRecord(*this, n); }
 
-SoapNode annualBalanceReport::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    n.children.push_back(SoapNode::integer(QStringLiteral("year"), year));
-    putObject(n, "turnover", turnover);
-    n.children.push_back(SoapNode::integer(QStringLiteral("numberOfEmployees"), numberOfEmployees));
-    putObject(n, "grossProfit", grossProfit);
-    return n;
-}
+SoapNode associateGroup::toNode(const QString& name) const { return writeRecord(*this, name); }
+void associateGroup::read(const SoapNode& n) { readRecord(*this, n); }
 
-void annualBalanceReport::read(const SoapNode& n)
-{
-    year = qint32(integer(n, "year"));
-    turnover = object<currencyValue>(n, "turnover");
-    numberOfEmployees = qint32(integer(n, "numberOfEmployees"));
-    grossProfit = object<currencyValue>(n, "grossProfit");
-}
+SoapNode company::toNode(const QString& name) const { return writeRecord(*this, name); }
+void company::read(const SoapNode& n) { readRecord(*this, n); }
 
-void person::writeTo(SoapNode& n) const
-{
-    put(n, "name", name_);
-    put(n, "birthDate", birthDate);
-    putObject(n, "birthPlace", birthPlace);
-    put(n, "citizenship", citizenship);
-    putObject(n, "address", address_);
-}
+SoapNode associateCompany::toNode(const QString& name) const { return writeRecord(*this, name); }
+void associateCompany::read(const SoapNode& n) { readRecord(*this, n); }
 
-SoapNode person::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    writeTo(n);
-    return n;
-}
-
-void person::read(const SoapNode& n)
-{
-    name_ = text(n, "name");
-    birthDate = text(n, "birthDate");
-    birthPlace = object<address>(n, "birthPlace");
-    citizenship = text(n, "citizenship");
-    address_ = object<address>(n, "address");
-}
-
-SoapNode administratorPerson::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    writeTo(n);
-    put(n, "role", role);
-    put(n, "abilities", abilities);
-    put(n, "mandateInstatementDate", mandateInstatementDate);
-    put(n, "mandateExpirationDate", mandateExpirationDate);
-    n.children.push_back(SoapNode::integer(QStringLiteral("mandateDuration"), mandateDuration));
-    return n;
-}
-
-void administratorPerson::read(const SoapNode& n)
-{
-    person::read(n);
-    role = text(n, "role");
-    abilities = text(n, "abilities");
-    mandateInstatementDate = text(n, "mandateInstatementDate");
-    mandateExpirationDate = text(n, "mandateExpirationDate");
-    mandateDuration = qint32(integer(n, "mandateDuration"));
-}
-
-SoapNode associatePerson::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    writeTo(n);
-    putObject(n, "contributionToCapital", contributionToCapital);
-    n.children.push_back(SoapNode::number(QStringLiteral("percentageShareInBenefitsAndLosses"),
-                                          percentageShareInBenefitsAndLosses));
-    n.children.push_back(SoapNode::integer(QStringLiteral("numberOfShares"), numberOfShares));
-    return n;
-}
-
-void associatePerson::read(const SoapNode& n)
-{
-    person::read(n);
-    contributionToCapital = object<currencyValue>(n, "contributionToCapital");
-    percentageShareInBenefitsAndLosses = number(n, "percentageShareInBenefitsAndLosses");
-    numberOfShares = qint32(integer(n, "numberOfShares"));
-}
-
-SoapNode recomInfoItemPrice::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    put(n, "itemName", itemName);
-    n.children.push_back(SoapNode::integer(QStringLiteral("itemCount"), itemCount));
-    putObject(n, "unitPrice", unitPrice);
-    putObject(n, "total", total);
-    return n;
-}
-
-void recomInfoItemPrice::read(const SoapNode& n)
-{
-    itemName = text(n, "itemName");
-    itemCount = qint32(integer(n, "itemCount"));
-    unitPrice = object<currencyValue>(n, "unitPrice");
-    total = object<currencyValue>(n, "total");
-}
-
-SoapNode recomPrice::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    putArray(n, "itemPriceList", itemPriceList);
-    putObject(n, "total", total);
-    putObject(n, "accountBalance", accountBalance);
-    return n;
-}
-
-void recomPrice::read(const SoapNode& n)
-{
-    itemPriceList = array<QList<recomInfoItemPrice>>(n, "itemPriceList");
-    total = object<currencyValue>(n, "total");
-    accountBalance = object<currencyValue>(n, "accountBalance");
-}
-
-SoapNode dataRequest::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    n.children.push_back(SoapNode::boolean(QStringLiteral("requestShortInfo"), requestShortInfo));
-    n.children.push_back(SoapNode::boolean(QStringLiteral("requestExtenedInfo"), requestExtenedInfo));
-    return n;
-}
-
-void dataRequest::read(const SoapNode& n)
-{
-    requestShortInfo = boolean(n, "requestShortInfo");
-    requestExtenedInfo = boolean(n, "requestExtenedInfo");
-}
-
-SoapNode associateGroup::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    n.children.push_back(SoapNode::integer(QStringLiteral("totalNumber"), totalNumber));
-    putObject(n, "totalContributionToCapital", totalContributionToCapital);
-    n.children.push_back(SoapNode::number(QStringLiteral("totalPercentageShareInBenefitsAndLosses"),
-                                          totalPercentageShareInBenefitsAndLosses));
-    put(n, "legalForm", legalForm);
-    n.children.push_back(SoapNode::integer(QStringLiteral("totalNumberOfShares"), totalNumberOfShares));
-    return n;
-}
-
-void associateGroup::read(const SoapNode& n)
-{
-    totalNumber = qint32(integer(n, "totalNumber"));
-    totalContributionToCapital = object<currencyValue>(n, "totalContributionToCapital");
-    totalPercentageShareInBenefitsAndLosses = number(n, "totalPercentageShareInBenefitsAndLosses");
-    legalForm = text(n, "legalForm");
-    totalNumberOfShares = integer(n, "totalNumberOfShares");
-}
-
-void company::writeTo(SoapNode& n) const
-{
-    put(n, "recomId", recomId);
-    put(n, "name", name_);
-    putTexts(n, "oldNames", oldNames);
-    putObject(n, "registeredOffice", registeredOffice);
-    putObject(n, "address", address_);
-    put(n, "legalForm", legalForm);
-    put(n, "fiscalCode", fiscalCode);
-    put(n, "registrationNumber", registrationNumber);
-    put(n, "registrationDate", registrationDate);
-    put(n, "companyAge", companyAge);
-    put(n, "status", status);
-    put(n, "warningSignals", warningSignals);
-    putArray(n, "primaryActivities", primaryActivities);
-    putArray(n, "secondaryActivities", secondaryActivities);
-    put(n, "dateOfLastUpdate", dateOfLastUpdate);
-    putObject(n, "subscribedCapital", subscribedCapital);
-    putObject(n, "paidUpCapital", paidUpCapital);
-    putObject(n, "foreignCapitalRON", foreignCapitalRON);
-    putObject(n, "foreignCapitalUSD", foreignCapitalUSD);
-    n.children.push_back(SoapNode::integer(QStringLiteral("numberOfSharesOrSocialParts"), numberOfSharesOrSocialParts));
-    putObject(n, "valueOfOneShareOrSocialPart", valueOfOneShareOrSocialPart);
-    putArray(n, "administratorPersonList", administratorPersonList);
-    putArray(n, "administratorCompanyList", administratorCompanyList);
-    putArray(n, "associatePersonList", associatePersonList);
-    putArray(n, "associateCompanyList", associateCompanyList);
-    putArray(n, "associateGroupList", associateGroupList);
-    putArray(n, "branchList", branchList);
-    putArray(n, "secondaryOfficeList", secondaryOfficeList);
-    putArray(n, "annualBalanceReportList", annualBalanceReportList);
-    putObject(n, "recomPrice", recomPrice_);
-}
-
-SoapNode company::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    writeTo(n);
-    return n;
-}
-
-void company::read(const SoapNode& n)
-{
-    recomId = text(n, "recomId");
-    name_ = text(n, "name");
-    oldNames = texts(n, "oldNames");
-    registeredOffice = object<office>(n, "registeredOffice");
-    address_ = object<address>(n, "address");
-    legalForm = text(n, "legalForm");
-    fiscalCode = text(n, "fiscalCode");
-    registrationNumber = text(n, "registrationNumber");
-    registrationDate = text(n, "registrationDate");
-    companyAge = text(n, "companyAge");
-    status = text(n, "status");
-    warningSignals = text(n, "warningSignals");
-    primaryActivities = array<QList<companyActivity>>(n, "primaryActivities");
-    secondaryActivities = array<QList<companyActivity>>(n, "secondaryActivities");
-    dateOfLastUpdate = text(n, "dateOfLastUpdate");
-    subscribedCapital = object<currencyValue>(n, "subscribedCapital");
-    paidUpCapital = object<currencyValue>(n, "paidUpCapital");
-    foreignCapitalRON = object<currencyValue>(n, "foreignCapitalRON");
-    foreignCapitalUSD = object<currencyValue>(n, "foreignCapitalUSD");
-    numberOfSharesOrSocialParts = integer(n, "numberOfSharesOrSocialParts");
-    valueOfOneShareOrSocialPart = object<currencyValue>(n, "valueOfOneShareOrSocialPart");
-    administratorPersonList = array<QList<administratorPerson>>(n, "administratorPersonList");
-    administratorCompanyList = array<std::vector<administratorCompany>>(n, "administratorCompanyList");
-    associatePersonList = array<QList<associatePerson>>(n, "associatePersonList");
-    associateCompanyList = array<std::vector<associateCompany>>(n, "associateCompanyList");
-    associateGroupList = array<QList<associateGroup>>(n, "associateGroupList");
-    branchList = array<std::vector<company>>(n, "branchList");
-    secondaryOfficeList = array<QList<office>>(n, "secondaryOfficeList");
-    annualBalanceReportList = array<QList<annualBalanceReport>>(n, "annualBalanceReportList");
-    recomPrice_ = shared<recomPrice>(n, "recomPrice");
-}
-
-SoapNode associateCompany::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    writeTo(n);
-    putObject(n, "contributionToCapital", contributionToCapital);
-    n.children.push_back(SoapNode::number(QStringLiteral("percentageShareInBenefitsAndLosses"),
-                                          percentageShareInBenefitsAndLosses));
-    return n;
-}
-
-void associateCompany::read(const SoapNode& n)
-{
-    company::read(n);
-    contributionToCapital = object<currencyValue>(n, "contributionToCapital");
-    percentageShareInBenefitsAndLosses = number(n, "percentageShareInBenefitsAndLosses");
-}
-
-SoapNode administratorCompany::toNode(const QString& name) const
-{
-    SoapNode n = complex(name);
-    writeTo(n);
-    putObject(n, "representative", representative);
-    put(n, "role", role);
-    put(n, "abilities", abilities);
-    put(n, "mandateInstatementDate", mandateInstatementDate);
-    put(n, "mandateExpirationDate", mandateExpirationDate);
-    n.children.push_back(SoapNode::integer(QStringLiteral("mandateDuration"), mandateDuration));
-    return n;
-}
-
-void administratorCompany::read(const SoapNode& n)
-{
-    company::read(n);
-    representative = object<person>(n, "representative");
-    role = text(n, "role");
-    abilities = text(n, "abilities");
-    mandateInstatementDate = text(n, "mandateInstatementDate");
-    mandateExpirationDate = text(n, "mandateExpirationDate");
-    mandateDuration = qint32(integer(n, "mandateDuration"));
-}
+SoapNode administratorCompany::toNode(const QString& name) const { return writeRecord(*this, name); }
+void administratorCompany::read(const SoapNode& n) { readRecord(*this, n); }
 
 // ---- binding ----
 
@@ -596,7 +325,10 @@ SoapBinding binding()
     });
     faults.insert(QStringLiteral("InsufficientFundsException"), [](const ERemotableException& g, const SoapNode& d) {
         InsufficientFundsException f(g.faultString(), g.faultCode(), g.faultActor());
-        f.recomPrice = shared<recomPrice>(d, "recomPrice");
+        if (const SoapNode* p = d.child(QStringLiteral("recomPrice")); p && !p->nil) {
+            f.recomPrice = std::make_shared<recomPrice>();
+            f.recomPrice->read(*p);
+        }
         throw f;
     });
     return SoapBinding::literal(Settings::instance().value(QStringLiteral("onrc/namespace")), faults);

@@ -82,9 +82,6 @@ struct person {
     std::optional<address> address_;  // wire name "address"
     SoapNode toNode(const QString& name) const;
     void read(const SoapNode& n);
-
-protected:
-    void writeTo(SoapNode& n) const;
 };
 
 struct administratorPerson : person {
@@ -160,9 +157,6 @@ struct company {
 
     SoapNode toNode(const QString& name) const;
     void read(const SoapNode& n);
-
-protected:
-    void writeTo(SoapNode& n) const;
 };
 
 struct associateCompany : company {

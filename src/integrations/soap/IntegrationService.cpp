@@ -1,5 +1,7 @@
 #include "IntegrationService.h"
 
+#include "SoapRecord.h"
+
 namespace kwr::integrations {
 
 namespace {
@@ -52,30 +54,84 @@ QList<T> listOf(const SoapNode& array)
 
 }  // namespace
 
-ShippingCost ShippingCost::fromNode(const SoapNode& n)
+// ---- the records written and read both ways, their elements in wire order ----
+
+template <>
+struct SoapRecord<ShippingCost> {
+    using C = ShippingCost;
+    static constexpr const char* type = "ShippingCost";
+    static constexpr auto elements = std::tuple{
+        asDecimal("ExtraKmCost", &C::ExtraKmCost),     asDecimal("WeightCost", &C::WeightCost),
+        asDecimal("InsuranceCost", &C::InsuranceCost), asDecimal("SpecialCost", &C::SpecialCost),
+        asDecimal("Subtotal", &C::Subtotal),           asDecimal("Tax", &C::Tax),
+        asDecimal("GrandTotal", &C::GrandTotal)};
+};
+
+template <>
+struct SoapRecord<Location> {
+    using C = Location;
+    static constexpr const char* type = "Location";
+    static constexpr auto elements = std::tuple{
+        asInteger("LocationId", &C::LocationId),     asText("Name", &C::Name),
+        asInteger("CountyId", &C::CountyId),         asText("CountyName", &C::CountyName),
+        asInteger("LocalityId", &C::LocalityId),     asText("LocalityName", &C::LocalityName),
+        asInteger("StreetId", &C::StreetId),         asText("StreetName", &C::StreetName),
+        asText("BuildingNumber", &C::BuildingNumber), asText("Address", &C::Address),
+        asText("ContactPerson", &C::ContactPerson),  asText("PhoneNumber", &C::PhoneNumber),
+        asText("Email", &C::Email)};
+};
+
+template <>
+struct SoapRecord<ParcelCode> {
+    using C = ParcelCode;
+    static constexpr const char* type = "ParcelCode";
+    static constexpr auto elements = std::tuple{asText("Code", &C::Code), asInteger("Type", &C::Type)};
+};
+
+template <>
+struct SoapRecord<Awb> {
+    using C = Awb;
+    static constexpr const char* type = "Awb";
+    static constexpr auto elements = std::tuple{
+        asRecord("Sender", &C::Sender),
+        asRecord("Recipient", &C::Recipient),
+        asInteger("Parcels", &C::Parcels),
+        asInteger("Envelopes", &C::Envelopes),
+        asInteger("TotalWeight", &C::TotalWeight),
+        asDecimal("DeclaredValue", &C::DeclaredValue),
+        asDecimal("CashRepayment", &C::CashRepayment),
+        asDecimal("BankRepayment", &C::BankRepayment),
+        asText("OtherRepayment", &C::OtherRepayment),
+        asBoolean("OpenPackage", &C::OpenPackage),
+        asInteger("PriceTableId", &C::PriceTableId),
+        asInteger("ShipmentPayer", &C::ShipmentPayer),
+        asBoolean("SaturdayDelivery", &C::SaturdayDelivery),
+        asText("Observations", &C::Observations),
+        asText("PackageContent", &C::PackageContent),
+        asText("CustomString", &C::CustomString),
+        asText("BarCode", &C::BarCode),
+        asWrapped("ParcelCodes", &C::ParcelCodes),
+        asDateTime("ValidationDate", &C::ValidationDate),
+        asRecord("ShippingCost", &C::ShippingCost_),
+        asText("Status", &C::Status)};
+};
+
+template <class T>
+T fromRecord(const SoapNode& n)
 {
-    return {decOf(n, "ExtraKmCost"), decOf(n, "WeightCost"), decOf(n, "InsuranceCost"), decOf(n, "SpecialCost"),
-            decOf(n, "Subtotal"),    decOf(n, "Tax"),        decOf(n, "GrandTotal")};
+    T t;
+    readRecord(t, n);
+    return t;
 }
 
-Location Location::fromNode(const SoapNode& n)
-{
-    Location l;
-    l.LocationId = intOf(n, "LocationId");
-    l.Name = optText(n, "Name");
-    l.CountyId = intOf(n, "CountyId");
-    l.CountyName = optText(n, "CountyName");
-    l.LocalityId = intOf(n, "LocalityId");
-    l.LocalityName = optText(n, "LocalityName");
-    l.StreetId = intOf(n, "StreetId");
-    l.StreetName = optText(n, "StreetName");
-    l.BuildingNumber = optText(n, "BuildingNumber");
-    l.Address = optText(n, "Address");
-    l.ContactPerson = optText(n, "ContactPerson");
-    l.PhoneNumber = optText(n, "PhoneNumber");
-    l.Email = optText(n, "Email");
-    return l;
-}
+ShippingCost ShippingCost::fromNode(const SoapNode& n) { return fromRecord<ShippingCost>(n); }
+SoapNode ShippingCost::toNode(const QString& name) const { return writeRecord(*this, name); }
+Location Location::fromNode(const SoapNode& n) { return fromRecord<Location>(n); }
+SoapNode Location::toNode(const QString& name) const { return writeRecord(*this, name); }
+ParcelCode ParcelCode::fromNode(const SoapNode& n) { return fromRecord<ParcelCode>(n); }
+SoapNode ParcelCode::toNode(const QString& name) const { return writeRecord(*this, name); }
+Awb Awb::fromNode(const SoapNode& n) { return fromRecord<Awb>(n); }
+SoapNode Awb::toNode(const QString& name) const { return writeRecord(*this, name); }
 
 Street Street::fromNode(const SoapNode& n) { return {intOf(n, "StreetId"), optText(n, "Name")}; }
 
@@ -118,101 +174,6 @@ AwbOrder AwbOrder::fromNode(const SoapNode& n)
             optText(n, "PickupLocationName"), dateOf(n, "PickupStartDate"), dateOf(n, "PickupEndDate"),
             intOf(n, "AwbCount"),         intOf(n, "ParcelCount"),          intOf(n, "EnvelopeCount"),
             intOf(n, "TotalWeight")};
-}
-
-ParcelCode ParcelCode::fromNode(const SoapNode& n) { return {optText(n, "Code"), quint8(intOf(n, "Type"))}; }
-
-Awb Awb::fromNode(const SoapNode& n)
-{
-    Awb w;
-    if (const SoapNode* c = n.child(QStringLiteral("Sender")))
-        w.Sender = Location::fromNode(*c);
-    if (const SoapNode* c = n.child(QStringLiteral("Recipient")))
-        w.Recipient = Location::fromNode(*c);
-    w.Parcels = intOf(n, "Parcels");
-    w.Envelopes = intOf(n, "Envelopes");
-    w.TotalWeight = intOf(n, "TotalWeight");
-    w.DeclaredValue = decOf(n, "DeclaredValue");
-    w.CashRepayment = decOf(n, "CashRepayment");
-    w.BankRepayment = decOf(n, "BankRepayment");
-    w.OtherRepayment = optText(n, "OtherRepayment");
-    w.OpenPackage = boolOf(n, "OpenPackage");
-    w.PriceTableId = intOf(n, "PriceTableId");
-    w.ShipmentPayer = intOf(n, "ShipmentPayer");
-    w.SaturdayDelivery = boolOf(n, "SaturdayDelivery");
-    w.Observations = optText(n, "Observations");
-    w.PackageContent = optText(n, "PackageContent");
-    w.CustomString = optText(n, "CustomString");
-    w.BarCode = optText(n, "BarCode");
-    if (const SoapNode* c = n.child(QStringLiteral("ParcelCodes")); c && !c->nil)
-        w.ParcelCodes = listOf<ParcelCode>(*c);
-    w.ValidationDate = dateOf(n, "ValidationDate");
-    if (const SoapNode* c = n.child(QStringLiteral("ShippingCost")))
-        w.ShippingCost_ = ShippingCost::fromNode(*c);
-    w.Status = optText(n, "Status");
-    return w;
-}
-
-SoapNode ShippingCost::toNode(const QString& name) const
-{
-    return SoapNode::complex(name, QStringLiteral("ShippingCost"),
-                             {decimal("ExtraKmCost", ExtraKmCost), decimal("WeightCost", WeightCost),
-                              decimal("InsuranceCost", InsuranceCost), decimal("SpecialCost", SpecialCost),
-                              decimal("Subtotal", Subtotal), decimal("Tax", Tax), decimal("GrandTotal", GrandTotal)});
-}
-
-SoapNode Location::toNode(const QString& name) const
-{
-    SoapNode n = SoapNode::complex(name, QStringLiteral("Location"), {integer("LocationId", LocationId)});
-    n.optional("Name", Name, text);
-    n.children.push_back(integer("CountyId", CountyId));
-    n.optional("CountyName", CountyName, text);
-    n.children.push_back(integer("LocalityId", LocalityId));
-    n.optional("LocalityName", LocalityName, text);
-    n.children.push_back(integer("StreetId", StreetId));
-    n.optional("StreetName", StreetName, text)
-        .optional("BuildingNumber", BuildingNumber, text)
-        .optional("Address", Address, text)
-        .optional("ContactPerson", ContactPerson, text)
-        .optional("PhoneNumber", PhoneNumber, text)
-        .optional("Email", Email, text);
-    return n;
-}
-
-SoapNode ParcelCode::toNode(const QString& name) const
-{
-    SoapNode n = SoapNode::complex(name, QStringLiteral("ParcelCode"));
-    n.optional("Code", Code, text);
-    n.children.push_back(integer("Type", Type));
-    return n;
-}
-
-SoapNode Awb::toNode(const QString& name) const
-{
-    SoapNode n = SoapNode::complex(
-        name, QStringLiteral("Awb"),
-        {Sender.toNode("Sender"), Recipient.toNode("Recipient"), integer("Parcels", Parcels),
-         integer("Envelopes", Envelopes), integer("TotalWeight", TotalWeight), decimal("DeclaredValue", DeclaredValue),
-         decimal("CashRepayment", CashRepayment), decimal("BankRepayment", BankRepayment)});
-    n.optional("OtherRepayment", OtherRepayment, text);
-    n.children.push_back(SoapNode::boolean("OpenPackage", OpenPackage));
-    n.children.push_back(integer("PriceTableId", PriceTableId));
-    n.children.push_back(integer("ShipmentPayer", ShipmentPayer));
-    n.children.push_back(SoapNode::boolean("SaturdayDelivery", SaturdayDelivery));
-    n.optional("Observations", Observations, text)
-        .optional("PackageContent", PackageContent, text)
-        .optional("CustomString", CustomString, text)
-        .optional("BarCode", BarCode, text);
-    if (ParcelCodes) {
-        std::vector<SoapNode> items;
-        for (const ParcelCode& p : *ParcelCodes)
-            items.push_back(p.toNode(QStringLiteral("ParcelCode")));
-        n.children.push_back(SoapNode::complex("ParcelCodes", QStringLiteral("ArrayOfParcelCode"), std::move(items)));
-    }
-    n.children.push_back(when(ValidationDate, "ValidationDate"));
-    n.children.push_back(ShippingCost_.toNode("ShippingCost"));
-    n.optional("Status", Status, text);
-    return n;
 }
 
 SoapBinding IntegrationServiceSoap::binding()

@@ -49,6 +49,24 @@ const auto services = [](const QString& name, const QList<AdditionalService>& v)
     return items(name, "AdditionalService", v);
 };
 
+// Runs of elements that two requests write in the same order.
+// A shipment: ShipFrom ... InsuranceAmount (ShipmentRequest, GetAvailableServicesRequest).
+template <class R>
+SoapNode& shipment(SoapNode& n, const R& r)
+{
+    return n.optional("ShipFrom", r.ShipFrom, record)
+        .optional("ShipTo", r.ShipTo, record)
+        .optional("Parcels", r.Parcels, parcels)
+        .optional("COD", r.COD_, record)
+        .optional("InsuranceAmount", r.InsuranceAmount, decimal);
+}
+// What a pick-up takes: PackageNo, Parcels (GetAvailablePickupsRequest, CallPickupRequest).
+template <class R>
+SoapNode& pickedUp(SoapNode& n, const R& r)
+{
+    return n.optional("PackageNo", r.PackageNo, text).optional("Parcels", r.Parcels, parcels);
+}
+
 // The element when the reply carries it (a nil one counts as absent).
 const SoapNode* present(const SoapNode& n, const QString& name)
 {
@@ -299,11 +317,7 @@ Point Point::fromNode(const SoapNode& n)
 SoapNode ShipmentRequest::toNode(const QString& name) const
 {
     SoapNode n = SoapNode::complex(name, QStringLiteral("ShipmentRequest"), {integer("ServiceId", ServiceId)});
-    n.optional("ShipFrom", ShipFrom, record)
-        .optional("ShipTo", ShipTo, record)
-        .optional("Parcels", Parcels, parcels)
-        .optional("COD", COD_, record)
-        .optional("InsuranceAmount", InsuranceAmount, decimal)
+    shipment(n, *this)
         .optional("NoEu", NoEu_, record)
         .optional("USorCA", USorCA_, record)
         .optional("AdditionalServices", AdditionalServices, services);
@@ -351,22 +365,16 @@ SoapNode GetManifestRequest::toNode(const QString& name) const
 SoapNode GetAvailableServicesRequest::toNode(const QString& name) const
 {
     SoapNode n = SoapNode::complex(name, QStringLiteral("GetAvailableServicesRequest"));
-    n.optional("ReadyDate", ReadyDate, when)
-        .optional("ShipFrom", ShipFrom, record)
-        .optional("ShipTo", ShipTo, record)
-        .optional("Parcels", Parcels, parcels)
-        .optional("COD", COD_, record)
-        .optional("InsuranceAmount", InsuranceAmount, decimal)
-        .optional("AdditionalServices", AdditionalServices, services);
+    n.optional("ReadyDate", ReadyDate, when);
+    shipment(n, *this).optional("AdditionalServices", AdditionalServices, services);
     return n;
 }
 
 SoapNode GetAvailablePickupsRequest::toNode(const QString& name) const
 {
     SoapNode n = SoapNode::complex(name, QStringLiteral("GetAvailablePickupsRequest"));
-    n.optional("PickupLocation", PickupLocation, record)
-        .optional("PackageNo", PackageNo, text)
-        .optional("Parcels", Parcels, parcels);
+    n.optional("PickupLocation", PickupLocation, record);
+    pickedUp(n, *this);
     return n;
 }
 
@@ -375,9 +383,8 @@ SoapNode CallPickupRequest::toNode(const QString& name) const
     SoapNode n = SoapNode::complex(name, QStringLiteral("CallPickupRequest"));
     n.optional("PickupLocation", PickupLocation, record)
         .optional("ReadyDate", ReadyDate, when)
-        .optional("MaxPickupDate", MaxPickupDate, when)
-        .optional("PackageNo", PackageNo, text)
-        .optional("Parcels", Parcels, parcels)
+        .optional("MaxPickupDate", MaxPickupDate, when);
+    pickedUp(n, *this)
         .optional("TotalWeight", TotalWeight, decimal)
         .optional("TotalQuantity", TotalQuantity, integer);
     return n;
