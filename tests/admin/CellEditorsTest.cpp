@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace kwr;
@@ -127,4 +128,27 @@ TEST_F(CellEditorsTest, TextCellsKeepToTheDeclaredLength)
     EXPECT_EQ(check->scalar("select length(u) || '/' || length(v) || '/' || d from cells_odbc").toString(),
               "302/50/1.25");
     EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join('|').toStdString();
+}
+
+// The "..." button of a narrow picker column (the accounts' "Conts") stays
+// inside its cell and shows.
+TEST_F(CellEditorsTest, ThePickerButtonOfANarrowColumnStaysInItsCell)
+{
+    for (const char* window : {"TfrmCasa", "TfrmEu_Banca"}) {
+        SCOPED_TRACE(window);
+        MasterWindow* w = open(window);
+        KwrGrid& g = *w->cxGrid1;
+        g.view()->setCurrentIndex(g.model()->index(0, 0));
+        QLineEdit* line = edit(g, "conts");
+        ASSERT_NE(line, nullptr);
+        QWidget* editor = line->parentWidget();
+        auto* button = editor->findChild<QToolButton*>(QStringLiteral("ellipsis"));
+        ASSERT_NE(button, nullptr);
+        const QRect cell = g.view()->visualRect(g.view()->currentIndex());
+        const QRect drawn(button->mapTo(g.view()->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(cell.contains(drawn)) << cell.x() << "+" << cell.width() << " " << drawn.x() << "+" << drawn.width();
+        EXPECT_TRUE(button->isVisible());
+        g.view()->commitOpenEditor(false);
+        w->close();
+    }
 }
