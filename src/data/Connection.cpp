@@ -2,6 +2,7 @@
 
 #include <QSqlResult>
 
+#include "FieldLimits.h"
 #include "Odbc.h"
 #include "SqlText.h"
 
@@ -185,15 +186,7 @@ QString refusedColumn(Connection& c, const QString& table, const QList<std::pair
     if (c.inTransaction())
         return {};  // a failed transaction answers nothing until it ends
     try {
-        QHash<QString, std::pair<QString, int>> types;  // column -> type, length limit
-        QSqlQuery q = c.exec(R"(select a.attname, format_type(a.atttypid, a.atttypmod),
-       case when a.atttypid in ('varchar'::regtype, 'bpchar'::regtype) and a.atttypmod > 4
-            then a.atttypmod - 4 end
-from pg_attribute a
-where a.attrelid = to_regclass(:t) and a.attnum > 0 and not a.attisdropped)",
-                             {{"t", quoteQualifiedName(table)}});
-        while (q.next())
-            types.insert(q.value(0).toString(), {q.value(1).toString(), q.value(2).isNull() ? -1 : q.value(2).toInt()});
+        const QHash<QString, ColumnType> types = columnTypes(c, table);
         for (const auto& [column, value] : values) {
             if (value.isNull() || !types.contains(column))
                 continue;

@@ -3,15 +3,18 @@
 #include "core/window/KwrWindow.h"
 #include "data/Dataset.h"
 #include "data/Error.h"
+#include "data/FieldLimits.h"
 #include "data/Messages.h"
+#include "data/grid/TypedNumber.h"
+#include "platform/grid/EditorLimits.h"
 
 #include <QCheckBox>
 #include <QDate>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 
 namespace kwr {
 
@@ -27,15 +30,6 @@ QDate parseDate(const QString& text)
             return d;
     }
     return {};
-}
-
-std::optional<double> parseDouble(const QString& text)
-{
-    bool ok = false;
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    const double v = t.toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
 }
 
 QString shown(const QVariant& v, bool date)
@@ -89,14 +83,7 @@ void RowBinder::bind(QCheckBox* box, const QString& field)
 
 void RowBinder::bindInt(QLineEdit* edit, const QString& field)
 {
-    add(edit, field, Binding::Int);
-    edit->setValidator(new QIntValidator(0, 1000000, edit));
-    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& t) {
-        if (!loading_)
-            change(edit, [&] {
-                setValue(field, t.trimmed().isEmpty() ? QVariant(QMetaType::fromType<int>()) : QVariant(t.toInt()));
-            });
-    });
+    bindNumber(edit, field, Binding::Int);
 }
 
 void RowBinder::bindText(QLineEdit* edit, const QString& field)
@@ -112,16 +99,54 @@ void RowBinder::bindText(QPlainTextEdit* edit, const QString& field)
 {
     add(edit, field, Binding::Memo);
     connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, field] {
-        if (!loading_)
-            change(edit, [&] { setValue(field, edit->toPlainText()); });
+        if (loading_)
+            return;
+        keepToLength(edit, field);
+        change(edit, [&] { setValue(field, edit->toPlainText()); });
     });
+}
+
+void RowBinder::keepToLength(QPlainTextEdit* edit, const QString& field)
+{
+    // as a line editor does: what was typed or pasted past the column's
+    // declared length is dropped; a longer stored value stays whole
+    const int limit = declaredLength(*ds_, ds_->fieldIndex(field));
+    QString text = edit->toPlainText();
+    const int over = int(text.size()) - qMax(limit, int(rowValue(field).toString().size()));
+    if (limit < 0 || over <= 0)
+        return;
+    QTextCursor cursor = edit->textCursor();
+    const int end = qMax(int(cursor.position()), over);
+    text.remove(end - over, over);
+    loading_ = true;
+    edit->setPlainText(text);
+    cursor = edit->textCursor();
+    cursor.setPosition(end - over);
+    edit->setTextCursor(cursor);
+    loading_ = false;
 }
 
 void RowBinder::bindDate(QLineEdit* edit, const QString& field)
 {
-    add(edit, field, Binding::Date);
     edit->setPlaceholderText(QStringLiteral("zz.ll.aaaa"));
-    // typing starts the edit; the date is taken once it is whole
+    bindTaken(edit, field, Binding::Date);
+}
+
+void RowBinder::bindDouble(QLineEdit* edit, const QString& field)
+{
+    bindNumber(edit, field, Binding::Double);
+}
+
+void RowBinder::bindNumber(QLineEdit* edit, const QString& field, Binding::Kind kind)
+{
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bindTaken(edit, field, kind);
+}
+
+void RowBinder::bindTaken(QLineEdit* edit, const QString& field, Binding::Kind kind)
+{
+    add(edit, field, kind);
+    // typing starts the edit; the value is taken once it is whole
     connect(edit, &QLineEdit::textEdited, this, [this, edit] {
         if (!loading_)
             change(edit, [this] { beginEdit(); });
@@ -130,44 +155,41 @@ void RowBinder::bindDate(QLineEdit* edit, const QString& field)
     connect(edit, &QLineEdit::editingFinished, this, [this, b] { takeText(b); });
 }
 
-void RowBinder::bindDouble(QLineEdit* edit, const QString& field)
-{
-    add(edit, field, Binding::Double);
-    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& t) {
-        if (loading_)
-            return;
-        change(edit, [&] {
-            beginEdit();
-            if (t.trimmed().isEmpty())
-                setValue(field, QVariant(QMetaType::fromType<double>()));
-            else if (const auto v = parseDouble(t))
-                setValue(field, *v);
-        });
-    });
-    const Binding b = bindings_.last();
-    connect(edit, &QLineEdit::editingFinished, this, [this, b] { takeText(b); });
-}
-
-void RowBinder::takeText(const Binding& b)
+bool RowBinder::takeText(const Binding& b)
 {
     auto* edit = static_cast<QLineEdit*>(b.widget);
     if (loading_ || !edit->isModified())
-        return;
+        return true;
     const QString text = edit->text().trimmed();
-    change(edit, [&] {
+    return change(edit, [&] {
         if (b.kind == Binding::Date) {
             const QDate d = parseDate(text);
             if (!text.isEmpty() && !d.isValid())
                 throw Error(QStringLiteral("'%1' nu este o data valida (zz.ll.aaaa).").arg(text));
             setValue(b.field, text.isEmpty() ? QVariant(QMetaType::fromType<QDate>()) : QVariant(d));
-        } else if (!text.isEmpty() && !parseDouble(text)) {
-            throw Error(QStringLiteral("'%1' nu este un numar valid.").arg(text));
+        } else {
+            const bool whole = b.kind == Binding::Int || isWholeNumberField(*ds_, ds_->fieldIndex(b.field));
+            setValue(b.field, typedNumber(text, b.field, whole));
         }
-        setLineText(edit, shown(ds_->value(b.field), b.kind == Binding::Date));
+        setLineText(edit, shownText(b));
     });
 }
 
-void RowBinder::change(QWidget* source, const std::function<void()>& work)
+QVariant RowBinder::rowValue(const QString& field) const
+{
+    const bool has = (ds_->isOpen() && !ds_->isEmpty()) || ds_->state() == Dataset::State::Insert;
+    return has ? ds_->value(field) : QVariant();
+}
+
+QString RowBinder::shownText(const Binding& b) const
+{
+    const QVariant v = rowValue(b.field);
+    if (b.kind == Binding::Int || b.kind == Binding::Double)
+        return numberEditText(v);
+    return shown(v, b.kind == Binding::Date);
+}
+
+bool RowBinder::change(QWidget* source, const std::function<void()>& work)
 {
     const Dataset::State before = ds_->state();
     // the editor being typed in keeps its text; the others follow the row
@@ -184,6 +206,7 @@ void RowBinder::change(QWidget* source, const std::function<void()>& work)
     if (!ok || ds_->state() != before)
         load();  // back to the row's values, or a new row's defaults
     typing_ = nullptr;
+    return ok;
 }
 
 void RowBinder::setValue(const QString& field, const QVariant& value)
@@ -232,18 +255,20 @@ void RowBinder::beginEdit()
 void RowBinder::load()
 {
     loading_ = true;
-    const bool has = (ds_->isOpen() && !ds_->isEmpty()) || ds_->state() == Dataset::State::Insert;
     for (const Binding& b : std::as_const(bindings_)) {
         if (b.widget == typing_)
             continue;
-        const QVariant v = has ? ds_->value(b.field) : QVariant();
+        const QVariant v = rowValue(b.field);
         switch (b.kind) {
         case Binding::Check: static_cast<QCheckBox*>(b.widget)->setChecked(v.toBool()); break;
-        case Binding::Int:
         case Binding::Text:
+            limitTextLength(static_cast<QLineEdit*>(b.widget), declaredLength(*ds_, ds_->fieldIndex(b.field)),
+                            v.toString());
+            [[fallthrough]];
+        case Binding::Int:
         case Binding::Double:
         case Binding::Date:
-            setLineText(static_cast<QLineEdit*>(b.widget), shown(v, b.kind == Binding::Date));
+            setLineText(static_cast<QLineEdit*>(b.widget), shownText(b));
             break;
         case Binding::Memo: {
             auto* memo = static_cast<QPlainTextEdit*>(b.widget);
@@ -259,13 +284,10 @@ void RowBinder::load()
 
 void RowBinder::post()
 {
-    // a date or number still in its editor counts
+    // a date or number still in its editor counts; a refused one stops the post
     for (const Binding& b : std::as_const(bindings_))
-        if (b.kind == Binding::Date || b.kind == Binding::Double) {
-            auto* edit = static_cast<QLineEdit*>(b.widget);
-            if (edit->isModified())
-                takeText(b);
-        }
+        if ((b.kind == Binding::Date || b.kind == Binding::Double || b.kind == Binding::Int) && !takeText(b))
+            return;
     if (ds_->state() == Dataset::State::Edit || ds_->state() == Dataset::State::Insert)
         ds_->post();
     load();

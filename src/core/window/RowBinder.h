@@ -26,15 +26,18 @@ public:
     explicit RowBinder(Dataset* ds, QObject* parent = nullptr);
 
     void bind(QCheckBox* box, const QString& field);
-    // Integers: an empty text is NULL.
+    // Numbers as any number editor takes them (typedNumber: a decimal
+    // point "," or ".", no group separators), taken when the editor is
+    // left; an empty text is NULL, a refused one leaves the field as it was.
+    // Whole numbers only:
     void bindInt(QLineEdit* edit, const QString& field);
-    // Text as typed.
+    // Decimal numbers (whole only where the column is):
+    void bindDouble(QLineEdit* edit, const QString& field);
+    // Text as typed, up to the column's declared length.
     void bindText(QLineEdit* edit, const QString& field);
     void bindText(QPlainTextEdit* edit, const QString& field);
     // Dates as dd.MM.yyyy, taken when the editor is left; an empty text is NULL.
     void bindDate(QLineEdit* edit, const QString& field);
-    // Decimal numbers ("." or ","); an empty text is NULL.
-    void bindDouble(QLineEdit* edit, const QString& field);
 
     // Post, cancel and refresh buttons of the navigator; with rows also
     // insert, delete and edit.
@@ -68,12 +71,20 @@ private:
         enum Kind { Check, Int, Text, Memo, Date, Double } kind;
     };
     void add(QWidget* widget, const QString& field, Binding::Kind kind);
+    void bindNumber(QLineEdit* edit, const QString& field, Binding::Kind kind);
+    // An editor whose text is taken when it is left (dates, numbers).
+    void bindTaken(QLineEdit* edit, const QString& field, Binding::Kind kind);
+    // The current row's value (none when there is no row).
+    QVariant rowValue(const QString& field) const;
+    QString shownText(const Binding& b) const;
+    void keepToLength(QPlainTextEdit* edit, const QString& field);
     void beginEdit();
     // Runs a change of the row: refused or failed, it is shown and the
-    // editors show the row again.
-    void change(QWidget* source, const std::function<void()>& work);
+    // editors show the row again (false).
+    bool change(QWidget* source, const std::function<void()>& work);
     void setValue(const QString& field, const QVariant& value);
-    void takeText(const Binding& b);
+    // false when the text was refused (said, and the editor shows the row's value)
+    bool takeText(const Binding& b);
     void updateButtons();
 
     Dataset* ds_;

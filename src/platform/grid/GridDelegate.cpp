@@ -1,6 +1,11 @@
 #include "GridDelegate.h"
 
+#include "ClientGridModel.h"
+#include "EditorLimits.h"
 #include "data/Dataset.h"
+#include "data/FieldLimits.h"
+#include "data/Messages.h"
+#include "data/grid/TypedNumber.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -9,6 +14,56 @@
 #include <QToolButton>
 
 namespace kwr {
+
+namespace {
+
+const char* const kOpenedText = "openedText";
+
+// What a cell's editor keeps to of its column.
+struct CellColumn {
+    bool number = false;
+    bool whole = false;
+    int maxLength = -1;
+    QString caption;
+};
+
+CellColumn columnOf(const QModelIndex& index)
+{
+    CellColumn c;
+    // cells are edited in grids over a dataset only
+    const auto* m = qobject_cast<const ClientGridModel*>(index.model());
+    if (!m || !m->dataset())
+        return c;
+    const Dataset& ds = *m->dataset();
+    c.number = isNumericType(m->fieldType(index.column()));
+    c.whole = c.number && isWholeNumberField(ds, index.column());
+    c.maxLength = declaredLength(ds, index.column());
+    c.caption = m->caption(m->fieldNames().value(index.column()));
+    return c;
+}
+
+void openText(QLineEdit* line, const QString& text)
+{
+    line->setText(text);
+    line->setProperty(kOpenedText, text);
+}
+
+// The number typed into a cell: refused with a message, the cell keeps its
+// value (and the editor its opening text, so leaving it asks no more).
+void commitNumber(QLineEdit* line, const CellColumn& col, QAbstractItemModel* model, const QModelIndex& index)
+{
+    const QString opened = line->property(kOpenedText).toString();
+    if (line->text() == opened)
+        return;  // unchanged: the stored value stays exactly as it was
+    try {
+        model->setData(index, typedNumber(line->text(), col.caption, col.whole));
+    } catch (const Error& e) {
+        line->setText(opened);
+        showError(e.message());
+    }
+}
+
+}  // namespace
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const
@@ -62,7 +117,15 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         return line;
     }
     case CellEditor::Kind::Check:  // toggled through the check state
+        break;
     case CellEditor::Kind::Text:
+        if (columnOf(index).number) {
+            // a line, not a spin box: a spin box reads the locale's group separator
+            auto* line = new QLineEdit(parent);
+            line->setObjectName(QStringLiteral("number"));
+            line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return line;
+        }
         break;
     }
     return QStyledItemDelegate::createEditor(parent, option, index);
@@ -72,10 +135,14 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 {
     const CellEditor e = editors_.value(index.column());
     const QVariant v = index.data(Qt::EditRole);
+    const CellColumn col = columnOf(index);
     switch (e.kind) {
     case CellEditor::Kind::Ellipsis:
-        if (auto* line = editor->findChild<QLineEdit*>(QStringLiteral("text")))
-            line->setText(v.toString());
+        if (auto* line = editor->findChild<QLineEdit*>(QStringLiteral("text"))) {
+            const QString text = col.number ? numberEditText(v) : v.toString();
+            limitTextLength(line, col.maxLength, text);
+            openText(line, text);
+        }
         return;
     case CellEditor::Kind::List: {
         auto* box = static_cast<QComboBox*>(editor);
@@ -89,9 +156,17 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         static_cast<QDateEdit*>(editor)->setDate(v.toDate().isValid() ? v.toDate() : QDate::currentDate());
         return;
     case CellEditor::Kind::Password:
+        limitTextLength(static_cast<QLineEdit*>(editor), col.maxLength, v.toString());
         static_cast<QLineEdit*>(editor)->setText(v.toString());
         return;
     default:
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            if (col.number) {
+                openText(line, numberEditText(v));
+                return;
+            }
+            limitTextLength(line, col.maxLength, v.toString());
+        }
         QStyledItemDelegate::setEditorData(editor, index);
     }
 }
@@ -103,7 +178,13 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     case CellEditor::Kind::Ellipsis:
         if (auto* line = editor->findChild<QLineEdit*>(QStringLiteral("text"))) {
             // unchanged text leaves the value a picker may have set
-            if (line->text() != index.data(Qt::EditRole).toString())
+            if (line->text() == line->property(kOpenedText).toString()
+                || line->text() == index.data(Qt::EditRole).toString())
+                return;
+            const CellColumn col = columnOf(index);
+            if (col.number)
+                commitNumber(line, col, model, index);
+            else
                 model->setData(index, line->text().isEmpty() ? QVariant() : QVariant(line->text()));
         }
         return;
@@ -119,6 +200,10 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         model->setData(index, static_cast<QLineEdit*>(editor)->text());
         return;
     default:
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && line->objectName() == QLatin1String("number")) {
+            commitNumber(line, columnOf(index), model, index);
+            return;
+        }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 }

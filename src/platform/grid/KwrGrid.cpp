@@ -3,6 +3,7 @@
 #include "data/export/SqlExportSource.h"
 
 #include "data/Messages.h"
+#include "data/grid/TypedNumber.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,35 @@ KwrGrid::LayoutHandler& layoutHandler()
 {
     static KwrGrid::LayoutHandler h;
     return h;
+}
+
+// A number column's filter cell: the number it matches, and the text typed for it.
+const char* const kFilterNumber = "filterNumber";
+const char* const kFilterTyped = "filterTyped";
+
+// A number column's filter cell takes a number as the column's cells do
+// ("1,25" matches 1.25). Returns what the text matches; nothing while a
+// number is only begun, or when the text is refused (said, and the cell
+// goes back to its last number).
+std::optional<QString> filterNumber(QLineEdit* cell, const QString& text, const QString& caption)
+{
+    if (isNumberStart(text))
+        return std::nullopt;
+    try {
+        const QString number = typedNumber(text, caption).toString();
+        if (cell) {
+            cell->setProperty(kFilterNumber, number);
+            cell->setProperty(kFilterTyped, text);
+        }
+        return number;
+    } catch (const Error& e) {
+        if (cell) {
+            QSignalBlocker block(cell);
+            cell->setText(cell->property(kFilterTyped).toString());
+        }
+        showError(e.message());
+        return std::nullopt;
+    }
 }
 }  // namespace
 
@@ -693,6 +723,12 @@ void KwrGrid::onFilterEdited(const QString& field, const QString& text)
         c.op = FilterOp::Equal;
         c.value = text == QLatin1String("True");
         c.displayText = text;
+    } else if (l >= 0 && isNumericType(model_->fieldType(l))) {
+        const auto number = filterNumber(qobject_cast<QLineEdit*>(filterRow_->cell(l)), text, model_->caption(c.field));
+        if (!number)
+            return;
+        c.op = FilterOp::Like;
+        c.value = *number + QLatin1Char('%');
     } else {
         c.op = FilterOp::Like;
         c.value = text + QLatin1Char('%');
@@ -827,7 +863,7 @@ void KwrGrid::rebuildFilterBar()
                     QString t = c.value.toString();
                     if (t.endsWith(QLatin1Char('%')))
                         t.chop(1);
-                    if (e->text() != t) {
+                    if (e->text() != t && e->property(kFilterNumber).toString() != t) {
                         QSignalBlocker b(e);
                         e->setText(t);
                     }

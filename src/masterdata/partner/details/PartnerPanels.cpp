@@ -1,11 +1,11 @@
 #include "PartnerPanels.h"
 
 #include "core/menu/WindowRegistry.h"
+#include "data/grid/TypedNumber.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 
 namespace kwr::masterdata {
@@ -97,8 +97,8 @@ QString PartnerPanel::textOf(const Bound& b) const
         return {};
     switch (b.kind) {
     case Kind::Date: return v.toDate().toString(kDateFormat);
-    case Kind::Number: return QLocale().toString(v.toDouble(), 'g', 15);
-    case Kind::Integer: return QString::number(v.toLongLong());
+    case Kind::Number:
+    case Kind::Integer: return numberEditText(v);
     case Kind::Text: break;
     }
     return v.toString();
@@ -109,7 +109,6 @@ QVariant PartnerPanel::valueOf(const Bound& b, const QString& text) const
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    bool ok = false;
     switch (b.kind) {
     case Kind::Text: return text;
     case Kind::Date: {
@@ -118,20 +117,8 @@ QVariant PartnerPanel::valueOf(const Bound& b, const QString& text) const
             throw Error(QStringLiteral("'%1' nu este o data valida (zz.ll.aaaa).").arg(t));
         return d;
     }
-    case Kind::Number: {
-        double v = QLocale().toDouble(t, &ok);
-        if (!ok)
-            v = QLocale::c().toDouble(t, &ok);
-        if (!ok)
-            throw Error(QStringLiteral("'%1' nu este un numar valid.").arg(t));
-        return v;
-    }
-    case Kind::Integer: {
-        const qlonglong v = t.toLongLong(&ok);
-        if (!ok)
-            throw Error(QStringLiteral("'%1' nu este un numar intreg valid.").arg(t));
-        return v;
-    }
+    case Kind::Number: return typedNumber(t, b.field);
+    case Kind::Integer: return typedNumber(t, b.field, true);
     }
     return text;
 }

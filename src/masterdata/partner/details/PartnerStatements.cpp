@@ -6,12 +6,12 @@
 #include "masterdata/MasterData.h"
 #include "data/AdvisoryLock.h"
 #include "data/Messages.h"
+#include "data/grid/TypedNumber.h"
 #include "platform/grid/KwrGrid.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -187,15 +187,7 @@ void TfrmRestIncPlCrt::btnCautaClick()
         return;
     }
     const QString text = edtCursReferinta->text().trimmed();
-    double curs = 0;
-    if (!text.isEmpty()) {
-        bool ok = false;
-        curs = QLocale().toDouble(text, &ok);
-        if (!ok)
-            curs = QLocale::c().toDouble(text, &ok);
-        if (!ok)
-            throw Error(QStringLiteral("'%1' nu este un numar valid.").arg(text));
-    }
+    const double curs = typedNumber(text, QStringLiteral("CursReferinta")).toDouble();
     if (curs <= 0) {
         showMessage(QStringLiteral("Completati cursul de referinta pozitiv !"));
         return;

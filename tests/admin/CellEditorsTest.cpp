@@ -1,0 +1,154 @@
+// Cell editors of the console's own windows: numbers written with a decimal
+// comma, and text up to the length the database declares, whatever the
+// grid's display width and whichever driver the window reads through.
+
+#include "core/TdmKWR.h"
+#include "masterdata/MasterWindow.h"
+#include "platform/grid/KwrGrid.h"
+#include "users/PickerSuite.h"
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace kwr;
+using masterdata::MasterWindow;
+
+namespace {
+
+class CellEditorsTest : public test::PickerSuite<CellEditorsTest> {
+public:
+    static constexpr const char* kTag = "cells";
+
+protected:
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        WindowRegistry::instance().clearInstances();
+        PickerSuite::TearDown();
+    }
+
+    static MasterWindow* open(const QString& name)
+    {
+        return qobject_cast<MasterWindow*>(WindowRegistry::instance().show(name));
+    }
+
+    // The line typed into in the open editor of the grid's current row's cell.
+    static QLineEdit* edit(KwrGrid& grid, const QString& field)
+    {
+        GridModel* m = grid.model();
+        const QModelIndex i = grid.view()->currentIndex().siblingAtColumn(m->fieldIndex(field));
+        grid.view()->setCurrentIndex(i);
+        grid.view()->edit(i);
+        QWidget* w = grid.view()->indexWidget(i);
+        auto* line = qobject_cast<QLineEdit*>(w);
+        return line ? line : (w ? w->findChild<QLineEdit*>(QStringLiteral("text")) : nullptr);
+    }
+
+    // Types over a cell of the grid's current row and leaves it.
+    static void type(KwrGrid& grid, const QString& field, const QString& text)
+    {
+        QLineEdit* line = edit(grid, field);
+        ASSERT_NE(line, nullptr) << field.toStdString();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        grid.view()->commitOpenEditor();
+    }
+};
+
+}  // namespace
+
+// "Tarif" of the cost-object classes: "1,25" is one and a quarter, under the
+// C locale and the Romanian one.
+TEST_F(CellEditorsTest, TheClassTariffTakesADecimalComma)
+{
+    check->exec("insert into tip_obiect_urm_chelt (tip_obiect_urm_chelt, tarif) values ('TST', 3)");
+    MasterWindow* w = open("TfrmTip_obiect_urm_chelt");
+    for (const char* locale : {"C", "ro_RO"}) {
+        SCOPED_TRACE(locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        check->exec("update tip_obiect_urm_chelt set tarif = 3 where tip_obiect_urm_chelt = 'TST'");
+        w->dataset()->refresh();
+        ASSERT_TRUE(w->dataset()->locate("tip_obiect_urm_chelt", "TST"));
+        type(*w->cxGrid1, "tarif", "1,25");
+        w->cxGrid1->navigate(KwrGrid::NavButton::Post);
+        EXPECT_EQ(check->scalar("select tarif from tip_obiect_urm_chelt where tip_obiect_urm_chelt = 'TST'").toDouble(),
+                  1.25);
+    }
+    EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join('|').toStdString();
+    w->close();
+    check->exec("delete from tip_obiect_urm_chelt where tip_obiect_urm_chelt = 'TST'");
+}
+
+// A text cell keeps to the column's declared length, not to its display
+// width: the cash desk's name (varchar(50)) and the B2B password (varchar(30),
+// shown 20 wide) through their windows; through the ODBC session, the
+// catalogue's length, and none for an unbounded column.
+TEST_F(CellEditorsTest, TextCellsKeepToTheDeclaredLength)
+{
+    MasterWindow* casa = open("TfrmCasa");
+    casa->cxGrid1->navigate(KwrGrid::NavButton::Insert);
+    type(*casa->cxGrid1, "casa", "C" + QString(59, QLatin1Char('x')));
+    casa->cxGrid1->navigate(KwrGrid::NavButton::Post);
+    EXPECT_EQ(check->scalar("select count(*) from casa where casa = 'C' || repeat('x', 49)").toInt(), 1);
+    check->exec("delete from casa where casa like 'Cxxx%'");
+    casa->close();
+
+    check->exec("insert into user_ext (partener, user_ext, p) select partener, 'len.b2b', 'x' from partener limit 1");
+    MasterWindow* b2b = open("Utilizatori B2B");
+    ASSERT_TRUE(b2b->dataset()->locate("user_ext", "len.b2b"));
+    type(*b2b->cxGrid1, "p", QString(35, QLatin1Char('p')));
+    b2b->cxGrid1->navigate(KwrGrid::NavButton::Post);
+    EXPECT_EQ(check->scalar("select length(p) from user_ext where user_ext = 'len.b2b'").toInt(), 30);
+    b2b->close();
+    check->exec("delete from user_ext where user_ext = 'len.b2b'");
+
+    check->exec("create table cells_odbc (id int primary key, u varchar, v varchar(50), d double precision);"
+                "insert into cells_odbc values (1, repeat('u', 300), null, null)");
+    Dataset ds(dmKWR->conKWR, "select * from cells_odbc");
+    ds.setUpdateTable("cells_odbc");
+    ds.setKeyFields({"id"});
+    ds.open();
+    KwrGrid grid;
+    grid.setDataset(&ds);
+    grid.resize(900, 300);
+    grid.show();
+    grid.view()->setCurrentIndex(grid.model()->index(0, 0));
+    QLineEdit* line = edit(grid, "u");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text().size(), 300);
+    line->end(false);
+    QTest::keyClicks(line, "uu");
+    grid.view()->commitOpenEditor();
+    type(grid, "v", QString(60, QLatin1Char('v')));
+    type(grid, "d", "1,25");
+    grid.navigate(KwrGrid::NavButton::Post);
+    EXPECT_EQ(check->scalar("select length(u) || '/' || length(v) || '/' || d from cells_odbc").toString(),
+              "302/50/1.25");
+    EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join('|').toStdString();
+}
+
+// The "..." button of a narrow picker column (the accounts' "Conts") stays
+// inside its cell and shows.
+TEST_F(CellEditorsTest, ThePickerButtonOfANarrowColumnStaysInItsCell)
+{
+    for (const char* window : {"TfrmCasa", "TfrmEu_Banca"}) {
+        SCOPED_TRACE(window);
+        MasterWindow* w = open(window);
+        KwrGrid& g = *w->cxGrid1;
+        g.view()->setCurrentIndex(g.model()->index(0, 0));
+        QLineEdit* line = edit(g, "conts");
+        ASSERT_NE(line, nullptr);
+        QWidget* editor = line->parentWidget();
+        auto* button = editor->findChild<QToolButton*>(QStringLiteral("ellipsis"));
+        ASSERT_NE(button, nullptr);
+        const QRect cell = g.view()->visualRect(g.view()->currentIndex());
+        const QRect drawn(button->mapTo(g.view()->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(cell.contains(drawn)) << cell.x() << "+" << cell.width() << " " << drawn.x() << "+" << drawn.width();
+        EXPECT_TRUE(button->isVisible());
+        g.view()->commitOpenEditor(false);
+        w->close();
+    }
+}
