@@ -6,6 +6,7 @@
 #include "integrations/soap/VDNP_WS.h"
 #include "data/Messages.h"
 #include "data/SqlText.h"
+#include "data/net/RemoteXml.h"
 
 #include <QRegularExpression>
 #include <array>
@@ -142,8 +143,9 @@ void TfrmProcedures::HttprioStimaAfterExecute(const QString& operation, const QB
                                                                   : nullptr;
     if (!target)
         return;
-    target->clear();
-    target->setContent(response, true);
+    // a reply that is cut, malformed or too deep stays out of the document;
+    // the SOAP reader raises its error right after this event
+    loadRemoteXml(*target, response, true);
 }
 
 void TfrmProcedures::VDNP_Stima_UmplereTabelaTemp(const QDomDocument& pXmlDoc, const QString& pNumeTabelaTemp,

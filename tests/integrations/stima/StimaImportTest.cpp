@@ -130,6 +130,40 @@ TEST_F(StimaImport, AFailedImportLeavesTheEarlierTableWhole)
     EXPECT_EQ(tableRows("stima_keep"), before);
 }
 
+// A reply nested too deep, or cut after its operation element, is an error
+// that leaves the table whole and never reaches the reply documents.
+TEST_F(StimaImport, HostileRepliesLeaveTheTableWhole)
+{
+    proc->StimaGetR38R39(QDate(2024, 6, 30), "stima_keep");
+    const QStringList before = tableRows("stima_keep");
+    const QByteArray head = "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+                            "<soap:Body><Get_R38Response xmlns=\"http://tempuri.org/\"><Get_R38Result>";
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QString error;
+    };
+    const Case cases[] = {
+        {"40,000 levels", head + nestedElements(40000), "imbricate pe mai mult de 200"},
+        {"100,000 levels", head + nestedElements(100000), "imbricate pe mai mult de 200"},
+        {"cut after the operation", head + "</Get_R38Result></Get_R38Response>", "nu poate fi citit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->answer = [&](const QString&, const SoapNode&) {
+            return FakeReply::ok(c.body, "application/soap+xml; charset=utf-8");
+        };
+        try {
+            proc->StimaGetR38R39(QDate(2024, 7, 31), "stima_keep");
+            ADD_FAILURE() << "taken as a reply";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(c.error)) << qPrintable(e.message());
+        }
+        EXPECT_TRUE(proc->XMLDocStimaR38.isNull());
+        EXPECT_EQ(tableRows("stima_keep"), before);
+    }
+}
+
 // The reply walk: a missing level is named, a Fault body raises (never "no
 // rows"), a data set without rows is empty.
 TEST_F(StimaImport, ReplyShapes)
