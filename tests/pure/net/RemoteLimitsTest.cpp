@@ -1,4 +1,5 @@
 #include "support/FakeHttpServer.h"
+#include "support/FakeLookups.h"
 
 #include "data/net/OrderedJson.h"
 #include "data/net/RemoteXml.h"
@@ -49,6 +50,53 @@ TEST(RemoteLimits, NestingStopsAtTwoHundredLevels)
     EXPECT_TRUE(OrderedJson::parse(arrays(200)).isArray());
     for (int depth : {201, 100000})
         EXPECT_THROW(OrderedJson::parse(arrays(depth)), Error) << depth;
+}
+
+// One limit for every reply body, counted after decompression, error bodies
+// too: a Content-Length over it is refused at once, a longer body is stopped
+// as it arrives.
+TEST(RemoteLimits, ReplyBodiesStopAtTheSizeLimit)
+{
+    ScopedEnv limit("KWR_NETWORK_REPLY_LIMIT_MIB", "1");
+    constexpr qsizetype kMiB = 1024 * 1024;
+    const auto deflated = [](qsizetype size) {
+        // a zlib stream: qCompress without its length prefix
+        return FakeReply::ok(qCompress(QByteArray(size, 'z')).mid(4), "text/plain").with("Content-Encoding", "deflate");
+    };
+    FakeReply announced = FakeReply::ok(QByteArray(2 * kMiB, 'a'), "text/plain");
+    announced.cutAfter = 10;  // announces 2 MiB, sends 10 bytes and closes
+    FakeReply chunked = FakeReply::ok(QByteArray(2 * kMiB, 'c'), "text/plain");
+    chunked.chunked = true;
+    FakeReply errorBody = FakeReply::error(500, "Internal Server Error", QByteArray(2 * kMiB, 'e'));
+    errorBody.chunked = true;
+    struct Case {
+        const char* name;
+        FakeReply reply;
+        qsizetype size;  // of the body read; -1: refused
+    };
+    const Case cases[] = {
+        {"exactly the limit", FakeReply::ok(QByteArray(kMiB, 'x'), "text/plain"), kMiB},
+        {"one byte over", FakeReply::ok(QByteArray(kMiB + 1, 'x'), "text/plain"), -1},
+        {"announced over, never sent", announced, -1},
+        {"chunked, no length", chunked, -1},
+        {"an error body", errorBody, -1},
+        {"the limit after decompression", deflated(kMiB), kMiB},
+        {"over only after decompression", deflated(2 * kMiB), -1},
+    };
+    FakeHttpServer server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.replies = {c.reply};
+        HttpRequest rq;
+        rq.url = server.url("/big");
+        try {
+            EXPECT_EQ(HttpClient::send(rq).body.size(), c.size);
+        } catch (const HttpError& e) {
+            EXPECT_EQ(c.size, -1) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains("depaseste 1 MiB (network/reply_limit_mib)")) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains("127.0.0.1")) << qPrintable(e.message());
+        }
+    }
 }
 
 }  // namespace kwr::test
