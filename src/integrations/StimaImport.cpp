@@ -6,6 +6,7 @@
 #include "integrations/soap/VDNP_WS.h"
 #include "data/Messages.h"
 #include "data/SqlText.h"
+#include "data/net/RemoteXml.h"
 
 #include <QRegularExpression>
 #include <array>
@@ -120,6 +121,39 @@ void insertRows(Connection& c, const QString& table, const std::vector<StimaRow>
     }
 }
 
+// Whether the work table exists, when it is one: the name resolved as the
+// DROP resolves it, an ordinary table with exactly the columns of kColumns
+// (names, types with lengths, order). Any other relation of that name is
+// refused with an error naming it: the import drops and refills the table,
+// and must never take a partner or document table along. `locked`: in the
+// transaction that writes it, the table is locked before its columns are
+// read, so they cannot change before the drop.
+bool workTableExists(Connection& c, const QString& table, const QString& pNumeTabelaTemp, bool locked)
+{
+    const auto refused = [&] {
+        return Error(QStringLiteral("Tabela \"%1\" nu este o tabela de lucru R38/R39 (o tabela simpla cu cele 16 "
+                                    "coloane ale importului, in ordinea lor); nu s-a modificat nimic.")
+                         .arg(pNumeTabelaTemp));
+    };
+    const QVariant oid = c.scalar("select to_regclass(:t)::oid", {{"t", table}});
+    if (oid.isNull())
+        return false;
+    if (!c.scalar("select relkind = 'r' and not relispartition from pg_class where oid = :oid", {{"oid", oid}})
+             .toBool())
+        throw refused();
+    if (locked)
+        c.exec("lock table only " + table + " in access exclusive mode");
+    QStringList columns;
+    auto q = c.exec("select attname || ' ' || format_type(atttypid, atttypmod) from pg_attribute "
+                    "where attrelid = :oid and attnum > 0 and not attisdropped order by attnum",
+                    {{"oid", oid}});
+    while (q.next())
+        columns << q.value(0).toString();
+    if (columns != QString::fromLatin1(kColumns).split(QStringLiteral(", ")))
+        throw refused();
+    return true;
+}
+
 }  // namespace
 
 QString TfrmProcedures::stimaTableName(const QString& pNumeTabelaTemp)
@@ -142,8 +176,9 @@ void TfrmProcedures::HttprioStimaAfterExecute(const QString& operation, const QB
                                                                   : nullptr;
     if (!target)
         return;
-    target->clear();
-    target->setContent(response, true);
+    // a reply that is cut, malformed or too deep stays out of the document;
+    // the SOAP reader raises its error right after this event
+    loadRemoteXml(*target, response, true);
 }
 
 void TfrmProcedures::VDNP_Stima_UmplereTabelaTemp(const QDomDocument& pXmlDoc, const QString& pNumeTabelaTemp,
@@ -152,19 +187,25 @@ void TfrmProcedures::VDNP_Stima_UmplereTabelaTemp(const QDomDocument& pXmlDoc, c
     const QString table = stimaTableName(pNumeTabelaTemp);
     const auto rows = stimaRows(pXmlDoc);
     Connection& c = *dmKWR->pgConn;
-    if (c.inTransaction()) {
+    const auto append = [&] {
+        if (!workTableExists(c, table, pNumeTabelaTemp, true))
+            throw Error(QStringLiteral("Tabela de lucru R38/R39 \"%1\" nu exista.").arg(pNumeTabelaTemp));
         insertRows(c, table, rows, pDataEnd);
+    };
+    if (c.inTransaction()) {
+        append();
         return;
     }
     // a reply's rows go in whole or not at all
     Transaction t(c);
-    insertRows(c, table, rows, pDataEnd);
+    append();
     t.commit();
 }
 
 void TfrmProcedures::StimaGetR38R39(const QDate& pDataEnd, const QString& pNumeTabelaTemp)
 {
     const QString table = stimaTableName(pNumeTabelaTemp);
+    workTableExists(*dmKWR->pgConn, table, pNumeTabelaTemp, false);  // refused before any call
     const QDateTime dataEnd38(pDataEnd, QTime(0, 0), Qt::LocalTime);
     const QDateTime dataEnd39 = dataEnd38;
 
@@ -187,6 +228,7 @@ void TfrmProcedures::StimaGetR38R39(const QDate& pDataEnd, const QString& pNumeT
 
         Connection& c = *dmKWR->pgConn;
         Transaction t(c);
+        workTableExists(c, table, pNumeTabelaTemp, true);
         c.exec("drop table if exists " + table);
         c.exec("create table " + table + " (" + QLatin1String(kColumns) + ")");
         insertRows(c, table, r38, pDataEnd);

@@ -152,6 +152,10 @@ TEST(LookupOpenApi, OnlyAMissingCompanyIsNotFound)
         {test::FakeReply::ok("<?xml version=\"1.0\"?><errors/>", "application/xml"), "CUI 80/1 negasit!"},
         {test::FakeReply::error(503, "Service Unavailable", "revenim"), "starea HTTP 503"},
         {test::FakeReply::ok("{\"cif\":1}", "application/json"), "nu este XML"},
+        // refused by the streaming pass, before the document is built
+        {test::FakeReply::ok(test::nestedElements(201), "application/xml"), "imbricate pe mai mult de 200"},
+        {test::FakeReply::ok(test::nestedElements(100000), "application/xml"), "imbricate pe mai mult de 200"},
+        {test::FakeReply::ok("<company><cif>8001234</cif><name>Alfa</name>", "application/xml"), "nu este XML"},
     };
     for (const Case& c : cases) {
         sink.texts.clear();

@@ -670,6 +670,8 @@ TEST_F(MasterDataTest, TheOlderRateImportFetchesTheLatestFileBeforeTheDay)
     files.insert("/files/xml/curs_2024_1_19.xml",
                  R"(<DataSet xmlns="http://www.bnr.ro/xsd"><Body><Cube date="2024-01-19"/></Body></DataSet>)");
     files.insert("/files/xml/curs_2024_1_29.xml", "<html>maintenance</html");
+    files.insert("/files/xml/curs_2024_3_9.xml", test::nestedElements(100000));
+    files.insert("/files/xml/curs_2024_3_8.xml", jan5);
 
     MasterWindow* w = open("TfrmMoneda");
     auto* date = w->findChild<QDateEdit*>("cxDataCurs");
@@ -694,6 +696,9 @@ TEST_F(MasterDataTest, TheOlderRateImportFetchesTheLatestFileBeforeTheDay)
          {"Nu s-a gasit niciun fisier de curs BNR pentru zilele 27.01.2024 - 02.02.2024; cursurile nu au fost "
           "actualizate.\nServiciul "},
          0},
+        // a file nested too deep counts as none: the day before
+        {QDate(2024, 3, 10), {"/files/xml/curs_2024_3_9.xml", "/files/xml/curs_2024_3_8.xml"},
+         {QString::fromUtf8(jan5), "S-au actualizat cursurile valutare pentru data 10.03.2024"}, 2},
         // a file the server refuses: its text, no success
         {QDate(2024, 1, 20), {"/files/xml/curs_2024_1_19.xml"},
          {QString::fromUtf8(files.value("/files/xml/curs_2024_1_19.xml")), "Fisierul de curs BNR nu contine cursuri."},

@@ -171,6 +171,11 @@ QString FakeRequest::formValue(const QString& name) const
     return {};
 }
 
+QByteArray nestedElements(int depth, const QByteArray& inner)
+{
+    return QByteArray("<e>").repeated(depth) + inner + QByteArray("</e>").repeated(depth);
+}
+
 FakeReply FakeReply::ok(const QByteArray& body, const QByteArray& contentType)
 {
     FakeReply r;

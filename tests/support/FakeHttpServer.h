@@ -72,6 +72,10 @@ struct FakeReply {
                             const QByteArray& contentType = "text/html");
 };
 
+// `depth` elements <e> nested in one another around `inner`: replies that
+// nest as deep as a hostile service makes them.
+QByteArray nestedElements(int depth, const QByteArray& inner = {});
+
 // A scripted HTTP/1.1 server on 127.0.0.1 (ephemeral port), plain or TLS;
 // runs in the test's thread, so it answers while the client's call waits.
 // Keeps connections alive, records every request.

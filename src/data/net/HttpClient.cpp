@@ -152,6 +152,12 @@ QString HttpClient::masked(QString text, const QStringList& secrets)
     return text;
 }
 
+qint64 HttpClient::replyLimit()
+{
+    const int mib = Settings::instance().number(QStringLiteral("network/reply_limit_mib"));
+    return qint64(mib > 0 ? mib : 64) * 1024 * 1024;
+}
+
 HttpReply HttpClient::send(const HttpRequest& rq)
 {
     if (!rq.url.isValid() || (rq.url.scheme() != "http" && rq.url.scheme() != "https"))
@@ -207,6 +213,28 @@ HttpReply HttpClient::send(const HttpRequest& rq)
             timer.start(rq.receiveTimeoutMs);
         }
     });
+    // The body is taken as it arrives and counted; a reply that announces or
+    // brings more than the limit is stopped there.
+    const qint64 limit = replyLimit();
+    bool tooLarge = false;
+    QByteArray body;
+    // leaving the loop drops the reply, which closes its connection
+    const auto stop = [&] {
+        tooLarge = true;
+        loop.quit();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limit)
+            stop();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        if (tooLarge)
+            return;
+        body += reply->read(limit + 1 - body.size());
+        if (body.size() > limit)
+            stop();
+    });
     QObject::connect(reply, &QNetworkReply::sslErrors, &loop,
                      [&](const QList<QSslError>& errors) { tlsErrors += errors; });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -223,6 +251,12 @@ HttpReply HttpClient::send(const HttpRequest& rq)
                             .arg(where)
                             .arg((sending ? rq.sendTimeoutMs : rq.receiveTimeoutMs) / 1000.0));
 
+    if (tooLarge)
+        throw HttpError(HttpError::Kind::Transport,
+                        QStringLiteral("Raspunsul serviciului %1 depaseste %2 MiB (network/reply_limit_mib); "
+                                       "apelul a fost oprit.")
+                            .arg(where, QString::number(limit / (1024 * 1024))));
+
     HttpReply out;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     out.status = status.isValid() ? status.toInt() : 0;
@@ -230,7 +264,7 @@ HttpReply HttpClient::send(const HttpRequest& rq)
     for (const auto& h : reply->rawHeaderPairs())
         out.headers.append(h);
     out.url = reply->url();
-    out.body = reply->readAll();
+    out.body = body + reply->readAll();
 
     if (!tlsErrors.isEmpty()) {
         QStringList texts;

@@ -88,10 +88,13 @@ private:
 
 // The one blocking HTTP client: each call runs a local event loop that takes
 // no user input, verifies TLS (system authorities plus `network/ca_file`)
-// and has its own time-outs. Non-2xx replies raise HttpError.
+// and has its own time-outs. Non-2xx replies raise HttpError. No reply body,
+// error bodies included, grows past `network/reply_limit_mib`.
 class HttpClient {
 public:
     static HttpReply send(const HttpRequest& request);
+    // The largest reply body taken, in bytes (after Qt's decompression).
+    static qint64 replyLimit();
 
     // The first non-empty line of a body, markup removed, for error texts.
     static QString firstLine(const QByteArray& body);

@@ -1,5 +1,7 @@
 #include "OrderedJson.h"
 
+#include "data/net/RemoteLimits.h"
+
 namespace kwr {
 
 namespace {
@@ -10,7 +12,7 @@ public:
 
     OrderedJson document()
     {
-        OrderedJson v = value(0);
+        OrderedJson v = value(1);
         blanks();
         if (p_ != s_.size())
             fail("text after the value");
@@ -44,7 +46,7 @@ private:
 
     OrderedJson value(int depth)
     {
-        if (depth > 200)
+        if (depth > kRemoteNestingLimit)
             fail("nested too deep");
         blanks();
         if (p_ >= s_.size())

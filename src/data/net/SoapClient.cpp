@@ -1,7 +1,8 @@
 #include "SoapClient.h"
 
+#include "data/net/RemoteXml.h"
+
 #include <QStringDecoder>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 namespace kwr {
@@ -67,7 +68,8 @@ void maskTexts(SoapNode& n, const QStringList& secrets)
         maskTexts(c, secrets);
 }
 
-SoapNode readElement(QXmlStreamReader& r)
+// An element as its start tag gives it; children and text follow.
+SoapNode startElement(const QXmlStreamReader& r)
 {
     SoapNode n;
     n.name = r.name().toString();
@@ -76,18 +78,19 @@ SoapNode readElement(QXmlStreamReader& r)
     n.attributes = r.attributes();
     n.nsDeclarations = r.namespaceDeclarations();
     n.nil = r.attributes().value(kXsi, QStringLiteral("nil")) == QLatin1String("true");
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement())
-            n.children.push_back(readElement(r));
-        else if (r.isCharacters())
-            n.text += r.text();
-        else if (r.isEndElement())
-            break;
-    }
-    if (!n.children.empty())
-        n.text = n.text.trimmed();
     return n;
+}
+
+bool isEnvelopeElement(const QXmlStreamReader& r, QLatin1String name)
+{
+    return r.name() == name && (r.namespaceUri() == kEnv11 || r.namespaceUri() == kEnv12);
+}
+
+// The message of a fault that carries no text: its code, when it has one.
+QString faultWithoutText(const QString& code)
+{
+    return code.isEmpty() ? QStringLiteral("Serviciul a raspuns cu o eroare SOAP fara text.")
+                          : QStringLiteral("Serviciul a raspuns cu eroarea SOAP %1, fara text.").arg(code);
 }
 
 }  // namespace
@@ -172,26 +175,50 @@ QString SoapClient::decode(const QByteArray& xml)
 
 SoapNode SoapClient::readReply(const SoapBinding& b, const QByteArray& reply, const QStringList& secrets)
 {
-    QXmlStreamReader r(reply);
-    std::optional<SoapNode> first;
+    // One pass to the end of the document, without recursion: a cut envelope
+    // or anything after it is an error, and nesting stops at the limit.
+    RemoteXmlReader r(reply);
+    const QXmlStreamReader& x = r.xml();
+    std::optional<SoapNode> first;      // the Body's first child
+    std::vector<SoapNode*> open;        // its elements being read, outermost first
     bool inBody = false;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (!r.isStartElement())
-            continue;
-        const bool envNs = r.namespaceUri() == kEnv11 || r.namespaceUri() == kEnv12;
-        if (!inBody) {
-            if (envNs && r.name() == QLatin1String("Body"))
-                inBody = true;
-            continue;
+    bool envelope = true;
+    while (!x.atEnd() && envelope) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (!open.empty()) {
+                SoapNode& parent = *open.back();
+                parent.children.push_back(startElement(x));
+                open.push_back(&parent.children.back());
+            } else if (r.depth() == 1) {
+                envelope = isEnvelopeElement(x, QLatin1String("Envelope"));
+            } else if (r.depth() == 2) {
+                inBody = isEnvelopeElement(x, QLatin1String("Body"));
+            } else if (r.depth() == 3 && inBody && !first) {
+                first = startElement(x);
+                open.push_back(&*first);
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (!open.empty())
+                open.back()->text += x.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (!open.empty()) {
+                SoapNode& n = *open.back();
+                if (!n.children.empty())
+                    n.text = n.text.trimmed();
+                open.pop_back();
+            }
+            break;
+        default:
+            break;
         }
-        first = readElement(r);
-        break;
     }
-    if (r.hasError())
+    if (x.hasError())
         throw Error(QStringLiteral("Raspunsul serviciului nu poate fi citit (linia %1): %2")
-                        .arg(r.lineNumber())
-                        .arg(r.errorString()));
+                        .arg(x.lineNumber())
+                        .arg(x.errorString()));
     if (!first)
         throw Error(QStringLiteral("Raspunsul serviciului nu este un mesaj SOAP: %1")
                         .arg(HttpClient::firstLine(reply)));
@@ -210,6 +237,8 @@ SoapNode SoapClient::readReply(const SoapBinding& b, const QByteArray& reply, co
             actor = f.childText(QStringLiteral("Role"));
         if (!detail)
             detail = f.child(QStringLiteral("Detail"));
+        if (text.trimmed().isEmpty())
+            text = faultWithoutText(code.trimmed());
         const ERemotableException generic(HttpClient::masked(text.trimmed(), secrets), code.trimmed(),
                                           actor.trimmed());
         if (detail && !detail->children.empty()) {

@@ -65,6 +65,8 @@ public:
     static QByteArray envelope(const SoapBinding& binding, const QString& operation,
                                const std::vector<SoapNode>& params);
     // The first element of the reply's Body; raises the fault it carries.
+    // The whole envelope is read: a cut one, content after it, or nesting
+    // deeper than kRemoteNestingLimit is an error.
     static SoapNode readReply(const SoapBinding& binding, const QByteArray& reply,
                               const QStringList& secrets = {});
     // The text of an XML message in the encoding its declaration names.

@@ -14,6 +14,8 @@ namespace kwr {
 // reply element as it was read. A leaf holds text; a complex element holds
 // children in order. `type` is the xsi:type an rpc/encoded request writes
 // ("xsd:string", or a type name of the service's namespace without prefix).
+// A read reply nests at most kRemoteNestingLimit deep (deeper ones are
+// refused while streaming), so walks over a tree recurse only that far.
 struct SoapNode {
     QString name;
     QString ns;                    // read replies: the element's namespace

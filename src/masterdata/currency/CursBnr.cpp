@@ -5,8 +5,7 @@
 #include "data/Messages.h"
 #include "data/Settings.h"
 #include "data/net/HttpClient.h"
-
-#include <QDomDocument>
+#include "data/net/RemoteXml.h"
 
 namespace kwr::masterdata {
 
@@ -41,18 +40,19 @@ void CursBnr::preluareDinFisier(const QDate& day, const QDate& serverToday)
     for (QDate d = first; d > day.addDays(-8); d = d.addDays(-1)) {
         HttpRequest request;
         request.url = fileUrl(d);
-        QString xml;
+        QByteArray body;
         try {
-            xml = QString::fromUtf8(HttpClient::send(request).body);
+            body = HttpClient::send(request).body;
         } catch (const Error& e) {
             lastFailure = e.message();
             continue;  // that day has no file: the day before
         }
-        QDomDocument doc;
-        if (!doc.setContent(xml)) {
-            lastFailure = QStringLiteral("%1 nu este un document XML.").arg(request.url.toString());
+        if (const auto fault = remoteXmlFault(body)) {
+            lastFailure = QStringLiteral("%1 nu este un document XML (linia %2): %3")
+                              .arg(request.url.toString(), QString::number(fault->line), fault->text);
             continue;
         }
+        const QString xml = QString::fromUtf8(body);
         showMessage(xml);
         conn_.exec("SELECT * FROM o_preluare_curs_bnr_valabil_in_data(:pfisierxml, :pdatacurs)",
                    {{"pfisierxml", xml}, {"pdatacurs", day}});

@@ -3,6 +3,7 @@
 #include "LookupSettings.h"
 #include "data/Messages.h"
 #include "data/net/HttpClient.h"
+#include "data/net/RemoteXml.h"
 
 #include <QDomDocument>
 
@@ -32,13 +33,9 @@ bool TfrmCuiOpenApi::readCompany(const QByteArray& xml, const QString& pCui, Cui
         return false;
     };
     QDomDocument doc;
-    QString error;
-    int line = 0;
-    if (!doc.setContent(xml, &error, &line))
+    if (const auto fault = loadRemoteXml(doc, xml))
         return fail(QStringLiteral("Raspunsul serviciului de date despre firme pentru CUI %1 nu este XML (linia %2): %3")
-                        .arg(pCui)
-                        .arg(line)
-                        .arg(error));
+                        .arg(pCui, QString::number(fault->line), fault->text));
     if (doc.elementsByTagName(QStringLiteral("cif")).isEmpty() && doc.elementsByTagName(QStringLiteral("name")).isEmpty())
         return fail(QStringLiteral("CUI ") + pCui + QStringLiteral(" negasit!"));
 

@@ -130,6 +130,142 @@ TEST_F(StimaImport, AFailedImportLeavesTheEarlierTableWhole)
     EXPECT_EQ(tableRows("stima_keep"), before);
 }
 
+// The work table is dropped and made anew only when it is absent or is one:
+// an ordinary table with exactly the sixteen columns, names, types with
+// lengths and order. Any other relation of that name is refused naming it,
+// before either call, and stays as it was.
+TEST_F(StimaImport, OnlyAWorkTableIsReplaced)
+{
+    const QString columns = "stima_cont varchar(20), stima_cont_nume varchar(500), stima_sursa varchar(100), "
+                            "intrari_lei_pf float8, intrari_usd_pf float8, intrari_eur_pf float8, "
+                            "intrari_lei_pj float8, intrari_usd_pj float8, intrari_eur_pj float8, "
+                            "iesiri_lei_pf float8, iesiri_usd_pf float8, iesiri_eur_pf float8, "
+                            "iesiri_lei_pj float8, iesiri_usd_pj float8, iesiri_eur_pj float8, data_end date";
+    struct Case {
+        const char* name;
+        QString table;
+        QString create;  // made first; empty: absent
+        bool replaced;
+    };
+    QString reordered = columns;
+    reordered.replace("intrari_lei_pf float8, intrari_usd_pf float8", "intrari_usd_pf float8, intrari_lei_pf float8");
+    const Case cases[] = {
+        {"absent", "stima_new", {}, true},
+        {"a work table", "stima_old", "create table stima_old (" + columns + ")", true},
+        {"a work table in a schema", "kwr_stima.r", "create schema kwr_stima; create table kwr_stima.r (" + columns + ")",
+         true},
+        {"the partner table", "partener", {}, false},
+        {"the firms table", "public.emitent", {}, false},
+        {"a view of those columns", "stima_view",
+         "create view stima_view as select * from stima_old", false},
+        {"a longer column", "stima_len", "create table stima_len (" + QString(columns).replace("(20)", "(30)") + ")",
+         false},
+        {"another type", "stima_type",
+         "create table stima_type (" + QString(columns).replace("data_end date", "data_end timestamp") + ")", false},
+        {"a column missing", "stima_less",
+         "create table stima_less (" + QString(columns).remove(", data_end date") + ")", false},
+        {"a column more", "stima_more", "create table stima_more (" + columns + ", extra int)", false},
+        {"a column renamed", "stima_name",
+         "create table stima_name (" + QString(columns).replace("stima_sursa", "sursa") + ")", false},
+        {"columns reordered", "stima_order", "create table stima_order (" + reordered + ")", false},
+    };
+    // what a relation is: kind, columns with types, rows
+    const auto shape = [&](const QString& table) {
+        return check->scalar("select c.relkind::text || ':' || (select string_agg(attname || ' ' || "
+                             "format_type(atttypid, atttypmod), ',' order by attnum) from pg_attribute "
+                             "where attrelid = c.oid and attnum > 0 and not attisdropped) from pg_class c "
+                             "where c.oid = to_regclass(:t)",
+                             {{"t", table}})
+                   .toString()
+            + ':' + (check->scalar("select to_regclass(:t) is null", {{"t", table}}).toBool()
+                         ? QStringLiteral("-")
+                         : check->scalar("select count(*) from " + table).toString());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.create.isEmpty())
+            check->execScript(c.create);
+        const QString before = shape(c.table);
+        const int calls = service->calls.size();
+        try {
+            proc->StimaGetR38R39(QDate(2024, 6, 30), c.table);
+            EXPECT_TRUE(c.replaced) << "replaced";
+            EXPECT_EQ(tableRows(c.table).size(), 3);
+        } catch (const Error& e) {
+            EXPECT_FALSE(c.replaced) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains("\"" + c.table + "\" nu este o tabela de lucru R38/R39"))
+                << qPrintable(e.message());
+            EXPECT_EQ(service->calls.size(), calls);
+            EXPECT_EQ(shape(c.table), before);
+        }
+    }
+
+    // a good reply lands only in a work table
+    const QString env = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                        "<Get_R38Response><Get_R38Result>" + FakeSoapService::dataSetXml(r38)
+        + "</Get_R38Result></Get_R38Response></soap:Body></soap:Envelope>";
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(env, true));
+    for (const char* table : {"emitent", "stima_view", "stima_less", "stima_absent"}) {
+        const QString before = shape(table);
+        EXPECT_THROW(proc->VDNP_Stima_UmplereTabelaTemp(doc, table, QDate(2024, 1, 1)), Error) << table;
+        EXPECT_EQ(shape(table), before) << table;
+    }
+    proc->VDNP_Stima_UmplereTabelaTemp(doc, "stima_old", QDate(2024, 1, 1));
+    EXPECT_EQ(tableRows("stima_old").size(), 4);
+
+    // changed between the calls and the refill: refused in the refill's
+    // transaction, left as it was then
+    const int calls = service->calls.size();
+    service->answer = [&](const QString& op, const SoapNode&) {
+        if (op == QLatin1String("Get_R39"))
+            check->exec("alter table stima_new add column extra int");
+        return service->result(op, op + "Result", FakeSoapService::dataSetXml(op == "Get_R38" ? r38 : r39));
+    };
+    try {
+        proc->StimaGetR38R39(QDate(2024, 7, 31), "stima_new");
+        ADD_FAILURE() << "a changed table was replaced";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("\"stima_new\" nu este o tabela de lucru")) << qPrintable(e.message());
+    }
+    EXPECT_EQ(service->calls.size(), calls + 2);
+    EXPECT_EQ(check->scalar("select count(*) from stima_new where data_end = '2024-06-30'").toInt(), 3);
+}
+
+// A reply nested too deep, or cut after its operation element, is an error
+// that leaves the table whole and never reaches the reply documents.
+TEST_F(StimaImport, HostileRepliesLeaveTheTableWhole)
+{
+    proc->StimaGetR38R39(QDate(2024, 6, 30), "stima_keep");
+    const QStringList before = tableRows("stima_keep");
+    const QByteArray head = "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+                            "<soap:Body><Get_R38Response xmlns=\"http://tempuri.org/\"><Get_R38Result>";
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QString error;
+    };
+    const Case cases[] = {
+        {"40,000 levels", head + nestedElements(40000), "imbricate pe mai mult de 200"},
+        {"100,000 levels", head + nestedElements(100000), "imbricate pe mai mult de 200"},
+        {"cut after the operation", head + "</Get_R38Result></Get_R38Response>", "nu poate fi citit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->answer = [&](const QString&, const SoapNode&) {
+            return FakeReply::ok(c.body, "application/soap+xml; charset=utf-8");
+        };
+        try {
+            proc->StimaGetR38R39(QDate(2024, 7, 31), "stima_keep");
+            ADD_FAILURE() << "taken as a reply";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(c.error)) << qPrintable(e.message());
+        }
+        EXPECT_TRUE(proc->XMLDocStimaR38.isNull());
+        EXPECT_EQ(tableRows("stima_keep"), before);
+    }
+}
+
 // The reply walk: a missing level is named, a Fault body raises (never "no
 // rows"), a data set without rows is empty.
 TEST_F(StimaImport, ReplyShapes)

@@ -105,6 +105,76 @@ TEST(SoapClient, Latin1EnvelopesKeepEveryCharacter)
     EXPECT_EQ(server.requests[0].header("SOAPAction"), "\"urn:KwrQiraImport#docIncasareInsert\"");
 }
 
+// A reply is taken only whole: the envelope read to its end and nested at
+// most 200 levels deep (a 40,000-level reply is an error, not a crash); a
+// fault without text still says what happened.
+TEST(SoapClient, RepliesAreTakenOnlyWholeAndBounded)
+{
+    const QByteArray v11 = "http://schemas.xmlsoap.org/soap/envelope/";
+    const QByteArray v12 = "http://www.w3.org/2003/05/soap-envelope";
+    const auto envelope = [](const QByteArray& ns, const QByteArray& body) {
+        return "<?xml version=\"1.0\"?><S:Envelope xmlns:S=\"" + ns + "\"><S:Header><h/></S:Header><S:Body>" + body
+            + "</S:Body></S:Envelope>";
+    };
+    // Envelope, Body and the operation are the first three levels
+    const auto response = [](const QByteArray& inner) {
+        return "<r:printDocResponse xmlns:r=\"http://report.test/\"><return>fine</return>" + inner
+            + "</r:printDocResponse>";
+    };
+    const QByteArray whole = envelope(v11, response({}));
+    const QByteArray tooDeep = "imbricate pe mai mult de 200 de niveluri";
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+        QString error;  // contained in the message; empty: the result is read
+        bool fault;     // a remote fault, its message exactly `error`
+    };
+    const Case cases[] = {
+        {"whole", 200, whole, {}, false},
+        {"200 levels", 200, envelope(v11, response(nestedElements(197))), {}, false},
+        {"201 levels", 200, envelope(v11, response(nestedElements(198))), tooDeep, false},
+        {"40,000 levels", 200, envelope(v11, nestedElements(40000)), tooDeep, false},
+        {"40,000 levels in a fault", 500, envelope(v11, "<S:Fault>" + nestedElements(40000) + "</S:Fault>"),
+         "starea HTTP 500", false},
+        {"cut after the operation", 200, whole.left(whole.indexOf("</S:Body>")), "nu poate fi citit", false},
+        {"cut before the Body", 200, whole.left(whole.indexOf("<S:Body>")), "nu poate fi citit", false},
+        {"content after the envelope", 200, whole + "<S:Envelope/>", "nu poate fi citit", false},
+        {"text after the envelope", 200, whole + "x", "nu poate fi citit", false},
+        {"no envelope", 200, response({}), "nu este un mesaj SOAP", false},
+        {"empty Body", 200, envelope(v11, {}), "nu este un mesaj SOAP", false},
+        {"1.1 fault without anything", 500, envelope(v11, "<S:Fault/>"),
+         "Serviciul a raspuns cu o eroare SOAP fara text.", true},
+        {"1.1 fault with a code only", 500, envelope(v11, "<S:Fault><faultcode>S:Server</faultcode></S:Fault>"),
+         "Serviciul a raspuns cu eroarea SOAP S:Server, fara text.", true},
+        {"1.2 fault with a code, no reason", 500,
+         envelope(v12, "<S:Fault><S:Code><S:Value>S:Receiver</S:Value></S:Code></S:Fault>"),
+         "Serviciul a raspuns cu eroarea SOAP S:Receiver, fara text.", true},
+        {"1.2 fault with a blank reason", 500,
+         envelope(v12, "<S:Fault><S:Code><S:Value>S:Sender</S:Value></S:Code><S:Reason><S:Text> </S:Text>"
+                       "</S:Reason></S:Fault>"),
+         "Serviciul a raspuns cu eroarea SOAP S:Sender, fara text.", true},
+    };
+    FakeHttpServer server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReply reply = FakeReply::ok(c.body, "text/xml; charset=utf-8");
+        reply.status = c.status;
+        server.replies = {reply};
+        try {
+            const SoapNode r = SoapClient().call(reportBinding(), "printDoc", {}, server.soapCall());
+            EXPECT_TRUE(c.error.isEmpty()) << "taken as a result";
+            EXPECT_EQ(SoapClient::result(r, "return")->text, "fine");
+        } catch (const ERemotableException& e) {
+            EXPECT_TRUE(c.fault) << qPrintable(e.message());
+            EXPECT_EQ(e.message(), c.error);
+        } catch (const Error& e) {
+            EXPECT_FALSE(c.fault || c.error.isEmpty()) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains(c.error)) << qPrintable(e.message());
+        }
+    }
+}
+
 // A fault whose detail is a registered type arrives as that type; any other
 // as the generic remote fault; a 500 that is no SOAP fault as an HTTP error.
 TEST(SoapClient, FaultsAreTypedByTheirDetail)
