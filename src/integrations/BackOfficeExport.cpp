@@ -192,8 +192,12 @@ void TfrmProcedures::createBackOfficeDatasets()
 
     // Only the back-office calls on HTTPRIO1 are logged; the print client's
     // calls carry the user's own password and are never logged here.
-    HTTPRIO1.beforeExecute = [this](const QString& op, const QByteArray& raw) { HTTPRIO1BeforeExecute(op, raw); };
-    HTTPRIO1.afterExecute = [this](const QString& op, const QByteArray& raw) { HTTPRIO1AfterExecute(op, raw); };
+    HTTPRIO1.beforeExecute = [this](const QString& op, const QByteArray& raw, const Secrets& secrets) {
+        HTTPRIO1BeforeExecute(op, raw, secrets);
+    };
+    HTTPRIO1.afterExecute = [this](const QString& op, const QByteArray& raw, const Secrets& secrets) {
+        HTTPRIO1AfterExecute(op, raw, secrets);
+    };
 }
 
 std::optional<TfrmProcedures::WebServiceRow> TfrmProcedures::webService(const QString& name)
@@ -414,18 +418,20 @@ void TfrmProcedures::logQira(const QString& kind, const QString& text)
     p->close();
 }
 
-void TfrmProcedures::HTTPRIO1BeforeExecute(const QString& /*operation*/, const QByteArray& request)
+void TfrmProcedures::HTTPRIO1BeforeExecute(const QString& /*operation*/, const QByteArray& request,
+                                           const Secrets& secrets)
 {
     if (!httprio1Address_.toString().contains(QLatin1String("qira/plugins")))
         return;
-    logQira(QStringLiteral("C"), joinedLines(maskedRequest(SoapClient::decode(request))));
+    logQira(QStringLiteral("C"), joinedLines(secrets.mask(maskedRequest(SoapClient::decode(request)))));
 }
 
-void TfrmProcedures::HTTPRIO1AfterExecute(const QString& /*operation*/, const QByteArray& response)
+void TfrmProcedures::HTTPRIO1AfterExecute(const QString& /*operation*/, const QByteArray& response,
+                                          const Secrets& secrets)
 {
     if (!httprio1Address_.toString().contains(QLatin1String("/qira/")))
         return;
-    logQira(QStringLiteral("R"), joinedLines(SoapClient::decode(response)));
+    logQira(QStringLiteral("R"), joinedLines(secrets.mask(SoapClient::decode(response))));
 }
 
 }  // namespace kwr::integrations

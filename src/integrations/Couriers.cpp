@@ -45,15 +45,15 @@ SoapCall courierSoapCall(const CourierAccount& a)
     SoapCall c;
     c.url = a.url(QString());
     c.sendTimeoutMs = c.receiveTimeoutMs = courierTimeoutMs();
-    c.secrets << a.userPass;
+    c.secrets = a.secrets().values();
     return c;
 }
 
-void requirePdfLabel(const QByteArray& body, const QString& what)
+void requirePdfLabel(const QByteArray& body, const QString& what, const Secrets& secrets)
 {
     if (body.startsWith("%PDF"))
         return;
-    const QString line = HttpClient::firstLine(body);
+    const QString line = HttpClient::firstLine(body, secrets);
     throw Error(what + QStringLiteral(": ") + (line.isEmpty() ? QStringLiteral("raspuns gol") : line));
 }
 
@@ -86,11 +86,11 @@ TfrmProc::TfrmProc(QObject* parent) : kwr::TfrmProc(parent)
                                  QStringLiteral("select * from log_soap_memex where false"), this);
     dsLogSoapMemex->setObjectName("dsLogSoapMemex");
     dsLogSoapMemex->setUpdateTable(QStringLiteral("log_soap_memex"));
-    HTTPRIO1_Memex.beforeExecute = [this](const QString& op, const QByteArray& raw) {
-        HTTPRIO1_MemexBeforeExecute(op, raw);
+    HTTPRIO1_Memex.beforeExecute = [this](const QString& op, const QByteArray& raw, const Secrets& secrets) {
+        HTTPRIO1_MemexBeforeExecute(op, raw, secrets);
     };
-    HTTPRIO1_Memex.afterExecute = [this](const QString& op, const QByteArray& raw) {
-        HTTPRIO1_MemexAfterExecute(op, raw);
+    HTTPRIO1_Memex.afterExecute = [this](const QString& op, const QByteArray& raw, const Secrets& secrets) {
+        HTTPRIO1_MemexAfterExecute(op, raw, secrets);
     };
 }
 

@@ -24,6 +24,8 @@ struct CourierAccount {
     // protocol_transmisie://adresa_ip followed by the path, with the query
     // already percent-encoded (see queryItem).
     QUrl url(const QString& path, const QByteArray& encodedQuery = {}) const;
+    // What the texts of its calls mask: the password (or key).
+    Secrets secrets() const { return Secrets{userPass}; }
 };
 
 // "&key=value" with the value percent-encoded once, so the service reads
@@ -53,8 +55,9 @@ int courierTimeoutMs();
 // account's password is masked in its error texts.
 SoapCall courierSoapCall(const CourierAccount& a);
 
-// A label must be a PDF: else an error "<what>: <the body's first line>".
-void requirePdfLabel(const QByteArray& body, const QString& what);
+// A label must be a PDF: else an error "<what>: <the body's first line>",
+// the call's secrets masked.
+void requirePdfLabel(const QByteArray& body, const QString& what, const Secrets& secrets);
 // Writes the label and opens it; an opener that fails is an error.
 void saveAndOpenLabel(const QByteArray& pdf, const QString& file);
 

@@ -13,12 +13,10 @@ namespace {
 const QString kDpd = QStringLiteral("DPD");
 const QString kMesaj = QStringLiteral("Mesaj de la DPD:\r");
 
-// DPD takes the account in the query as well; the same query is built for
-// the wire and, password masked, for people.
-QByteArray accountQuery(const CourierAccount& a, const QByteArray& userKey, bool forPeople = false)
+// DPD takes the account in the query as well.
+QByteArray accountQuery(const CourierAccount& a, const QByteArray& userKey)
 {
-    return queryItem(userKey, a.userName, true)
-        + (forPeople ? QByteArray("&password=***") : queryItem("password", a.userPass));
+    return queryItem(userKey, a.userName, true) + queryItem("password", a.userPass);
 }
 
 // The set-up of DPD's GETs: Basic credentials for this request only.
@@ -43,13 +41,20 @@ HttpRequest idWebDav1Post(const CourierAccount& a, const QString& path)
 }
 
 // An error object's text: the value of its second member.
-QString errorText(const OrderedJson& error) { return error.at(1).text; }
+QString errorText(const OrderedJson& reply)
+{
+    const JsonReply r(reply, kDpd);
+    const OrderedJson& error = r.object(QStringLiteral("error"));
+    if (error.items.size() < 2)
+        throw Error(QStringLiteral("Raspunsul DPD: membrul error nu are textul erorii."));
+    return r.text(error.items[1], QStringLiteral("error.") + error.names[1]);
+}
 
-OrderedJson replyObject(const QByteArray& body)
+OrderedJson replyObject(const QByteArray& body, const Secrets& secrets)
 {
     OrderedJson o = OrderedJson::parse(body);
     if (!o.isObject())
-        throw Error(QStringLiteral("Raspunsul DPD nu este un obiect JSON: %1").arg(HttpClient::firstLine(body)));
+        throw Error(QStringLiteral("Raspunsul DPD nu este un obiect JSON: ") + HttpClient::firstLine(body, secrets));
     return o;
 }
 
@@ -79,8 +84,8 @@ void TfrmProc::awbDPD_ins(const QString& clientDen, const QString& name1, const 
         throw Error(QStringLiteral("Parametrul numar de colete trebuie completat"));
 
     const CourierAccount a = contCurier(kDpd, clientDen);
-    auto query = [&](bool forPeople) {
-        return accountQuery(a, "username", forPeople) + queryItem("sender_id", a.clientId)
+    const Secrets secrets = a.secrets();
+    const QByteArray query = accountQuery(a, "username") + queryItem("sender_id", a.clientId)
             + queryItem("recipient_name", name1) + queryItem("recipient_contact", contact)
             + queryItem("recipient_address_site_name", city) + queryItem("recipient_address_note", street)
             + queryItem("recipient_address_postcode", pcode) + queryItem("recipient_email", email)
@@ -88,13 +93,12 @@ void TfrmProc::awbDPD_ins(const QString& clientDen, const QString& name1, const 
             + queryItem("total_weight", weight) + queryItem("parcels_count", num_of_parcel)
             + "&recipient_private_person=False" + queryItem("third_party_client_id", a.clientId)
             + "&contents=box&courier_service_payer=THIRD_PARTY&package=box";
-    };
-    HttpRequest rq = idHttp1Get(a, QStringLiteral("/shipment"), query(false));
+    HttpRequest rq = idHttp1Get(a, QStringLiteral("/shipment"), query);
     rq.setHeader("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
 
     status = QStringLiteral("error");
     const QByteArray body = HttpClient::send(rq).body;
-    const QString reply = QString::fromUtf8(body);
+    const QString reply = secrets.mask(QString::fromUtf8(body));
     if (!reply.startsWith('{')) {
         errLog = kMesaj + reply;
         return;
@@ -102,30 +106,40 @@ void TfrmProc::awbDPD_ins(const QString& clientDen, const QString& name1, const 
     OrderedJson o;
     QString first;
     try {
-        o = replyObject(body);
+        o = replyObject(body, secrets);
         first = o.names.value(0);
         if (first == QLatin1String("error")) {
-            errLog = errorText(o.at(0)) + '\r' + a.url(QStringLiteral("/shipment"), query(true))
-                                                      .toString(QUrl::FullyEncoded);
+            errLog = secrets.mask(errorText(o)) + '\r' + secrets.shownUrl(rq.url);
             return;
         }
     } catch (const Error& e) {
-        errLog = kMesaj + e.message();
+        errLog = kMesaj + secrets.mask(e.message());
         return;
     }
     if (first != QLatin1String("id"))
-        throw Error(QStringLiteral("Raspuns json de la DPD trebuie sa fie error sau id. Acualmente este=") + first);
-    awb = o.at(0).text;
-    if (awb.isEmpty())
-        throw Error(QStringLiteral("DPD a raspuns fara numarul expeditiei: %1").arg(reply));
+        throw Error(secrets.mask(QStringLiteral("Raspuns json de la DPD trebuie sa fie error sau id. Acualmente este=")
+                                 + first));
+    // the shipment exists from here on: a reply not read whole says so
     QStringList parcels;
-    if (o.items.size() < 2 || !o.items[1].isArray())
-        throw Error(QStringLiteral("Expeditia DPD %1 a fost creata, dar raspunsul nu are lista coletelor: %2")
-                        .arg(awb, reply));
-    for (const OrderedJson& p : o.items[1].items)
-        parcels << (p.isObject() && !p.items.isEmpty() ? p.items[0].text : QString());
-    if (parcels.contains(QString()))
-        throw Error(QStringLiteral("Expeditia DPD %1 a fost creata, dar un colet nu are numar: %2").arg(awb, reply));
+    try {
+        const JsonReply r(o, kDpd);
+        awb = r.text(o.items[0], QStringLiteral("id"));
+        if (o.items.size() < 2 || !o.items[1].isArray())
+            throw Error(QStringLiteral("raspunsul nu are lista coletelor"));
+        for (qsizetype i = 0; i < o.items[1].items.size(); ++i) {
+            const QString path = o.names[1] + '[' + QString::number(i) + ']';
+            const OrderedJson& p = r.object(o.items[1].items[i], path);
+            if (p.items.isEmpty())
+                throw Error(QStringLiteral("un colet nu are numar"));
+            parcels << r.text(p.items[0], path + '.' + p.names[0]);
+        }
+    } catch (const Error& e) {
+        if (awb.isEmpty())
+            throw Error(QStringLiteral("DPD a raspuns fara numarul expeditiei (") + e.message() + QStringLiteral("): ")
+                        + reply);
+        throw Error(QStringLiteral("Expeditia DPD %1 a fost creata, dar ").arg(awb) + e.message()
+                    + QStringLiteral(": ") + reply);
+    }
     inregistreazaAwb({awb, kDpd, dataDoc, tipDoc, nrDoc, QDate::currentDate(), QStringLiteral("trimitere"),
                       parcel_type, clientDen},
                      parcels);
@@ -140,14 +154,15 @@ void TfrmProc::awbDPD_del(const QString& clientDen, const QString& nrColet, QStr
     const CourierAccount a = contCurier(kDpd, clientDen);
     const QByteArray query = accountQuery(a, "username") + queryItem("shipmentId", nrColet)
         + queryItem("comment", QStringLiteral("ne-am razgandit"));
-    const OrderedJson o = replyObject(HttpClient::send(idHttp1Get(a, QStringLiteral("/shipment/cancel"), query)).body);
+    const OrderedJson o =
+        replyObject(HttpClient::send(idHttp1Get(a, QStringLiteral("/shipment/cancel"), query)).body, a.secrets());
     if (o.names.isEmpty()) {
         status = QStringLiteral("ok");
         dmKWR->pgConn->exec(QStringLiteral("delete from awb_colete where firma_curier = :firma_curier and awb = :awb"),
                             {{"firma_curier", kDpd}, {"awb", nrColet}});
     } else if (o.names[0] == QLatin1String("error")) {
         status = QStringLiteral("error");
-        errLog = errorText(o.at(0));
+        errLog = a.secrets().mask(errorText(o));
     } else {
         status = QStringLiteral("stare necunoscuta");
         errLog = QStringLiteral("eroare necunoscuta");
@@ -161,20 +176,18 @@ void TfrmProc::awbDPD_dataSend(const QString& clientDen, QString& status, QStrin
     errLog.clear();
     mesajNrColeteTransferate.clear();
     const CourierAccount a = contCurier(kDpd, clientDen);
-    const OrderedJson o = replyObject(HttpClient::send(idHttp1Get(a, QStringLiteral("/parcel_interface/parcel_datasend.php"),
-                                                              accountQuery(a, "username")))
-                                          .body);
-    auto member = [&](const char* name) {
-        const OrderedJson* m = o.member(QLatin1String(name));
-        if (!m)
-            throw Error(QStringLiteral("Raspunsul DPD nu are membrul \"%1\".").arg(QLatin1String(name)));
-        return m->text;
-    };
-    const QString st = member("status");
-    const QString log = member("errlog");
-    const QString parcels = st == QLatin1String("ok") ? member("parcels") : QString();
+    const OrderedJson o = replyObject(
+        HttpClient::send(idHttp1Get(a, QStringLiteral("/parcel_interface/parcel_datasend.php"), accountQuery(a, "username")))
+            .body,
+        a.secrets());
+    const JsonReply r(o, kDpd);
+    const QString st = r.string(QStringLiteral("status"));
+    if (!o.member(QStringLiteral("errlog")))  // present, blank when all went well
+        r.value(QStringLiteral("errlog"));
+    const QString log = r.optionalText(QStringLiteral("errlog"));
+    const QString parcels = st == QLatin1String("ok") ? r.text(QStringLiteral("parcels")) : QString();
     status = st;
-    errLog = log;
+    errLog = a.secrets().mask(log);
     if (st == QLatin1String("ok"))
         mesajNrColeteTransferate = QStringLiteral("Au fost transferate ") + parcels + QStringLiteral(" colete");
 }
@@ -218,7 +231,7 @@ void TfrmProc::awbDPD_ins_aducere(const QString& clientDen, const QString& parte
         const QString number = rest.left(rest.indexOf('='));
         // a reply without the number between the reference and "=" is no pickup
         if (!reply.startsWith(QLatin1String("Reference")) || !rest.contains('=') || number.isEmpty()) {
-            showMessage(kMesaj + reply);
+            showMessage(kMesaj + a.secrets().mask(reply));
             return;
         }
         awb = number;
@@ -237,8 +250,8 @@ void TfrmProc::awbDPD_print_colet(const QString& clientDen, const QString& nrCol
     const QByteArray query = accountQuery(a, "user_name") + "&paper_size=A4" + queryItem("parcels", nrColet);
     const QByteArray body = HttpClient::send(idHttp1Get(a, QStringLiteral("/print"), query)).body;
     if (body.startsWith('{'))
-        throw Error(QString::fromUtf8(body));
-    requirePdfLabel(body, QStringLiteral("DPD nu a trimis eticheta PDF a coletului %1").arg(nrColet));
+        throw Error(a.secrets().mask(QString::fromUtf8(body)));
+    requirePdfLabel(body, QStringLiteral("DPD nu a trimis eticheta PDF a coletului %1").arg(nrColet), a.secrets());
     saveAndOpenLabel(body, TfrmProcedures::reportFolder() + QStringLiteral("/eticheteColetDPD") + nrColet
                                + QStringLiteral(".pdf"));
 }

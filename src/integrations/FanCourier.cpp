@@ -5,12 +5,11 @@
 #include "data/Connection.h"
 #include "data/Messages.h"
 #include "data/Settings.h"
+#include "data/net/OrderedJson.h"
 #include "data/workbook/WorkbookFormats.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace kwr::integrations {
 
@@ -24,7 +23,7 @@ HttpRequest uploadApiRequest(const CourierAccount& a, const QString& path)
 {
     HttpRequest rq = courierRequest("POST", a.url(path));
     rq.carriesCredentials = true;
-    rq.secrets << a.userPass;
+    rq.secrets = a.secrets().values();
     rq.setHeader("Accept", "text/html, */*");
     return rq;
 }
@@ -45,17 +44,17 @@ QList<MultipartPart> credentials(const CourierAccount& a)
             {"client_id", a.clientId.toUtf8(), {}, {}}};
 }
 
-QString saveLabel(const QByteArray& body, const QString& awb)
+QString saveLabel(const QByteArray& body, const QString& awb, const Secrets& secrets)
 {
-    requirePdfLabel(body, QStringLiteral("Fan Courier nu a trimis eticheta PDF a AWB-ului %1").arg(awb));
+    requirePdfLabel(body, QStringLiteral("Fan Courier nu a trimis eticheta PDF a AWB-ului %1").arg(awb), secrets);
     const QString path = TfrmProcedures::reportFolder() + QStringLiteral("/awb.pdf");
     TfrmProcedures::fncSaveBytesToFile(body, path);
     return path;
 }
 
-QString refusedDelete(const QString& reply, const QString& awb)
+QString refusedDelete(const QByteArray& reply, const QString& awb, const Secrets& secrets)
 {
-    showMessage(QStringLiteral("mesaj de la FanCourier la stergerea AWB=") + reply);
+    showMessage(secrets.mask(QStringLiteral("mesaj de la FanCourier la stergerea AWB=") + QString::fromUtf8(reply)));
     return QStringLiteral("Eroare la stergere AWB = ") + awb;
 }
 
@@ -94,7 +93,7 @@ QString TfrmProc::fncFanCourierScrieAWB(
                      {"client_id", a.clientId.toUtf8(), {}, {}},
                      {"user_pass", a.userPass.toUtf8(), {}, {}},
                      {"fisier", bytes, QFileInfo(file).fileName(), "text/csv"}});
-    return QString::fromUtf8(HttpClient::send(rq).body);
+    return a.secrets().mask(QString::fromUtf8(HttpClient::send(rq).body));
 }
 
 QString TfrmProc::fncFanCourierPrintAWB(const QString& pNrAWB, const QString& pClientDen)
@@ -102,7 +101,7 @@ QString TfrmProc::fncFanCourierPrintAWB(const QString& pNrAWB, const QString& pC
     const CourierAccount a = contCurierDm(kFan, pClientDen);
     HttpRequest rq = uploadApiRequest(a, QStringLiteral("/view_awb_integrat_pdf.php"));
     rq.setMultipart(QList<MultipartPart>{{"nr", pNrAWB.toUtf8(), {}, {}}} + credentials(a));
-    return saveLabel(HttpClient::send(rq).body, pNrAWB);
+    return saveLabel(HttpClient::send(rq).body, pNrAWB, a.secrets());
 }
 
 QString TfrmProc::fncFanCourierStergeAWB(const QString& pNrAWB, const QString& pClientDen)
@@ -110,9 +109,9 @@ QString TfrmProc::fncFanCourierStergeAWB(const QString& pNrAWB, const QString& p
     const CourierAccount a = contCurierDm(kFan, pClientDen);
     HttpRequest rq = uploadApiRequest(a, QStringLiteral("/delete_awb_integrat.php"));
     rq.setMultipart(QList<MultipartPart>{{"AWB", pNrAWB.toUtf8(), {}, {}}} + credentials(a));
-    const QString reply = QString::fromUtf8(HttpClient::send(rq).body);
-    if (reply != pNrAWB + QStringLiteral(" DELETED"))
-        return refusedDelete(reply, pNrAWB);
+    const QByteArray reply = HttpClient::send(rq).body;
+    if (QString::fromUtf8(reply) != pNrAWB + QStringLiteral(" DELETED"))
+        return refusedDelete(reply, pNrAWB, a.secrets());
     curataAwb(kFan, pNrAWB);
     return QStringLiteral("OK");
 }
@@ -124,14 +123,19 @@ QString TfrmProc::GetTokenFanCourierApi(const QString& pUserName, const QString&
     rq.secrets << pUserPass;
     rq.setMultipart({{"username", pUserName.toUtf8(), {}, {}}, {"password", pUserPass.toUtf8(), {}, {}}});
     const QByteArray body = HttpClient::send(rq).body;
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
+    OrderedJson doc;
+    try {
+        doc = OrderedJson::parse(body);
+    } catch (const Error&) {
         throw Error(QStringLiteral("(GetTokenFanCourierApi) - Eroare obtinere token. Json invalid"));
-    const QJsonValue token = doc.object().value(QStringLiteral("data")).toObject().value(QStringLiteral("token"));
-    if (!token.isString() || token.toString().isEmpty())
-        throw Error(QStringLiteral("(GetTokenFanCourierApi) - Eroare obtinere token. Raspunsul nu are data.token"));
-    vTokenFanCourier = token.toString();
+    }
+    if (!doc.isObject())
+        throw Error(QStringLiteral("(GetTokenFanCourierApi) - Eroare obtinere token. Json invalid"));
+    try {
+        vTokenFanCourier = JsonReply(doc, kFan).string(QStringLiteral("data.token"));
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("(GetTokenFanCourierApi) - Eroare obtinere token. ") + e.message());
+    }
     return {};
 }
 
@@ -172,7 +176,7 @@ QString TfrmProc::fncFanCourierScrieAWBApi(
     HttpRequest rq = restRequest(a, "POST", QStringLiteral("/intern-awb"), {}, vTokenFanCourier);
     rq.body = json.toUtf8();
     rq.setHeader("Content-Type", "application/json");
-    return QString::fromUtf8(HttpClient::send(rq).body);
+    return rq.allSecrets().mask(QString::fromUtf8(HttpClient::send(rq).body));
 }
 
 QString TfrmProc::fncFanCourierPrintAWBApi(const QString& pNrAWB, const QString& pClientDen,
@@ -184,7 +188,7 @@ QString TfrmProc::fncFanCourierPrintAWBApi(const QString& pNrAWB, const QString&
         + "&pdf=1&language=ro" + queryItem("format", pPageFormat);
     HttpRequest rq = restRequest(a, "GET", QStringLiteral("/awb/label"), query, vTokenFanCourier);
     rq.setHeader("Content-Type", "application/json");
-    return saveLabel(HttpClient::send(rq).body, pNrAWB);
+    return saveLabel(HttpClient::send(rq).body, pNrAWB, rq.allSecrets());
 }
 
 QString TfrmProc::fncFanCourierStergeAWBApi(const QString& pNrAWB, const QString& pClientDen)
@@ -192,12 +196,22 @@ QString TfrmProc::fncFanCourierStergeAWBApi(const QString& pNrAWB, const QString
     const CourierAccount a = contCurierDm(kFan, pClientDen);
     GetTokenFanCourierApi(a.userName, a.userPass);
     const QByteArray query = queryItem("clientId", a.clientId, true) + queryItem("awb", pNrAWB);
-    const QByteArray body =
-        HttpClient::send(restRequest(a, "DELETE", QStringLiteral("/awb"), query, vTokenFanCourier)).body;
-    const QJsonObject reply = QJsonDocument::fromJson(body).object();
-    if (reply.value(QStringLiteral("status")).toString() != QLatin1String("success")
-        || reply.value(QStringLiteral("data")).toString() != QLatin1String("AWB-ul a fost sters cu succes"))
-        return refusedDelete(QString::fromUtf8(body), pNrAWB);
+    const HttpRequest rq = restRequest(a, "DELETE", QStringLiteral("/awb"), query, vTokenFanCourier);
+    const QByteArray body = HttpClient::send(rq).body;
+    OrderedJson reply;
+    try {
+        reply = OrderedJson::parse(body);
+    } catch (const Error&) {
+        return refusedDelete(body, pNrAWB, rq.allSecrets());
+    }
+    // anything but this exact success is the courier's refusal, shown whole
+    const OrderedJson* status = reply.member(QStringLiteral("status"));
+    const OrderedJson* data = reply.member(QStringLiteral("data"));
+    auto isText = [](const OrderedJson* v, const char* text) {
+        return v && v->type == OrderedJson::Type::String && v->text == QLatin1String(text);
+    };
+    if (!isText(status, "success") || !isText(data, "AWB-ul a fost sters cu succes"))
+        return refusedDelete(body, pNrAWB, rq.allSecrets());
     curataAwb(kFan, pNrAWB);
     return QStringLiteral("OK");
 }

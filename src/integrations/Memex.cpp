@@ -74,19 +74,20 @@ memex::Location location(const QString& name, const QString& address, const QStr
     return l;
 }
 
-// The logged text never holds the AuthToken's password; the wire keeps it.
-QString maskedPassword(const QByteArray& raw)
+// The logged text never holds the AuthToken's password, nor a secret of
+// the call the service quotes back; the wire keeps them.
+QString maskedPassword(const QByteArray& raw, const Secrets& secrets)
 {
     static const QRegularExpression re(
         QStringLiteral("(<(?:[A-Za-z_][\\w.-]*:)?Password(?:\\s[^>]*)?>)[^<]*(</(?:[A-Za-z_][\\w.-]*:)?Password>)"));
     QString text = SoapClient::decode(raw);
     text.replace(re, QStringLiteral("\\1***\\2"));
-    return text;
+    return secrets.mask(text);
 }
 
 }  // namespace
 
-void TfrmProc::logSoapMemex(const QString& actiune, const QByteArray& raw)
+void TfrmProc::logSoapMemex(const QString& actiune, const QByteArray& raw, const Secrets& secrets)
 {
     Dataset& ds = *dsLogSoapMemex;
     ds.open();
@@ -96,18 +97,20 @@ void TfrmProc::logSoapMemex(const QString& actiune, const QByteArray& raw)
     } closer{ds};
     ds.append();
     ds.setValue("actiune", actiune);
-    ds.setValue("xml", maskedPassword(raw));
+    ds.setValue("xml", maskedPassword(raw, secrets));
     ds.post();
 }
 
-void TfrmProc::HTTPRIO1_MemexBeforeExecute(const QString& /*MethodName*/, const QByteArray& SOAPRequest)
+void TfrmProc::HTTPRIO1_MemexBeforeExecute(const QString& /*MethodName*/, const QByteArray& SOAPRequest,
+                                           const Secrets& secrets)
 {
-    logSoapMemex(QStringLiteral("Request"), SOAPRequest);
+    logSoapMemex(QStringLiteral("Request"), SOAPRequest, secrets);
 }
 
-void TfrmProc::HTTPRIO1_MemexAfterExecute(const QString& /*MethodName*/, const QByteArray& SOAPResponse)
+void TfrmProc::HTTPRIO1_MemexAfterExecute(const QString& /*MethodName*/, const QByteArray& SOAPResponse,
+                                          const Secrets& secrets)
 {
-    logSoapMemex(QStringLiteral("Response"), SOAPResponse);
+    logSoapMemex(QStringLiteral("Response"), SOAPResponse, secrets);
 }
 
 QString TfrmProc::CreateShipment(const QString& pServiceId, const QString& pShipToName, const QString& pShipToAddress,
@@ -158,14 +161,14 @@ QString TfrmProc::CreateShipment(const QString& pServiceId, const QString& pShip
         throw Error(QStringLiteral("Eroare ") + QString::fromUtf8(e.what()));
     }
     const qint64 code = reply.responseCode.value_or(0);
+    const QString description = a.secrets().mask(reply.responseDescription.value_or(QString()));
     if (code != 0)
         throw Error(QStringLiteral("CodErr: ") + QString::number(code) + QStringLiteral(", DescriereErr: ")
-                    + reply.responseDescription.value_or(QString()));
+                    + description);
     if (!reply.PackageNo || reply.PackageNo->trimmed().isEmpty())
         throw Error(QStringLiteral("Eroare Memex nu a trimis numarul coletului (PackageNo): CodErr: %1, "
                                    "DescriereErr: %2")
-                        .arg(reply.responseCode ? QString::number(code) : QStringLiteral("lipsa"),
-                             reply.responseDescription.value_or(QString())));
+                        .arg(reply.responseCode ? QString::number(code) : QStringLiteral("lipsa"), description));
     vPackageNoMemex = *reply.PackageNo;
     showMessage(QStringLiteral("AWB: ") + vPackageNoMemex);
     return {};
@@ -181,13 +184,16 @@ QString TfrmProc::awbMemex_print(const QString& clientDen, const QString& awb)
         const memex::GetLabelResponse reply = service.GetLabel(tokenOf(a), rq);
         if (reply.responseCode.value_or(0) != 0)
             throw Error(QStringLiteral("CodErr: ") + QString::number(*reply.responseCode)
-                        + QStringLiteral(", DescriereErr: ") + reply.responseDescription.value_or(QString()));
+                        + QStringLiteral(", DescriereErr: ")
+                        + a.secrets().mask(reply.responseDescription.value_or(QString())));
         const QList<memex::Label_> labels = reply.LabelData.value_or(QList<memex::Label_>());
         if (labels.isEmpty())
             throw Error(QStringLiteral("Memex nu a trimis nicio eticheta pentru AWB-ul %1.").arg(awb));
         for (qsizetype i = 0; i < labels.size(); ++i) {
             const QByteArray pdf = labels[i].MimeData.value_or(QByteArray());
-            requirePdfLabel(pdf, QStringLiteral("Memex nu a trimis eticheta PDF %1 a AWB-ului %2").arg(i).arg(awb));
+            requirePdfLabel(pdf,
+                            QStringLiteral("Memex nu a trimis eticheta PDF %1 a AWB-ului %2").arg(QString::number(i), awb),
+                            a.secrets());
             saveAndOpenLabel(pdf, TfrmProcedures::reportFolder() + QStringLiteral("/awb_memex") + QString::number(i)
                                       + QStringLiteral(".pdf"));
         }

@@ -10,36 +10,26 @@ namespace {
 
 const QString kNemo = QStringLiteral("NemoExpres");
 
-// The key is the account's API key; it travels in the address, so it is
-// masked wherever a text may show the address or the reply.
-QStringList keySecrets(const CourierAccount& a)
-{
-    return {a.userPass, QString::fromLatin1(a.userPass.toUtf8().toPercentEncoding())};
-}
-
-// POST of the single form field "data" holding the JSON array.
-OrderedJson post(const CourierAccount& a, const QString& path, const QByteArray& query, const OrderedJson& array,
-                 QByteArray* rawReply = nullptr)
+// POST of the single form field "data" holding the JSON array. The key is
+// the account's API key; it travels in the address, so every text that may
+// show the address or the reply masks it.
+OrderedJson post(const CourierAccount& a, const QString& path, const QByteArray& query, const OrderedJson& array)
 {
     HttpRequest rq = courierRequest("POST", a.url(path, query));
     rq.carriesCredentials = true;
-    rq.secrets << keySecrets(a);
+    rq.secrets = a.secrets().values();
     rq.setForm({{QStringLiteral("data"), QString::fromUtf8(array.toJson())}});
     const QByteArray body = HttpClient::send(rq).body;
-    if (rawReply)
-        *rawReply = body;
     OrderedJson o;
     try {
         o = OrderedJson::parse(body);
     } catch (const Error& e) {
-        throw Error(HttpClient::masked(QStringLiteral("Raspunsul NemoExpres nu este JSON (%1): %2")
-                                           .arg(e.message(), HttpClient::firstLine(body)),
-                                       rq.secrets));
+        throw Error(QStringLiteral("Raspunsul NemoExpres nu este JSON (") + e.message()
+                    + QStringLiteral("): ") + HttpClient::firstLine(body, a.secrets()));
     }
     if (!o.isObject())
-        throw Error(HttpClient::masked(
-            QStringLiteral("Raspunsul NemoExpres nu este un obiect JSON: %1").arg(QString::fromUtf8(body)),
-            rq.secrets));
+        throw Error(a.secrets().mask(QStringLiteral("Raspunsul NemoExpres nu este un obiect JSON: ")
+                                     + QString::fromUtf8(body)));
     return o;
 }
 
@@ -51,36 +41,28 @@ OrderedJson oneAwb(const QString& awb)
     return arr;
 }
 
-// A scalar's text; anything else as its JSON text.
-QString textOf(const OrderedJson& v)
-{
-    switch (v.type) {
-    case OrderedJson::Type::String:
-    case OrderedJson::Type::Number:
-    case OrderedJson::Type::Bool: return v.text;
-    default: return QString::fromUtf8(v.toJson());
-    }
-}
-
-// The member of the first object of an array member, or an error quoting
-// the reply: nothing is taken for success without it.
-QString firstItemMember(const OrderedJson& reply, const QString& array, const QString& name,
-                        const QStringList& secrets)
-{
-    const OrderedJson* arr = reply.member(array);
-    const OrderedJson* item = arr && arr->isArray() && !arr->items.isEmpty() ? &arr->items[0] : nullptr;
-    const OrderedJson* value = item ? item->member(name) : nullptr;
-    if (!value || value->type == OrderedJson::Type::Null || textOf(*value).isEmpty())
-        throw Error(HttpClient::masked(QStringLiteral("Raspunsul NemoExpres nu are %1[0].%2: %3")
-                                           .arg(array, name, QString::fromUtf8(reply.toJson())),
-                                       secrets));
-    return textOf(*value);
-}
-
 QString messagesText(const OrderedJson& reply)
 {
     const OrderedJson* m = reply.member(QStringLiteral("messages"));
-    return m ? QString::fromUtf8(m->toJson()) : QString::fromUtf8(reply.toJson());
+    return QString::fromUtf8(m ? m->toJson() : reply.toJson());
+}
+
+// An error of the reply, the key masked in whatever of it the service quotes.
+[[noreturn]] void replyError(const CourierAccount& a, const QString& text)
+{
+    throw Error(a.secrets().mask(text));
+}
+
+// A member read by type (a non-blank string or a number; a non-blank string
+// only when `string`); an error names it and quotes the reply.
+QString member(const CourierAccount& a, const OrderedJson& reply, const QString& path, bool string = false)
+{
+    try {
+        const JsonReply r(reply, kNemo);
+        return string ? r.string(path) : r.text(path);
+    } catch (const Error& e) {
+        replyError(a, e.message() + QStringLiteral(" ") + QString::fromUtf8(reply.toJson()));
+    }
 }
 
 }  // namespace
@@ -128,16 +110,14 @@ void TfrmProc::awbNemoExpres_ins(const QString& clientDen, const QString& recipi
     const OrderedJson* isError = reply.member(QStringLiteral("isError"));
     const QString flag = isError && isError->type == OrderedJson::Type::Bool ? isError->text : QString();
     if (flag == QLatin1String("true"))
-        throw Error(HttpClient::masked(QStringLiteral("Eroare de la Nemo: ") + messagesText(reply), keySecrets(a)));
+        replyError(a, QStringLiteral("Eroare de la Nemo: ") + messagesText(reply));
     if (flag != QLatin1String("false"))
-        throw Error(HttpClient::masked(
-            QStringLiteral("Raspunsul NemoExpres nu spune daca AWB-ul a fost creat (isError): ")
-                + QString::fromUtf8(reply.toJson()),
-            keySecrets(a)));
+        replyError(a, QStringLiteral("Raspunsul NemoExpres nu spune daca AWB-ul a fost creat (isError): ")
+                          + QString::fromUtf8(reply.toJson()));
     const OrderedJson* results = reply.member(QStringLiteral("results"));
     if (!results || results->type == OrderedJson::Type::Null)
-        throw Error(HttpClient::masked(QStringLiteral("Eroare de la Nemo: ") + messagesText(reply), keySecrets(a)));
-    awb = firstItemMember(reply, QStringLiteral("results"), QStringLiteral("awb"), keySecrets(a));
+        replyError(a, QStringLiteral("Eroare de la Nemo: ") + messagesText(reply));
+    awb = member(a, reply, QStringLiteral("results[0].awb"));
 }
 
 void TfrmProc::awbNemoExpres_del(const QString& clientDen, const QString& awb, QString& awb_status)
@@ -148,14 +128,14 @@ void TfrmProc::awbNemoExpres_del(const QString& clientDen, const QString& awb, Q
         post(a, QStringLiteral("/deleteawb.php"), queryItem("key", a.userPass, true), oneAwb(awb));
     // the reply is read by position: its second member names the outcome
     if (reply.names.value(1) == QLatin1String("data")) {
-        awb_status = firstItemMember(reply, QStringLiteral("data"), QStringLiteral("status"), keySecrets(a));
+        awb_status = member(a, reply, QStringLiteral("data[0].status"));
         return;
     }
     const OrderedJson* messages = reply.member(QStringLiteral("messages"));
-    const QString first = messages && messages->isArray() && !messages->items.isEmpty()
-        ? textOf(messages->items[0])
-        : QString::fromUtf8(reply.toJson());
-    throw Error(HttpClient::masked(QStringLiteral("Mesaj de eroare=") + first, keySecrets(a)));
+    const OrderedJson* first = messages && messages->isArray() && !messages->items.isEmpty() ? &messages->items[0]
+                                                                                          : &reply;
+    replyError(a, QStringLiteral("Mesaj de eroare=")
+                      + (first->type == OrderedJson::Type::String ? first->text : QString::fromUtf8(first->toJson())));
 }
 
 void TfrmProc::awbNemoExpres_status(const QString& clientDen, const QString& awb, QString& awb_status,
@@ -164,15 +144,13 @@ void TfrmProc::awbNemoExpres_status(const QString& clientDen, const QString& awb
     awb_status.clear();
     awb_status_date.clear();
     const CourierAccount a = contCurier(kNemo, clientDen);
-    QByteArray raw;
     const QString key = QString::fromLatin1(a.userPass.toUtf8().toPercentEncoding());
-    const OrderedJson reply = post(a, QStringLiteral("/statusawb/") + key, {}, oneAwb(awb), &raw);
+    const OrderedJson reply = post(a, QStringLiteral("/statusawb/") + key, {}, oneAwb(awb));
     const OrderedJson* data = reply.member(QStringLiteral("data"));
     if (!data || !data->isArray() || data->items.isEmpty())
-        throw Error(HttpClient::masked(
-            QStringLiteral("Eroare continut Mesaj status NemoExpres: ") + QString::fromUtf8(raw), keySecrets(a)));
-    const QString status = firstItemMember(reply, QStringLiteral("data"), QStringLiteral("status"), keySecrets(a));
-    const QString date = firstItemMember(reply, QStringLiteral("data"), QStringLiteral("date"), keySecrets(a));
+        replyError(a, QStringLiteral("Eroare continut Mesaj status NemoExpres: ") + QString::fromUtf8(reply.toJson()));
+    const QString status = member(a, reply, QStringLiteral("data[0].status"));
+    const QString date = member(a, reply, QStringLiteral("data[0].date"), true);
     awb_status = status;
     awb_status_date = date;
 }

@@ -52,7 +52,9 @@ order by den_raport, id)";
     dsRaportTipizateLike = new Dataset(pg, QString::fromLatin1(kSql).arg("ilike"), this);
     dsRaportTipizateLike->setObjectName("dsRaportTipizateLike");
     createBackOfficeDatasets();
-    HttprioStima.afterExecute = [this](const QString& op, const QByteArray& raw) { HttprioStimaAfterExecute(op, raw); };
+    HttprioStima.afterExecute = [this](const QString& op, const QByteArray& raw, const Secrets&) {
+        HttprioStimaAfterExecute(op, raw);
+    };
 }
 
 QUrl TfrmProcedures::reportServiceUrl()

@@ -71,8 +71,8 @@ public:
     QString fncPlati();
     // The request and reply of a back-office call on HTTPRIO1, logged under
     // the document's key (the password masked).
-    void HTTPRIO1BeforeExecute(const QString& operation, const QByteArray& request);
-    void HTTPRIO1AfterExecute(const QString& operation, const QByteArray& response);
+    void HTTPRIO1BeforeExecute(const QString& operation, const QByteArray& request, const Secrets& secrets);
+    void HTTPRIO1AfterExecute(const QString& operation, const QByteArray& response, const Secrets& secrets);
 
     QDate lclDataDoc;
     QString lclTipDoc;
@@ -270,8 +270,8 @@ public:
                            const QString& pAmount, const QString& pInsuranceAmount,
                            const QString& pContentDescription);
     QString awbMemex_print(const QString& clientDen, const QString& awb);
-    void HTTPRIO1_MemexBeforeExecute(const QString& MethodName, const QByteArray& SOAPRequest);
-    void HTTPRIO1_MemexAfterExecute(const QString& MethodName, const QByteArray& SOAPResponse);
+    void HTTPRIO1_MemexBeforeExecute(const QString& MethodName, const QByteArray& SOAPRequest, const Secrets& secrets);
+    void HTTPRIO1_MemexAfterExecute(const QString& MethodName, const QByteArray& SOAPResponse, const Secrets& secrets);
     QString vPackageNoMemex;
     // Appends the log rows; reads none of the log.
     Dataset* dsLogSoapMemex;
@@ -312,7 +312,7 @@ private:
     static QString dsvFolder(const QString& name);
 
     QList<SftpEntry> dsvListed_;
-    void logSoapMemex(const QString& actiune, const QByteArray& raw);
+    void logSoapMemex(const QString& actiune, const QByteArray& raw, const Secrets& secrets);
     static CourierAccount accountFrom(Dataset& ds, const QString& firma, const QString& clientDen);
 };
 

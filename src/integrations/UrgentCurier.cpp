@@ -90,7 +90,7 @@ void TfrmProc::awbUrgentCurier_print(const QString& clientDen, const QString& aw
         IntegrationServiceSoap service(HTTPRIO_UrgentCurier, courierSoapCall(a));
         const QString token = service.LoginUser(a.userName, a.userPass);
         const QByteArray pdf = service.PrintLabels(token, {awb});
-        requirePdfLabel(pdf, QStringLiteral("UrgentCurier nu a trimis eticheta PDF a AWB-ului %1").arg(awb));
+        requirePdfLabel(pdf, QStringLiteral("UrgentCurier nu a trimis eticheta PDF a AWB-ului %1").arg(awb), a.secrets());
         saveAndOpenLabel(pdf, TfrmProcedures::reportFolder() + QStringLiteral("/awb_urgent.pdf"));
     } catch (const std::exception& e) {
         showMessage(QString::fromUtf8(e.what()));

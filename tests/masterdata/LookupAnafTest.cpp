@@ -240,23 +240,116 @@ TEST_F(LookupAnaf, CardTakesThePartnerTheServerWrote)
     EXPECT_EQ(sink.texts, QStringList{"Cui negasit.\rRaspuns ANAF = " + QString::fromUtf8(kNotFound)});
 }
 
+// A reply not of the service's shape, or about another code than the one
+// asked, is refused before the hand-over: the card says why, no partner is
+// written and nothing is "taken from ANAF".
+TEST_F(LookupAnaf, RepliesOfTheWrongShapeOrCodeCreateNothing)
+{
+    const QByteArray good = FakeLookups::anafCompany("5550010", "Forma Buna SRL");
+    auto with = [&](const char* from, const char* to) { return QByteArray(good).replace(from, to); };
+    const struct {
+        const char* name;
+        QByteArray reply;
+        const char* text;
+    } cases[] = {
+        {"date_generale as a list", FakeLookups::anafAnswer({R"({"date_generale":[{"cui":5550010}]})"}),
+         "found[0].date_generale"},
+        {"denumire as an object", FakeLookups::anafAnswer({with(R"("denumire":"Forma Buna SRL")", R"("denumire":{"x":"Forma Buna SRL"})")}),
+         "found[0].date_generale.denumire"},
+        {"blank denumire", FakeLookups::anafAnswer({with(R"("denumire":"Forma Buna SRL")", R"("denumire":" ")")}),
+         "found[0].date_generale.denumire"},
+        {"a 30-digit code", FakeLookups::anafAnswer({FakeLookups::anafCompany("123456789012345678901234567890", "Lung SRL")}),
+         "123456789012345678901234567890"},
+        {"another code", FakeLookups::anafAnswer({FakeLookups::anafCompany("5550099", "Alta SRL")}), "5550099"},
+        {"the code as an object", FakeLookups::anafAnswer({with(R"("cui":5550010)", R"("cui":{"v":5550010})")}),
+         "found[0].date_generale.cui"},
+        {"a group as a text", FakeLookups::anafAnswer({with(R"("stare_inactiv":{)", R"("stare_inactiv":"x","y":{)")}),
+         "found[0].stare_inactiv"},
+        {"a value as a list", FakeLookups::anafAnswer({with(R"("telefon":"0264000000")", R"("telefon":["0264"])")}),
+         "found[0].date_generale.telefon"},
+        {"found as an object", R"({"cod":200,"found":{"date_generale":{"cui":5550010}}})", "found"},
+    };
+    const int partners = check->scalar("select count(*) from partener").toInt();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.handler = [&](const test::FakeRequest&) { return test::FakeReply::ok(c.reply, "application/json"); };
+        sink.texts.clear();
+        Card card;
+        card.typeNew(QStringLiteral("RO5550010"));
+        card.lookups.ANAFClick();
+        ASSERT_EQ(sink.texts.size(), 1);
+        EXPECT_TRUE(sink.texts[0].contains(QString::fromLatin1(c.text))) << qPrintable(sink.texts[0]);
+        EXPECT_TRUE(card.reopened.isEmpty());
+        EXPECT_EQ(check->scalar("select count(*) from partener").toInt(), partners);
+    }
+    // the same reply, well formed, is taken
+    server.handler = [&](const test::FakeRequest&) {
+        return test::FakeReply::ok(FakeLookups::anafAnswer({good}), "application/json");
+    };
+    sink.texts.clear();
+    Card card;
+    card.typeNew(QStringLiteral("RO0005550010"));
+    card.lookups.ANAFClick();
+    EXPECT_EQ(sink.texts, QStringList{"Datele au fost preluate de la ANAF."});
+    EXPECT_EQ(partnerValue("Forma Buna SRL", "cod_cci").toString(), "RO5550010");
+}
+
+// The server function itself reads every value by type and refuses a code
+// that is not one of at most ten digits, rather than cutting it: nothing
+// is written then.
+TEST_F(LookupAnaf, ServerFunctionRefusesWrongTypesAndLongCodes)
+{
+    const QByteArray good = FakeLookups::anafCompany("5550011", "Server Tipuri SRL");
+    auto with = [&](const char* from, const char* to) { return QByteArray(good).replace(from, to); };
+    const struct {
+        const char* name;
+        QByteArray company;
+        const char* text;
+    } cases[] = {
+        {"denumire as an object", with(R"("denumire":"Server Tipuri SRL")", R"("denumire":{"x":1})"), "denumire"},
+        {"a 30-digit code", FakeLookups::anafCompany("123456789012345678901234567890", "Lung SRL"), "10 cifre"},
+        {"a code with letters", with(R"("cui":5550011)", R"("cui":"RO5550011")"), "10 cifre"},
+        {"a flag as a text", with(R"("statusInactivi":false)", R"("statusInactivi":"nu")"), "statusInactivi"},
+        {"a group as a list", with(R"("adresa_sediu_social":{)", R"("adresa_sediu_social":[],"z":{)"),
+         "adresa_sediu_social"},
+        {"date_generale as a list", R"({"date_generale":[]})", "date_generale"},
+        {"a company as a number", "7", "found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            check->exec("select o_anaf_json_orm(:a, true)",
+                        {{"a", QString::fromUtf8(FakeLookups::anafAnswer({c.company}))}});
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.text))) << qPrintable(e.message());
+        }
+    }
+    EXPECT_EQ(check->scalar("select count(*) from partener where partener in ('Server Tipuri SRL', 'Lung SRL') "
+                            "or partener like '{%'").toInt(),
+              0);
+    EXPECT_EQ(check->scalar("select o_anaf_json_orm(:a, true)", {{"a", QString::fromUtf8(FakeLookups::anafAnswer({good}))}})
+                  .toInt(),
+              1);
+}
+
 // The hand-over runs under a lock named after the shared table: a second
 // console waits for it a bounded time, then hears that the table is in use.
 TEST_F(LookupAnaf, HandOverWaitsForAnotherConsole)
 {
-    AnafHandOver got = handOverAnafReply(QString::fromUtf8(foundAnswer("5550005", "Blocat SRL")));
+    AnafHandOver got = handOverAnafReply(QString::fromUtf8(foundAnswer("5550005", "Blocat SRL")), "5550005");
     EXPECT_EQ(got.rows, 1);
     EXPECT_EQ(got.nrIns, 1);
-    got = handOverAnafReply(QString::fromUtf8(foundAnswer("5550005", "Blocat SRL")));
+    got = handOverAnafReply(QString::fromUtf8(foundAnswer("5550005", "Blocat SRL")), "5550005");
     EXPECT_EQ(got.nrIns, 0);
     EXPECT_EQ(got.nrUpd, 1);
-    EXPECT_EQ(handOverAnafReply(QString::fromUtf8(kNotFound)).rows, 0);
+    EXPECT_EQ(handOverAnafReply(QString::fromUtf8(kNotFound), "9999997").rows, 0);
 
     ScopedEnv wait("KWR_LOOKUPS_LOCK_WAIT_S", "1");
     Transaction other(*check);
     AdvisoryLock::lockForTransaction(*check, AdvisoryKey::named(QStringLiteral("temp_anaf_cui")));
     try {
-        handOverAnafReply(QString::fromUtf8(foundAnswer("5550006", "Asteapta SRL")));
+        handOverAnafReply(QString::fromUtf8(foundAnswer("5550006", "Asteapta SRL")), "5550006");
         ADD_FAILURE() << "no refusal";
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().contains("in uz")) << qPrintable(e.message());

@@ -214,6 +214,24 @@ TEST(LookupPostal, ValuesTravelWholeAndStayWhole)
     server.handler = [](const test::FakeRequest&) { return test::FakeReply::ok("{\"eroare\":1}", "application/json"); };
     EXPECT_THROW(proc->openapi_cauta_cod_postal("Brașov", "Bran", "x"), Error);
     EXPECT_EQ(m->rowCount(), 4);
+
+    // so does an address that is no object, or a value that is no text
+    const struct {
+        QByteArray reply;
+        const char* member;
+    } wrong[] = {{R"([{"zip":"1"},{"zip":{"v":"507040"}}])", "[1].zip"},
+                 {R"([{"zip":"1","location":true}])", "[0].location"},
+                 {R"([["507040"]])", "[0]"}};
+    for (const auto& w : wrong) {
+        server.handler = [&](const test::FakeRequest&) { return test::FakeReply::ok(w.reply, "application/json"); };
+        try {
+            proc->openapi_cauta_cod_postal("Brașov", "Bran", "x");
+            ADD_FAILURE() << w.reply.constData();
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("membrul ") + w.member)) << qPrintable(e.message());
+        }
+        EXPECT_EQ(m->rowCount(), 4);
+    }
 }
 
 // ---- the card's copies ----

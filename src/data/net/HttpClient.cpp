@@ -50,13 +50,6 @@ QSslConfiguration tlsConfiguration()
     return ssl;
 }
 
-// The address as it may be shown: no user info, secrets masked.
-QString shownUrl(const HttpRequest& rq)
-{
-    QUrl u = rq.url;
-    u.setUserInfo({});
-    return HttpClient::masked(u.toString(), rq.secrets + QStringList{rq.password});
-}
 
 }  // namespace
 
@@ -71,6 +64,8 @@ void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value)
 }
 
 QByteArray HttpRequest::header(const QByteArray& name) const { return findHeader(headers, name); }
+
+Secrets HttpRequest::allSecrets() const { return Secrets(secrets) << password; }
 
 void HttpRequest::setForm(const QList<QPair<QString, QString>>& fields)
 {
@@ -117,9 +112,10 @@ QByteArray HttpReply::header(const QByteArray& name) const { return findHeader(h
 QByteArray HttpReply::mediaType() const { return mediaTypeOf(header("Content-Type")); }
 QByteArray HttpError::mediaType() const { return mediaTypeOf(findHeader(headers_, "Content-Type")); }
 
-QString HttpClient::firstLine(const QByteArray& body)
+QString HttpClient::firstLine(const QByteArray& body, const Secrets& secrets)
 {
-    QString text = QString::fromUtf8(body.left(64 * 1024));
+    QString text = secrets.values().isEmpty() ? QString::fromUtf8(body.left(64 * 1024))
+                                              : secrets.mask(QString::fromUtf8(body));
     if (text.contains('<') && text.contains('>')) {
         // markup: keep the visible text of the page's head line
         static const QRegularExpression drop(QStringLiteral("<(script|style|head)[^>]*>.*?</\\1>"),
@@ -140,17 +136,7 @@ QString HttpClient::firstLine(const QByteArray& body)
     return {};
 }
 
-QString HttpClient::masked(QString text, const QStringList& secrets)
-{
-    for (const QString& s : secrets)
-        if (!s.isEmpty()) {
-            text.replace(s, QStringLiteral("***"));
-            const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(s));
-            if (encoded != s)
-                text.replace(encoded, QStringLiteral("***"));
-        }
-    return text;
-}
+QString HttpClient::masked(const QString& text, const Secrets& secrets) { return secrets.mask(text); }
 
 qint64 HttpClient::replyLimit()
 {
@@ -160,9 +146,11 @@ qint64 HttpClient::replyLimit()
 
 HttpReply HttpClient::send(const HttpRequest& rq)
 {
+    const Secrets secrets = rq.allSecrets();
+    const QString where = secrets.shownUrl(rq.url);
     if (!rq.url.isValid() || (rq.url.scheme() != "http" && rq.url.scheme() != "https"))
         throw HttpError(HttpError::Kind::Transport,
-                        QStringLiteral("Adresa serviciului nu este valida: \"%1\".").arg(shownUrl(rq)));
+                        QStringLiteral("Adresa serviciului nu este valida: \"") + where + QStringLiteral("\"."));
 
     // A manager per call: no connection, credential, cookie or TLS state
     // carries over to the next one.
@@ -243,13 +231,10 @@ HttpReply HttpClient::send(const HttpRequest& rq)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
 
-    const QString where = shownUrl(rq);
-    const QStringList secrets = rq.secrets + QStringList{rq.password};
     if (timedOut)
         throw HttpError(HttpError::Kind::Timeout,
                         QStringLiteral("Serviciul %1 nu a raspuns in %2 secunde.")
-                            .arg(where)
-                            .arg((sending ? rq.sendTimeoutMs : rq.receiveTimeoutMs) / 1000.0));
+                            .arg(where, QString::number((sending ? rq.sendTimeoutMs : rq.receiveTimeoutMs) / 1000.0)));
 
     if (tooLarge)
         throw HttpError(HttpError::Kind::Transport,
@@ -286,10 +271,10 @@ HttpReply HttpClient::send(const HttpRequest& rq)
                         out.status, out.body, out.headers);
     }
     if (statusError || out.status == 0) {
-        QString text = QStringLiteral("Serviciul %1 a raspuns cu starea HTTP %2").arg(where).arg(out.status);
+        QString text = QStringLiteral("Serviciul %1 a raspuns cu starea HTTP %2").arg(where, QString::number(out.status));
         if (!out.reason.isEmpty())
             text += ' ' + QString::fromLatin1(out.reason);
-        const QString line = firstLine(out.body);
+        const QString line = firstLine(out.body, secrets);
         if (!line.isEmpty())
             text += QStringLiteral(": ") + line;
         throw HttpError(HttpError::Kind::Status, masked(text, secrets), out.status, out.body, out.headers);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Error.h"
+#include "data/net/Secrets.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,6 +37,8 @@ struct HttpRequest {
     QString password;
     // Other values to mask as *** in error texts (tokens, keys in the body).
     QStringList secrets;
+    // This call's secrets: `secrets` and the password.
+    Secrets allSecrets() const;
     // Credentials travel in the body or the query (a form's password): the
     // request follows redirects only within its origin too.
     bool carriesCredentials = false;
@@ -96,10 +99,11 @@ public:
     // The largest reply body taken, in bytes (after Qt's decompression).
     static qint64 replyLimit();
 
-    // The first non-empty line of a body, markup removed, for error texts.
-    static QString firstLine(const QByteArray& body);
-    // Replaces each secret (non-empty) by ***.
-    static QString masked(QString text, const QStringList& secrets);
+    // The first non-empty line of a body, markup removed, for error texts;
+    // the secrets are masked in the whole body first.
+    static QString firstLine(const QByteArray& body, const Secrets& secrets = {});
+    // Replaces each secret (non-empty), in each form it may take, by ***.
+    static QString masked(const QString& text, const Secrets& secrets);
 };
 
 }  // namespace kwr

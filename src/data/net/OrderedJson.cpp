@@ -2,6 +2,8 @@
 
 #include "data/net/RemoteLimits.h"
 
+#include <QRegularExpression>
+
 namespace kwr {
 
 namespace {
@@ -22,7 +24,8 @@ public:
 private:
     [[noreturn]] void fail(const char* what) const
     {
-        throw Error(QStringLiteral("Raspuns JSON invalid la pozitia %1: %2").arg(p_).arg(QLatin1String(what)));
+        throw Error(QStringLiteral("Raspuns JSON invalid la pozitia %1: %2")
+                        .arg(QString::number(p_), QLatin1String(what)));
     }
     void blanks()
     {
@@ -269,6 +272,113 @@ OrderedJson OrderedJson::stringObject(const QList<QPair<QString, QString>>& memb
         o.items << string(value);
     }
     return o;
+}
+
+namespace {
+
+QString typeText(const OrderedJson& v)
+{
+    switch (v.type) {
+    case OrderedJson::Type::Null: return QStringLiteral("null");
+    case OrderedJson::Type::Bool: return v.text;
+    case OrderedJson::Type::Number: return QStringLiteral("un numar");
+    case OrderedJson::Type::String:
+        return v.text.trimmed().isEmpty() ? QStringLiteral("un text gol") : QStringLiteral("un text");
+    case OrderedJson::Type::Array: return QStringLiteral("o lista");
+    case OrderedJson::Type::Object: return QStringLiteral("un obiect");
+    }
+    return {};
+}
+
+}  // namespace
+
+void JsonReply::missing(const QString& path) const
+{
+    throw Error(QStringLiteral("Raspunsul %1 nu are membrul %2.").arg(service_, path));
+}
+
+void JsonReply::wrongType(const OrderedJson& v, const QString& path, const QString& expected) const
+{
+    throw Error(QStringLiteral("Raspunsul %1: membrul %2 trebuie sa fie %3, nu %4.")
+                    .arg(service_, path, expected, typeText(v)));
+}
+
+const OrderedJson* JsonReply::find(const QString& path) const
+{
+    static const QRegularExpression step(QStringLiteral("([^.\\[\\]]+)|\\[(\\d+)\\]"));
+    const OrderedJson* at = &root_;
+    QString walked;
+    for (auto m = step.globalMatch(path); m.hasNext();) {
+        const QRegularExpressionMatch s = m.next();
+        if (s.hasCaptured(1)) {
+            if (!at->isObject())
+                wrongType(*at, walked.isEmpty() ? QStringLiteral("(radacina)") : walked, QStringLiteral("un obiect"));
+            at = at->member(s.captured(1));
+            walked += (walked.isEmpty() ? QString() : QStringLiteral(".")) + s.captured(1);
+        } else {
+            if (!at->isArray())
+                wrongType(*at, walked, QStringLiteral("o lista"));
+            const qsizetype n = s.captured(2).toLongLong();
+            at = n < at->items.size() ? &at->items[n] : nullptr;
+            walked += s.captured(0);
+        }
+        if (!at || at->type == OrderedJson::Type::Null)
+            return nullptr;
+    }
+    return at;
+}
+
+const OrderedJson& JsonReply::value(const QString& path) const
+{
+    const OrderedJson* v = find(path);
+    if (!v)
+        missing(path);
+    return *v;
+}
+
+const OrderedJson& JsonReply::object(const QString& path) const { return object(value(path), path); }
+
+const OrderedJson& JsonReply::object(const OrderedJson& v, const QString& path) const
+{
+    if (!v.isObject())
+        wrongType(v, path, QStringLiteral("un obiect"));
+    return v;
+}
+
+const OrderedJson& JsonReply::array(const QString& path) const
+{
+    const OrderedJson& v = value(path);
+    if (!v.isArray())
+        wrongType(v, path, QStringLiteral("o lista"));
+    return v;
+}
+
+QString JsonReply::text(const QString& path) const { return text(value(path), path); }
+
+QString JsonReply::text(const OrderedJson& v, const QString& path) const
+{
+    if (v.type == OrderedJson::Type::Number || (v.type == OrderedJson::Type::String && !v.text.trimmed().isEmpty()))
+        return v.text;
+    wrongType(v, path, QStringLiteral("un text sau un numar"));
+}
+
+QString JsonReply::string(const QString& path) const { return string(value(path), path); }
+
+QString JsonReply::string(const OrderedJson& v, const QString& path) const
+{
+    if (v.type == OrderedJson::Type::String && !v.text.trimmed().isEmpty())
+        return v.text;
+    wrongType(v, path, QStringLiteral("un text"));
+}
+
+QString JsonReply::optionalText(const QString& path) const
+{
+    const OrderedJson* v = find(path);
+    if (!v)
+        return {};
+    if (v->type != OrderedJson::Type::String && v->type != OrderedJson::Type::Number)
+        wrongType(*v, path, QStringLiteral("un text sau un numar"));
+    return v->text;
 }
 
 }  // namespace kwr

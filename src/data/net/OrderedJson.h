@@ -37,4 +37,38 @@ struct OrderedJson {
     static OrderedJson stringObject(const QList<QPair<QString, QString>>& members);
 };
 
+// A service's JSON reply read by paths such as "results[0].awb": a member
+// missing, or of another type than the one read, is an Error naming the
+// service and the member. Nothing is turned into text that is not text.
+class JsonReply {
+public:
+    JsonReply(const OrderedJson& root, const QString& service) : root_(root), service_(service) {}
+
+    // The value at `path`; null when it is missing or null. A value on the
+    // way that is not the object or array the path goes through is an error.
+    const OrderedJson* find(const QString& path) const;
+    // Present and not null.
+    const OrderedJson& value(const QString& path) const;
+    const OrderedJson& object(const QString& path) const;
+    const OrderedJson& array(const QString& path) const;
+    // A non-blank string or a number, as its text.
+    QString text(const QString& path) const;
+    // A non-blank string.
+    QString string(const QString& path) const;
+    // Missing or null: empty; else a string or a number.
+    QString optionalText(const QString& path) const;
+
+    // The same checks of a value at hand, named by `path`.
+    const OrderedJson& object(const OrderedJson& v, const QString& path) const;
+    QString text(const OrderedJson& v, const QString& path) const;
+    QString string(const OrderedJson& v, const QString& path) const;
+
+private:
+    [[noreturn]] void missing(const QString& path) const;
+    [[noreturn]] void wrongType(const OrderedJson& v, const QString& path, const QString& expected) const;
+
+    const OrderedJson& root_;
+    QString service_;
+};
+
 }  // namespace kwr

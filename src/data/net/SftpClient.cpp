@@ -1,6 +1,7 @@
 #include "SftpClient.h"
 
 #include "data/Settings.h"
+#include "data/net/Secrets.h"
 
 #include <QFileInfo>
 
@@ -66,14 +67,12 @@ SshClient::~SshClient()
 
 QString SshClient::where() const
 {
-    return QStringLiteral("%1@%2:%3").arg(user, hostName).arg(port);
+    return QStringLiteral("%1@%2:%3").arg(user, hostName, QString::number(port));
 }
 
 QString SshClient::masked(QString text) const
 {
-    if (!password.isEmpty())
-        text.replace(password, QStringLiteral("***"));
-    return text;
+    return Secrets{password}.mask(text);
 }
 
 void SshClient::disconnect()
@@ -165,23 +164,18 @@ void SshClient::verifyServerKey()
         throw SshError(SshError::Kind::HostKey,
                        QStringLiteral("Cheia serverului SSH %1:%2 s-a schimbat fata de cea din %3 (amprenta noua %4). "
                                       "Conexiunea a fost refuzata.")
-                           .arg(hostName)
-                           .arg(port)
-                           .arg(file, fp));
+                           .arg(hostName, QString::number(port), file, fp));
     case SSH_KNOWN_HOSTS_UNKNOWN:
     case SSH_KNOWN_HOSTS_NOT_FOUND:
         throw SshError(SshError::Kind::HostKey,
                        QStringLiteral("Cheia serverului SSH %1:%2 nu este cunoscuta (amprenta %3). Adaugati-o in %4 "
                                       "dupa ce o verificati; conexiunea a fost refuzata.")
-                           .arg(hostName)
-                           .arg(port)
-                           .arg(fp, file));
+                           .arg(hostName, QString::number(port), fp, file));
     default:
         throw SshError(SshError::Kind::HostKey,
                        QStringLiteral("Cheia serverului SSH %1:%2 (amprenta %3) nu a putut fi verificata in %4: %5")
-                           .arg(hostName)
-                           .arg(port)
-                           .arg(fp, file, masked(QString::fromUtf8(ssh_get_error(session_)))));
+                           .arg(hostName, QString::number(port), fp, file,
+                                masked(QString::fromUtf8(ssh_get_error(session_)))));
     }
 }
 

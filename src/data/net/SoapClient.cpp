@@ -61,7 +61,7 @@ void writeParam(QXmlStreamWriter& w, const SoapNode& n, const SoapBinding& b, bo
     w.writeEndElement();
 }
 
-void maskTexts(SoapNode& n, const QStringList& secrets)
+void maskTexts(SoapNode& n, const Secrets& secrets)
 {
     n.text = HttpClient::masked(n.text, secrets);
     for (auto& c : n.children)
@@ -173,7 +173,7 @@ QString SoapClient::decode(const QByteArray& xml)
     return QString::fromUtf8(xml);
 }
 
-SoapNode SoapClient::readReply(const SoapBinding& b, const QByteArray& reply, const QStringList& secrets)
+SoapNode SoapClient::readReply(const SoapBinding& b, const QByteArray& reply, const Secrets& secrets)
 {
     // One pass to the end of the document, without recursion: a cut envelope
     // or anything after it is an error, and nesting stops at the limit.
@@ -216,12 +216,11 @@ SoapNode SoapClient::readReply(const SoapBinding& b, const QByteArray& reply, co
         }
     }
     if (x.hasError())
-        throw Error(QStringLiteral("Raspunsul serviciului nu poate fi citit (linia %1): %2")
-                        .arg(x.lineNumber())
-                        .arg(x.errorString()));
+        throw Error(secrets.mask(QStringLiteral("Raspunsul serviciului nu poate fi citit (linia %1): %2")
+                                     .arg(QString::number(x.lineNumber()), x.errorString())));
     if (!first)
-        throw Error(QStringLiteral("Raspunsul serviciului nu este un mesaj SOAP: %1")
-                        .arg(HttpClient::firstLine(reply)));
+        throw Error(QStringLiteral("Raspunsul serviciului nu este un mesaj SOAP: ")
+                    + HttpClient::firstLine(reply, secrets));
 
     if (first->name == QLatin1String("Fault") && (first->ns == kEnv11 || first->ns == kEnv12)) {
         const SoapNode& f = *first;
@@ -264,8 +263,9 @@ SoapNode SoapClient::call(const SoapBinding& b, const QString& operation, const 
                           const SoapCall& c)
 {
     const QByteArray body = envelope(b, operation, params);
+    const Secrets secrets = c.allSecrets();
     if (beforeExecute)
-        beforeExecute(operation, body);
+        beforeExecute(operation, body, secrets);
 
     HttpRequest rq;
     rq.method = "POST";
@@ -273,7 +273,7 @@ SoapNode SoapClient::call(const SoapBinding& b, const QString& operation, const 
     rq.body = body;
     rq.user = c.user;
     rq.password = c.password;
-    rq.secrets = c.secrets;
+    rq.secrets = secrets.values();
     rq.sendTimeoutMs = c.sendTimeoutMs;
     rq.receiveTimeoutMs = c.receiveTimeoutMs;
     const QByteArray charset = b.encoding.toLower();
@@ -288,8 +288,6 @@ SoapNode SoapClient::call(const SoapBinding& b, const QString& operation, const 
         rq.setHeader("SOAPAction", '"' + action + '"');
     }
 
-    const QStringList secrets = c.secrets + QStringList{c.password};
-
     HttpReply reply;
     try {
         reply = HttpClient::send(rq);
@@ -298,7 +296,7 @@ SoapNode SoapClient::call(const SoapBinding& b, const QString& operation, const 
         if (e.kind() == HttpError::Kind::Status && e.status() >= 400 && e.body().contains("Fault")
             && (e.mediaType().contains("xml") || e.body().trimmed().startsWith('<'))) {
             if (afterExecute)
-                afterExecute(operation, e.body());
+                afterExecute(operation, e.body(), secrets);
             try {
                 readReply(b, e.body(), secrets);
             } catch (const ERemotableException&) {
@@ -309,7 +307,7 @@ SoapNode SoapClient::call(const SoapBinding& b, const QString& operation, const 
         throw;
     }
     if (afterExecute)
-        afterExecute(operation, reply.body);
+        afterExecute(operation, reply.body, secrets);
     return readReply(b, reply.body, secrets);
 }
 

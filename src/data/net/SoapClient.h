@@ -43,6 +43,7 @@ struct SoapCall {
     QString user;       // HTTP credentials, when the service wants them
     QString password;
     QStringList secrets;  // further values to mask in error texts
+    Secrets allSecrets() const { return Secrets(secrets) << password; }
 };
 
 // The SOAP client: writes 1.1 and 1.2 envelopes (document/literal or
@@ -50,7 +51,8 @@ struct SoapCall {
 // Its hooks see only its own calls.
 class SoapClient {
 public:
-    using Hook = std::function<void(const QString& operation, const QByteArray& raw)>;
+    // A hook that stores or shows `raw` masks the call's `secrets` in it.
+    using Hook = std::function<void(const QString& operation, const QByteArray& raw, const Secrets& secrets)>;
     Hook beforeExecute;  // the request as it is sent
     Hook afterExecute;   // the reply as it arrived, before it is read
 
@@ -67,8 +69,7 @@ public:
     // The first element of the reply's Body; raises the fault it carries.
     // The whole envelope is read: a cut one, content after it, or nesting
     // deeper than kRemoteNestingLimit is an error.
-    static SoapNode readReply(const SoapBinding& binding, const QByteArray& reply,
-                              const QStringList& secrets = {});
+    static SoapNode readReply(const SoapBinding& binding, const QByteArray& reply, const Secrets& secrets = {});
     // The text of an XML message in the encoding its declaration names.
     static QString decode(const QByteArray& xml);
 };

@@ -17,6 +17,15 @@ void proc_VerifANAF(QString& errMsg, QString& raspuns, const QString& cui);
 // The request body for the digits of one code (leading zeros dropped).
 QByteArray anafRequestBody(const QString& digits, const QDate& day);
 
+// A typed code as it is sent: its digits, leading zeros dropped.
+QString anafCode(const QString& cui);
+
+// Refuses an answer that is not of the service's shape (an object whose
+// "found" lists companies, each with its groups as objects of plain values,
+// its "date_generale" with a code and a name) or that speaks of another
+// code than `cui`'s.
+void checkAnafReply(const QString& answer, const QString& cui);
+
 // What the database made of an answer: the rows of temp_anaf_cui, and of
 // the only row its partner and whether it was inserted.
 struct AnafHandOver {
@@ -26,10 +35,11 @@ struct AnafHandOver {
     QString denumireFaraDiacritice;
 };
 
-// Hands the answer to o_anaf_json_orm (partners inserted or updated) and
-// reads temp_anaf_cui, in one transaction of pgConn under an advisory lock
-// named after the table; another console's hand-over is waited for at most
+// Checks the answer about `cui` (checkAnafReply), hands it to
+// o_anaf_json_orm (partners inserted or updated) and reads temp_anaf_cui,
+// in one transaction of pgConn under an advisory lock named after the
+// table; another console's hand-over is waited for at most
 // lookups/lock_wait_s, then the table is reported in use.
-AnafHandOver handOverAnafReply(const QString& answer);
+AnafHandOver handOverAnafReply(const QString& answer, const QString& cui);
 
 }  // namespace kwr::masterdata

@@ -293,13 +293,16 @@ void TfrmProc::openapi_cauta_cod_postal(const QString& judet, const QString& loc
     struct Row {
         QString zip, county, location, description;
     };
-    const auto textOf = [](const OrderedJson& element, const char* name) {
-        const OrderedJson* m = element.member(QString::fromLatin1(name));
-        return m && m->type != OrderedJson::Type::Null ? m->text : QString();
-    };
+    // each address an object of texts; a member may be missing or null
+    const JsonReply r(*list, QStringLiteral("serviciului de coduri postale"));
     QList<Row> rows;
-    for (const OrderedJson& e : list->items)
-        rows.append({textOf(e, "zip"), textOf(e, "county"), textOf(e, "location"), textOf(e, "description")});
+    for (qsizetype i = 0; i < list->items.size(); ++i) {
+        const QString at = QStringLiteral("[%1].").arg(i);
+        r.object(list->items[i], at.chopped(1));
+        rows.append({r.optionalText(at + QStringLiteral("zip")), r.optionalText(at + QStringLiteral("county")),
+                     r.optionalText(at + QStringLiteral("location")),
+                     r.optionalText(at + QStringLiteral("description"))});
+    }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
         const int c = QString::compare(a.location, b.location);
         return c != 0 ? c < 0 : QString::compare(a.description, b.description) < 0;

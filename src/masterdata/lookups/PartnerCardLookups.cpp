@@ -96,7 +96,7 @@ void PartnerCardLookups::ANAFClick()
         proc_VerifANAF(errMsg, answer, cui);
         if (!errMsg.isEmpty())
             throw Error(errMsg);
-        const AnafHandOver got = handOverAnafReply(answer);
+        const AnafHandOver got = handOverAnafReply(answer, cui);
         if (got.rows == 1) {
             // a new card shows the partner the server wrote, inserted or updated
             if (inserting || got.nrIns == 1) {

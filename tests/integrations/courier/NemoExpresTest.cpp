@@ -1,6 +1,7 @@
 #include "CourierFixture.h"
 
 #include "support/FakeCouriers.h"
+#include "support/SecretLeaks.h"
 
 #include "data/net/OrderedJson.h"
 
@@ -156,6 +157,81 @@ TEST_F(NemoExpres, DeleteAndStatusReplies)
         EXPECT_TRUE(status.isEmpty());
         if (!c.del)
             EXPECT_TRUE(date.isEmpty());
+    }
+}
+
+// The waybill number and the delete status are a non-blank string or a
+// number, the status date a non-blank string: anything else is an error
+// naming the member, and nothing is returned.
+TEST_F(NemoExpres, ValuesOfTheWrongTypeAreErrors)
+{
+    enum Call { Create, Delete, Status };
+    const struct {
+        Call call;
+        QByteArray reply;
+        const char* text;  // empty: accepted
+        const char* value;
+    } cases[] = {
+        {Create, R"({"isError":false,"results":[{"awb":12345}]})", "", "12345"},
+        {Create, R"({"isError":false,"results":[{"awb":{"x":"NX1"}}]})", "results[0].awb", ""},
+        {Create, R"({"isError":false,"results":[{"awb":["NX1"]}]})", "results[0].awb", ""},
+        {Create, R"({"isError":false,"results":[{"awb":true}]})", "results[0].awb", ""},
+        {Create, R"({"isError":false,"results":[{"awb":"  "}]})", "results[0].awb", ""},
+        {Create, R"({"isError":false,"results":{"awb":"NX1"}})", "results", ""},
+        {Delete, R"({"isError":false,"data":[{"status":2}]})", "", "2"},
+        {Delete, R"({"isError":false,"data":[{"status":{}}]})", "data[0].status", ""},
+        {Delete, R"({"isError":false,"data":[{"status":false}]})", "data[0].status", ""},
+        {Delete, R"({"isError":false,"data":[{"status":null}]})", "data[0].status", ""},
+        {Status, R"({"data":[{"status":"Livrat","date":[]}]})", "data[0].date", ""},
+        {Status, R"({"data":[{"status":"Livrat","date":20260304}]})", "data[0].date", ""},
+        {Status, R"({"data":[{"status":"Livrat","date":""}]})", "data[0].date", ""},
+        {Status, R"({"data":[{"status":true,"date":"2026-03-04"}]})", "data[0].status", ""},
+        {Status, R"({"data":[{"status":"Livrat","date":"2026-03-04"}]})", "", "Livrat 2026-03-04"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply.toStdString());
+        (c.call == Create ? nemo.createReply : c.call == Delete ? nemo.deleteReply : nemo.statusReply) = c.reply;
+        QString value = QStringLiteral("stale"), date = QStringLiteral("stale");
+        auto call = [&] {
+            if (c.call == Create)
+                proc->awbNemoExpres_ins("Vanzari", "R", "C", 1, "A", "P", "E", "S", 0, 1, 0, 1, 1, "p", "t", 0, "",
+                                        "", 0, "", "", "", "", "", value);
+            else if (c.call == Delete)
+                proc->awbNemoExpres_del("Vanzari", "NX1", value);
+            else
+                proc->awbNemoExpres_status("Vanzari", "NX1", value, date);
+        };
+        if (!*c.text) {
+            call();
+            EXPECT_EQ(c.call == Status ? value + ' ' + date : value, QString::fromLatin1(c.value));
+            continue;
+        }
+        const QString text = errorOf(call);
+        EXPECT_TRUE(text.contains(QStringLiteral("membrul ") + c.text)) << text.toStdString();
+        EXPECT_TRUE(value.isEmpty());
+    }
+}
+
+// The key travels in the address (a query value, the status address's last
+// segment): a failure quoting the address shows *** in its place, whatever
+// the key holds.
+TEST_F(NemoExpres, KeyInTheAddressNeverShows)
+{
+    const QString key = QString::fromUtf8("nemo&key=9/+%ș @");
+    account("NemoExpres", "Vanzari", "", "", key, nemo.address());
+    nemo.server.handler = [](const FakeRequest& rq) {
+        return FakeReply::error(500, "Internal Server Error", "eroare la " + rq.target, "text/plain");
+    };
+    QString awb, status, date;
+    const std::function<void()> calls[] = {
+        [&] { create(); },
+        [&] { proc->awbNemoExpres_del("Vanzari", "NX1", status); },
+        [&] { proc->awbNemoExpres_status("Vanzari", "NX1", status, date); },
+    };
+    for (const auto& call : calls) {
+        const QString text = errorOf(call);
+        EXPECT_TRUE(text.contains("500") && text.contains("***")) << text.toStdString();
+        EXPECT_FALSE(showsSecret(text, key)) << text.toStdString();
     }
 }
 

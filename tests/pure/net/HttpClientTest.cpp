@@ -1,6 +1,8 @@
 #include "support/FakeHttpServer.h"
+#include "support/SecretLeaks.h"
 
 #include <QNetworkCookieJar>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 namespace kwr::test {
@@ -123,6 +125,77 @@ TEST(HttpClient, FailuresAreClearErrorsWithoutSecrets)
             EXPECT_TRUE(server.requests.isEmpty());
         }
     }
+}
+
+// A secret in the address (a path segment or a query value, holding
+// "@ / & = % +" and a letter outside ASCII) shows as *** in the text of
+// each failure, the rest of the address as sent ("%2F" kept).
+TEST(HttpClient, SecretsInTheAddressStayOutOfEveryFailure)
+{
+    const QString key = QString::fromUtf8("k@y/&=%+ș 1");
+    const QByteArray encoded = QUrl::toPercentEncoding(key);
+    FakeHttpServer other;
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+
+    struct Case {
+        const char* name;
+        FakeHttpServer::Tls tls;
+        std::function<FakeReply(const FakeRequest&)> reply;
+        HttpError::Kind kind;
+        QString expected;
+        bool refusedPort = false;
+    };
+    const Case cases[] = {
+        {"500 echoing the key", FakeHttpServer::Tls::None,
+         [&](const FakeRequest& rq) {
+             return FakeReply::error(500, "Internal Server Error", "cerere respinsa: " + rq.target, "text/plain");
+         },
+         HttpError::Kind::Status, "starea HTTP 500 Internal Server Error: cerere respinsa: /a%2Fb/***"},
+        {"time-out", FakeHttpServer::Tls::None,
+         [](const FakeRequest&) {
+             FakeReply r = FakeReply::ok("tarziu", "text/plain");
+             r.delayMs = 1500;
+             return r;
+         },
+         HttpError::Kind::Timeout, "nu a raspuns in 0.3 secunde"},
+        {"redirect elsewhere refused", FakeHttpServer::Tls::None,
+         [&](const FakeRequest& rq) {
+             return FakeReply::error(302, "Found", "").with("Location", other.url(QString::fromLatin1(rq.target)).toEncoded());
+         },
+         HttpError::Kind::Status, "starea HTTP 302"},
+        {"untrusted certificate", FakeHttpServer::Tls::Untrusted, nullptr, HttpError::Kind::Tls,
+         "nu este de incredere"},
+        {"connection refused", FakeHttpServer::Tls::None, nullptr, HttpError::Kind::Transport, "a esuat", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpServer server(c.tls);
+        server.handler = c.reply;
+        QUrl url = server.url();
+        if (c.refusedPort)
+            url.setPort(closedPort);
+        url.setPath(QString::fromLatin1("/a%2Fb/" + encoded + "/c"), QUrl::StrictMode);
+        url.setQuery(QString::fromLatin1("x=1&key=" + encoded), QUrl::StrictMode);
+        HttpRequest rq;
+        rq.url = url;
+        rq.secrets = {key};
+        rq.carriesCredentials = true;
+        rq.receiveTimeoutMs = 300;
+        try {
+            HttpClient::send(rq);
+            ADD_FAILURE() << "no error";
+        } catch (const HttpError& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_TRUE(e.message().contains(c.expected)) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains("/a%2Fb/***/c?x=1&key=***")) << qPrintable(e.message());
+            EXPECT_FALSE(showsSecret(e.message(), key)) << qPrintable(e.message());
+            EXPECT_FALSE(e.message().contains(QString::fromUtf8("ș"))) << qPrintable(e.message());
+        }
+    }
+    EXPECT_TRUE(other.requests.isEmpty());
 }
 
 // Credentials, cookies and redirects: nothing carries from one call to the

@@ -257,10 +257,10 @@ TEST(SoapClient, HooksSeeOnlyTheirOwnCalls)
     };
     SoapClient logged, quiet;
     QStringList seen;
-    logged.beforeExecute = [&](const QString& op, const QByteArray& raw) {
+    logged.beforeExecute = [&](const QString& op, const QByteArray& raw, const Secrets&) {
         seen << "before " + op + (raw.contains("<ns1:" + op.toUtf8()) ? " request" : "");
     };
-    logged.afterExecute = [&](const QString& op, const QByteArray& raw) {
+    logged.afterExecute = [&](const QString& op, const QByteArray& raw, const Secrets&) {
         seen << "after " + op + (raw.contains("Response") ? " reply" : raw.contains("Fault") ? " fault" : "");
     };
     EXPECT_EQ(SoapClient::result(logged.call(b, "version", {}, server.soapCall()), "return")->text, "2.1");
