@@ -12,6 +12,7 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSqlQuery>
@@ -346,6 +347,31 @@ TEST_F(MenuWindowTest, CaptionPrefixIsAddedOnce)
     b.setWindowTitle("Backup KWR1");
     TfrmMenuSystem::ScreenOnActiveFormChange(&b);
     EXPECT_EQ(b.windowTitle(), "Backup KWR1");
+}
+
+// A window opened while a modal picker waits takes the prefix too, as
+// every other window does.
+TEST_F(MenuWindowTest, AWindowOpenedFromAModalPickerTakesThePrefix)
+{
+    startAs("TMENU");
+    TfrmMenuSystem w;
+    ASSERT_TRUE(w.prefixInstalled());
+    w.show();
+    const QString prefix = vDatabase.toUpper() + " - ";
+    QDialog picker;
+    picker.setWindowTitle("Moneda");
+    QWidget opened;
+    opened.setWindowTitle("Curs");
+    QTimer::singleShot(0, &picker, [&] {
+        opened.show();
+        QApplication::processEvents();
+        picker.reject();
+    });
+    picker.exec();
+    EXPECT_EQ(picker.windowTitle(), prefix + "Moneda");
+    EXPECT_EQ(opened.windowTitle(), prefix + "Curs");
+    opened.close();
+    w.close();
 }
 
 TEST_F(MenuWindowTest, CloseLogsOutFunctionFirstThenRow)
