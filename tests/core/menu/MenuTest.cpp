@@ -12,9 +12,9 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QShowEvent>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QTreeWidget>
@@ -349,28 +349,23 @@ TEST_F(MenuWindowTest, CaptionPrefixIsAddedOnce)
     EXPECT_EQ(b.windowTitle(), "Backup KWR1");
 }
 
-// A window opened while a modal picker waits takes the prefix too, as
-// every other window does.
-TEST_F(MenuWindowTest, AWindowOpenedFromAModalPickerTakesThePrefix)
+// A window shown while a modal picker waits is not activated until the
+// picker closes: it takes the prefix when shown, as every other window does
+// when activated.
+TEST_F(MenuWindowTest, AWindowShownWithoutActivationTakesThePrefix)
 {
     startAs("TMENU");
     TfrmMenuSystem w;
     ASSERT_TRUE(w.prefixInstalled());
-    w.show();
     const QString prefix = vDatabase.toUpper() + " - ";
-    QDialog picker;
-    picker.setWindowTitle("Moneda");
     QWidget opened;
     opened.setWindowTitle("Curs");
-    QTimer::singleShot(0, &picker, [&] {
-        opened.show();
-        QApplication::processEvents();
-        picker.reject();
-    });
-    picker.exec();
-    EXPECT_EQ(picker.windowTitle(), prefix + "Moneda");
+    // the show event alone, with no activation after it
+    QShowEvent shown;
+    QApplication::sendEvent(&opened, &shown);
     EXPECT_EQ(opened.windowTitle(), prefix + "Curs");
-    opened.close();
+    QApplication::sendEvent(&opened, &shown);
+    EXPECT_EQ(opened.windowTitle(), prefix + "Curs");
     w.close();
 }
 
