@@ -5,13 +5,20 @@
 
 namespace kwr::masterdata {
 
-// A label that opens something when clicked (a hand cursor over it).
+// A label that opens something when clicked, drawn as a link: the link
+// colour, underlined, a hand cursor over it.
 class LinkLabel : public QLabel {
     Q_OBJECT
 public:
     explicit LinkLabel(const QString& text, QWidget* parent = nullptr) : QLabel(text, parent)
     {
         setCursor(Qt::PointingHandCursor);
+        QFont f = font();
+        f.setUnderline(true);
+        setFont(f);
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, p.color(QPalette::Link));
+        setPalette(p);
     }
 
 signals:

@@ -6,6 +6,8 @@
 #include "data/Messages.h"
 #include "platform/Seams.h"
 
+#include <QSqlField>
+
 namespace kwr::masterdata {
 
 Connection* connectionFor(Db db)
@@ -27,6 +29,28 @@ bool hasWorkPointRight()
     return dmKWR->dsEmitent->value(QStringLiteral("da_nu_schimbare_pl")).toBool();
 }
 
+void untickBooleans(Dataset& ds, const QStringList& fields)
+{
+    const QSqlRecord& defs = ds.fieldDefs();
+    for (int i = 0; i < defs.count(); ++i)
+        if (defs.field(i).metaType().id() == QMetaType::Bool
+            && (fields.isEmpty() || fields.contains(defs.fieldName(i), Qt::CaseInsensitive)))
+            ds.setValue(defs.fieldName(i), false);
+}
+
+bool storePendingRow(Dataset& ds)
+{
+    if (!ds.isEditing())
+        return true;
+    try {
+        ds.post();
+    } catch (const Error& e) {
+        showError(e.message());
+        return false;
+    }
+    return true;
+}
+
 MasterData::MasterData(const Definition& definition, Connection* connection, QObject* parent)
     : QObject(parent), def_(definition), ds_(new Dataset(connection, definition.sql, this))
 {
@@ -37,7 +61,14 @@ MasterData::MasterData(const Definition& definition, Connection* connection, QOb
         ds_->setUpdateTable(def_.table);
     if (!def_.key.isEmpty())
         ds_->setKeyFields(def_.key);
-    ds_->onNewRecord = [this](Dataset& ds) { setDefaults(ds, def_.defaults); };
+    QStringList shown;
+    for (const ColumnSpec& c : def_.columns)
+        if (c.visible)
+            shown << c.field;
+    ds_->onNewRecord = [this, shown](Dataset& ds) {
+        untickBooleans(ds, shown);
+        setDefaults(ds, def_.defaults);
+    };
     ds_->beforePost = [this](Dataset& ds) {
         if (!def_.insertDelete && ds.state() == Dataset::State::Insert)
             throw Error(QStringLiteral("In %1 nu se pot adauga randuri.").arg(def_.table));
@@ -98,13 +129,7 @@ bool MasterData::mayClose()
     switch (def_.guard) {
     case CloseGuard::None:
         // no row may reach a caller, or be lost, before it is stored
-        try {
-            ds_->post();
-        } catch (const Error& e) {
-            showError(e.message());
-            return false;
-        }
-        return true;
+        return storePendingRow(*ds_);
     case CloseGuard::Standard:
         showMessage(guardText());
         return false;

@@ -17,6 +17,15 @@ bool hasWorkPointRight();
 inline const QString kNoWorkPointRight =
     QStringLiteral("Sunteti utilizator fara drept schimbare punct de lucru!");
 
+// A new row's Boolean columns among fields (all the dataset's when empty)
+// are shown as unticked boxes: they start false, so the row stores what it
+// shows, not NULL.
+void untickBooleans(Dataset& ds, const QStringList& fields = {});
+
+// Stores the row being edited or added in ds, if any; a refusal is shown
+// with the server's text and the row stays in edit. False when refused.
+bool storePendingRow(Dataset& ds);
+
 // What a master-data window does with its data, without the window: reads
 // its list for a showing, sets a new row's values, copies a pick into the
 // row, and decides whether the window may close.

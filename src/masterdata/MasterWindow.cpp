@@ -64,7 +64,7 @@ MasterWindow::MasterWindow(const Definition& definition, QWidget* parent)
     if (!def.sort.isEmpty())
         cxGrid1->setSort(def.sort);
     if (def.inactiveFilter)
-        cxGrid1->addEqualCondition(QStringLiteral("discontinued"), false, QStringLiteral("False"));
+        setInactiveFilter();
     connect(cxGrid1, &KwrGrid::ellipsisClicked, this,
             [this](const QString& field) { guarded([&] { lookupButtonClick(field); }); });
     lay->addWidget(cxGrid1, 1);
@@ -230,6 +230,16 @@ void MasterWindow::done(int result)
     restrictionIds_.clear();
     request_ = {};
     QDialog::done(result);
+}
+
+void MasterWindow::setInactiveFilter()
+{
+    FilterCondition c;
+    c.field = QStringLiteral("discontinued");
+    c.op = FilterOp::Equal;
+    c.value = false;
+    c.displayText = QStringLiteral("False");
+    inactiveId_ = cxGrid1->replaceCondition(inactiveId_, c);
 }
 
 void MasterWindow::cxTextEdit1PropertiesChange()

@@ -59,6 +59,9 @@ public:
     void FormShow() override;
     void cxComboBox1PropertiesChange();
     void cxTextEdit1PropertiesChange();
+    // The inactive-row condition (discontinued = False), in place of the one
+    // set before, or anew when the user removed it.
+    void setInactiveFilter();
     // The ellipsis button of a lookup column.
     void lookupButtonClick(const QString& column);
 
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<Hooks> hooks_;
     PickRequest request_;
     QList<int> restrictionIds_;
+    int inactiveId_ = 0;
     QHBoxLayout* topBar_;
     QHBoxLayout* buttonBar_;
     QVBoxLayout* extraArea_;

@@ -10,6 +10,7 @@
 #include "support/ConsoleSuite.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -384,20 +385,47 @@ TEST_F(CompanyStructureTest, GuardsKeepUnpostedRows)
     EXPECT_EQ(text("select count(*) from politica_pret"), "3");
     pol->close();
 
+}
+
+// A period being typed does not stop the work-point window closing, nor its
+// "Ok" as a picker: it is stored first; a period the server refuses keeps
+// the window open with the server's text.
+TEST_F(CompanyStructureTest, APendingPeriodIsStoredOnCloseAndOk)
+{
+    auto periodsOf = [](MasterWindow* w) { return w->findChild<Dataset*>("dsEu_punct_lucru_perioade_covid"); };
+    auto stored = [this](const char* day) {
+        return text(QString("select emitent from eu_punct_lucru_perioade_covid where eu_punct_lucru = 'DEPOZIT1' "
+                            "and data_incep_covid = '%1'").arg(day));
+    };
+
     MasterWindow* pl = open("TfrmEu_punct_lucru");
     ASSERT_TRUE(pl->dataset()->locate("eu_punct_lucru", "DEPOZIT1"));
-    auto* periods = pl->findChild<Dataset*>("dsEu_punct_lucru_perioade_covid");
+    Dataset* periods = periodsOf(pl);
     ASSERT_NE(periods, nullptr);
     periods->append();
-    periods->setValue("data_incep_covid", QDate(2021, 1, 4));
     sink.texts.clear();
-    EXPECT_FALSE(pl->close());
-    EXPECT_EQ(sink.texts, QStringList{"Apasati Commit sau RollBack.."});
-    periods->post();
-    EXPECT_EQ(text("select emitent from eu_punct_lucru_perioade_covid where eu_punct_lucru = 'DEPOZIT1' "
-                   "and data_incep_covid = '2021-01-04'"),
-              "KWR");
+    EXPECT_FALSE(pl->close());  // no start date: refused by the server
+    EXPECT_TRUE(pl->isVisible());
+    ASSERT_EQ(sink.texts.size(), 1);
+    EXPECT_TRUE(sink.texts[0].contains("data_incep_covid")) << sink.texts[0].toStdString();
+    EXPECT_TRUE(periods->isEditing());
+    periods->setValue("data_incep_covid", QDate(2021, 1, 4));
     EXPECT_TRUE(pl->close());
+    EXPECT_EQ(stored("2021-01-04"), "KWR");
+
+    // as a picker: "Ok" stores the period and hands over the work point
+    QTimer::singleShot(0, qApp, [&] {
+        auto* w = qobject_cast<MasterWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->dataset()->locate("eu_punct_lucru", "DEPOZIT1"));
+        periodsOf(w)->append();
+        periodsOf(w)->setValue("data_incep_covid", QDate(2021, 2, 1));
+        w->okButton->click();
+    });
+    const std::optional<QSqlRecord> chosen = WindowRegistry::instance().pick("TfrmEu_punct_lucru");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->value("eu_punct_lucru").toString(), "DEPOZIT1");
+    EXPECT_EQ(stored("2021-02-01"), "KWR");
 }
 
 // No location or partner group is its own superior, picked or typed.

@@ -12,9 +12,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -411,6 +413,55 @@ TEST_F(MasterDataTest, PerPickValuesDoNotLeakIntoTheNextPick)
     EXPECT_EQ(seen.size(), 13);
 }
 
+// The partial account picker builds its search group, " Cauta " with "Cont"
+// and a text box on the synthetic account, and never shows it.
+TEST_F(MasterDataTest, ThePartialAccountPickersSearchGroupIsBuiltHidden)
+{
+    pickWith("TfrmConta_part", {}, [](MasterWindow& w) {
+        ASSERT_NE(w.cxGroupBox1, nullptr);
+        EXPECT_EQ(w.cxGroupBox1->title(), " Cauta ");
+        EXPECT_FALSE(w.cxGroupBox1->isVisible());
+        auto* label = w.cxGroupBox1->findChild<QLabel*>("Label1");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), "Cont");
+        EXPECT_EQ(w.cxTextEdit1->parentWidget(), static_cast<QWidget*>(w.cxGroupBox1));
+        w.cxTextEdit1->setText("40");
+        EXPECT_EQ(shown(&w, "conta"), QStringList{"401.01"});
+        w.cxTextEdit1->clear();
+    });
+}
+
+// The older work-point picker: OK and Cancel give their modal results, and
+// its navigator's buttons carry their hints.
+TEST_F(MasterDataTest, TheOlderWorkPointPickerHasCancelAndHints)
+{
+    std::optional<QSqlRecord> got = pickWith("TfrmEu_punct_lucru_lookup", {}, [](MasterWindow& w) {
+        using B = KwrGrid::NavButton;
+        const std::pair<B, QString> hints[] = {
+            {B::First, "Prima inregistrare"}, {B::Prior, "Inregistrarea anterioara"},
+            {B::Next, "Inregistrarea urmatoare"}, {B::Last, "Ultima inregistrare"},
+            {B::Insert, "Adaugare"}, {B::Delete, "Stergere"}, {B::Edit, "Modificare"},
+            {B::Post, "Salvare"}, {B::Cancel, "Anulare"}, {B::Refresh, "Refresh"}};
+        for (const auto& [button, hint] : hints)
+            EXPECT_EQ(w.cxGrid1->navigatorButton(button)->toolTip(), hint);
+        EXPECT_EQ(w.okButton->text(), "OK");
+        auto* cancel = w.findChild<QPushButton*>("Button2");
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), "Cancel");
+        ASSERT_TRUE(w.dataset()->locate("eu_punct_lucru", "DEPOZIT1"));
+        cancel->click();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.result(), QDialog::Rejected);
+    });
+    EXPECT_FALSE(got);
+    got = pickWith("TfrmEu_punct_lucru_lookup", {}, [](MasterWindow& w) {
+        ASSERT_TRUE(w.dataset()->locate("eu_punct_lucru", "DEPOZIT1"));
+        w.okButton->click();
+    });
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->value("eu_punct_lucru").toString(), "DEPOZIT1");
+}
+
 // F2 in the account picker chooses the current account, even from the filter row.
 TEST_F(MasterDataTest, F2ChoosesInTheAccountPicker)
 {
@@ -506,12 +557,13 @@ TEST_F(MasterDataTest, RatesOfTheBankForADate)
         EXPECT_EQ(sink.texts, c.messages);
         EXPECT_EQ(rates(c.day.toString(Qt::ISODate)), c.rows);
     }
-    // the same day again: the server refuses, and no success is told
+    // the same day again: the server's key refuses it, told plainly, and no
+    // success is told; the rates stay as they were
     sink.texts.clear();
     date->setDate(QDate(2024, 1, 5));
     take->click();
-    ASSERT_EQ(sink.texts.size(), 1);
-    EXPECT_TRUE(sink.texts[0].contains("duplicate key")) << sink.texts[0].toStdString();
+    EXPECT_EQ(sink.texts, QStringList{"Cursurile BNR din 05.01.2024 sunt deja preluate."});
+    EXPECT_EQ(rates("2024-01-05").size(), 4);
 
     // "Curs": the rates of the current currency, oldest first; again with
     // another currency while it is open
@@ -519,6 +571,7 @@ TEST_F(MasterDataTest, RatesOfTheBankForADate)
     w->findChild<QPushButton*>("cxButton2")->click();
     auto* curs = qobject_cast<MasterWindow*>(WindowRegistry::instance().existing("TfrmCurs"));
     ASSERT_TRUE(curs && curs->isVisible());
+    EXPECT_EQ(curs->focusWidget(), curs->cxTextEdit1) << "the filter box takes the keys";
     EXPECT_EQ(shown(curs, "data_curs"), QStringList({"2024-01-03", "2024-01-04", "2024-01-05"}));
     ASSERT_TRUE(w->dataset()->locate("moneda", "USD"));
     w->findChild<QPushButton*>("cxButton2")->click();
@@ -756,4 +809,42 @@ TEST_F(MasterDataTest, NewRowsStartWithTheirDefaults)
     EXPECT_EQ(q.value(2).toDate(), QDate(2024, 3, 4));
     EXPECT_FALSE(q.value(3).isNull());
     EXPECT_FALSE(q.value(3).toBool());
+}
+
+// Every member's new row: a Boolean column shown as a tick box starts
+// unticked, false and not NULL, unless the member's own default says
+// otherwise; and it is stored so.
+TEST_F(MasterDataTest, NewRowsTickBoxesStartUnticked)
+{
+    int boxes = 0;
+    for (const Definition& d : definitions()) {
+        if (d.table.isEmpty() || !d.insertDelete)
+            continue;
+        SCOPED_TRACE(d.className.toStdString());
+        MasterData data(d, connectionFor(d.db));
+        data.read();
+        Dataset* ds = data.dataset();
+        if (!ds->isOpen())
+            ds->open();
+        ds->append();
+        for (const ColumnSpec& c : d.columns) {
+            if (!c.visible || ds->fieldDefs().field(c.field).metaType().id() != QMetaType::Bool)
+                continue;
+            ++boxes;
+            EXPECT_EQ(ds->value(c.field), QVariant(false)) << c.field.toStdString();
+        }
+        ds->cancel();
+    }
+    EXPECT_GT(boxes, 0);
+
+    // stored as shown: a group whose stock flag the server would default to true
+    MasterWindow* w = open("TfrmGr_art_contare");
+    w->dataset()->append();
+    w->dataset()->setValue("gr_art_contare", "Ambalaje");
+    w->dataset()->post();
+    EXPECT_EQ(check->scalar("select da_nu_stocabil::text || '/' || da_nu_produs::text from gr_art_contare "
+                            "where gr_art_contare = 'Ambalaje'").toString(),
+              "false/false");
+    w->dataset()->remove();
+    w->close();
 }

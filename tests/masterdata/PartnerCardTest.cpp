@@ -482,3 +482,17 @@ TEST_F(PartnerCardTest, TheButtonsOpenTheirWindowsForTheCardsPartner)
     EXPECT_TRUE(opener.opened.first().startsWith("https://")) << opener.opened.first().toStdString();
     EXPECT_TRUE(opener.opened.first().endsWith("/ONRCPortalWeb/ONRCPortal.portal"));
 }
+
+// The card's links (ministry, trade registry, tax authority, KWR) look like
+// links: the link colour, underlined, a pointing hand over them.
+TEST_F(PartnerCardTest, TheLinksLookLikeLinks)
+{
+    TfrmPartenerForma* w = card();
+    for (LinkLabel* l : {w->lblMFinante, w->lblOnrc, w->lblAnafTvaIncasare, w->lblKwr, w->lblAnafInactivi}) {
+        SCOPED_TRACE(l->objectName().toStdString());
+        EXPECT_TRUE(l->font().underline());
+        EXPECT_EQ(l->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(l->palette().color(l->foregroundRole()), l->palette().color(QPalette::Link));
+        EXPECT_NE(l->palette().color(l->foregroundRole()), w->palette().color(QPalette::WindowText));
+    }
+}

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -435,7 +436,8 @@ TEST_F(PartnerDetailTest, PublicEntitiesMarkExactCodesOnly)
     check->exec("update partener set da_nu_bugetar = false");
     auto* w = qobject_cast<TfrmEntitatiPublice*>(WindowRegistry::instance().show("TfrmEntitatiPublice"));
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->lblData->text().startsWith("Entitati publice la data ")) << w->lblData->text().toStdString();
+    EXPECT_TRUE(QRegularExpression(R"(^Entitati publice la data \d\d\.\d\d\.\d{4}$)").match(w->lblData->text()).hasMatch())
+        << w->lblData->text().toStdString();
     ASSERT_TRUE(w->dsAnafEntitatiPublice->locate("cif", "18547290"));
     EXPECT_EQ(w->dsAnafEntitatiPublice->text("partener"), kBeta);
 
@@ -559,4 +561,77 @@ TEST_F(PartnerDetailTest, TheListsMenuOpensTheStatementsOfItsPartner)
     EXPECT_TRUE(tool->isVisible());
     tool->close();
     list->close();
+}
+
+// The public entities' heading writes its date dd.MM.yyyy whatever the
+// machine's locale.
+TEST_F(PartnerDetailTest, ThePublicEntitiesHeadingDateIsDayMonthYear)
+{
+    const QLocale before;
+    for (const QLocale& l : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Romanian, QLocale::Romania)}) {
+        SCOPED_TRACE(l.name().toStdString());
+        QLocale::setDefault(l);
+        auto* w = qobject_cast<TfrmEntitatiPublice*>(WindowRegistry::instance().show("TfrmEntitatiPublice"));
+        ASSERT_NE(w, nullptr);
+        Dataset* ds = w->dsAnafEntitatiPublice;
+        ASSERT_FALSE(ds->isEmpty());
+        const QDate published = ds->value(0, ds->fieldIndex("data_publicare")).toDate();
+        EXPECT_EQ(w->lblData->text(), "Entitati publice la data " + published.toString("dd.MM.yyyy"));
+        w->close();
+    }
+    QLocale::setDefault(before);
+}
+
+// The contacts hide their inactive rows at every showing, after the list
+// is read: a condition the user removed comes back, and is never there twice.
+TEST_F(PartnerDetailTest, ContactsHideInactiveRowsAtEveryShowing)
+{
+    const QString inactive = "Inactiv Vechi";
+    check->exec("insert into partener_contact (partener, persoana_contact, scv, discontinued) values (:p, :n, 9, true)",
+                {{"p", kAlfa}, {"n", inactive}});
+    auto names = [](MasterWindow* w) {
+        ClientGridModel* m = w->cxGrid1->clientModel();
+        QStringList out;
+        for (const QModelIndex& i : m->dataRowsInViewOrder())
+            out << m->rowValues(i).value(m->fieldIndex("persoana_contact")).toString();
+        return out;
+    };
+    auto inactiveConditions = [](MasterWindow* w) {
+        return w->cxGrid1->filterBarTexts().filter("= False", Qt::CaseInsensitive).size();
+    };
+    MasterWindow* w = openFor("TfrmPartenerContact", kAlfa);
+    EXPECT_EQ(inactiveConditions(w), 1);
+    EXPECT_FALSE(names(w).contains(inactive));
+    w->cxGrid1->clearConditions();
+    EXPECT_TRUE(names(w).contains(inactive));
+    w->close();
+    for (int showing = 0; showing < 2; ++showing) {
+        w = openFor("TfrmPartenerContact", kAlfa);
+        EXPECT_EQ(inactiveConditions(w), 1);
+        EXPECT_FALSE(names(w).contains(inactive));
+        w->close();
+    }
+    check->exec("delete from partener_contact where persoana_contact = :n", {{"n", inactive}});
+}
+
+// A new turnover row's VAT-on-collection box starts unticked and is stored
+// false, as its action-log row says.
+TEST_F(PartnerDetailTest, ANewTurnoverRowStoresTheUntickedBoxAsFalse)
+{
+    MasterWindow* w = openFor("TfrmPartenerCifraAfaceri", kBeta);
+    Dataset* ds = w->dataset();
+    ds->append();
+    EXPECT_EQ(ds->value("da_nu_tva_la_incasare"), QVariant(false));
+    ds->setValue("data_schimbare_plafon", QDate(2025, 5, 2));
+    ds->setValue("cifra_afaceri", qlonglong(100));
+    ds->post();
+    EXPECT_EQ(check->scalar("select da_nu_tva_la_incasare::text from partener_cifra_afaceri where partener = :p "
+                            "and data_schimbare_plafon = '2025-05-02'", {{"p", kBeta}}).toString(),
+              "false");
+    EXPECT_EQ(check->scalar("select obs from actiuni_baza_date where actiune = "
+                            "'adaugare/modificare in partener_cifra_afaceri' order by data_actiune desc limit 1")
+                  .toString(),
+              "Beta Construct SA 02.05.2025 False 100");
+    ds->remove();
+    w->close();
 }

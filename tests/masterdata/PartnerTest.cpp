@@ -279,3 +279,51 @@ TEST_F(PartnerTest, TheBankExportIsReadBack)
     w->close();
     setFileDialogs(nullptr);
 }
+
+// The "Partener" filter is the grid's one condition: whatever the filter
+// row held goes, its cells emptied; it matches anywhere in the name, on the
+// rows loaded.
+TEST_F(PartnerTest, ThePartnerFilterIsTheGridsOneCondition)
+{
+    TfrmPartener* w = window();
+    typeSearch(w, "partener", "Inceput", "");
+    const QStringList loaded = names(w->dsPartener());
+    ASSERT_FALSE(loaded.isEmpty());
+    auto shownNames = [w] {
+        ClientGridModel* m = w->cxGrid1->clientModel();
+        QStringList out;
+        for (const QModelIndex& i : m->dataRowsInViewOrder())
+            out << m->rowValues(i).value(m->fieldIndex("partener")).toString();
+        return out;
+    };
+    w->cxGrid1->setFilterRowText("cod_cci", "zzz");
+    EXPECT_TRUE(shownNames().isEmpty());
+
+    w->cxTextEdit_FiltruPartener->setText(" srl ");
+    EXPECT_EQ(w->cxGrid1->filterRowText("cod_cci"), "");
+    ASSERT_EQ(w->cxGrid1->conditions().size(), 1);
+    EXPECT_EQ(w->cxGrid1->conditions().first().value.toString(), "%srl%");
+    QStringList expected;
+    for (const QString& n : loaded)
+        if (n.contains("srl", Qt::CaseInsensitive))
+            expected << n;
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(shownNames(), expected);
+
+    // no partner shown: no statement is opened for a hidden one
+    w->cxTextEdit_FiltruPartener->setText("zzzz");
+    EXPECT_TRUE(shownNames().isEmpty());
+    ASSERT_GE(w->dsPartener()->recNo(), 0);
+    try {
+        w->openStatement("TfrmFisaClientS");
+        ADD_FAILURE() << "a statement opened for a partner the list does not show";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "Alegeti intai un partener din lista.");
+    }
+
+    w->cxTextEdit_FiltruPartener->clear();
+    ASSERT_EQ(w->cxGrid1->conditions().size(), 1);
+    EXPECT_EQ(w->cxGrid1->conditions().first().value.toString(), "%");
+    EXPECT_EQ(shownNames(), loaded);
+    w->close();
+}

@@ -139,6 +139,7 @@ void TfrmUtilizatori::setUpGrids()
     // the active users that have a password; the user may lift either condition
     g->addEqualCondition("discontinued", false);
     g->addCondition({"operator_parola", FilterOp::NotNull, {}, {}, {}, 0});
+    users->shownUser->setGrid(g);
 
     // the details hide the user column: it is the row selected above
     gridDreptOp->setDataset(dsDrept_Op);

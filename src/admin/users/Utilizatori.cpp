@@ -4,6 +4,7 @@
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
 #include "data/Error.h"
+#include "masterdata/MasterData.h"
 
 #include <QDate>
 
@@ -51,6 +52,8 @@ QString passwordText(const QVariant& v)
     return v.isNull() ? QString() : v.toString();
 }
 
+const QString kNoUserShown = QStringLiteral("Nu este ales niciun utilizator: randul nou nu poate fi adaugat.");
+
 }  // namespace
 
 Utilizatori::Utilizatori(QObject* parent) : QObject(parent)
@@ -84,10 +87,22 @@ Utilizatori::Utilizatori(QObject* parent) : QObject(parent)
     dsemitent->afterPost = [this](Dataset& d) { dsemitentAfterPost(d); };
     dsemitent->afterDelete = [this](Dataset& d) { dsemitentAfterDelete(d); };
     dsemitent->afterScroll = [this](Dataset&) { openDetails(); };
-    // a detail row belongs to the user selected above
-    dsDrept_Op->onNewRecord = [this](Dataset& d) { d.setValue("operator", dsemitent->value("emitent")); };
-    dsemitent_eu_banca_interzis->onNewRecord = [this](Dataset& d) { d.setValue("emitent", dsemitent->value("emitent")); };
-    dsVantorEsuat->onNewRecord = [this](Dataset& d) { d.setValue("emitent", dsemitent->value("emitent")); };
+    shownUser = new masterdata::ShownMasterRow(dsemitent, this);
+    connect(shownUser, &masterdata::ShownMasterRow::filterChanged, this, [this] {
+        // a filter that leaves the same user shown leaves the details, and a row typed there, alone
+        const QVariant user = shownUser->value("emitent");
+        if (dsemitent->isOpen() && dsDrept_Op->param("emitent") != (user.isNull() ? QVariant(QString()) : user))
+            openDetails();
+    });
+    // a detail row belongs to the user selected and shown above
+    dsDrept_Op->onNewRecord = [this](Dataset& d) {
+        masterdata::untickBooleans(d);
+        d.setValue("operator", shownUser->value("emitent"));
+    };
+    dsemitent_eu_banca_interzis->onNewRecord = [this](Dataset& d) { d.setValue("emitent", shownUser->value("emitent")); };
+    dsVantorEsuat->onNewRecord = [this](Dataset& d) { d.setValue("emitent", shownUser->value("emitent")); };
+    for (Dataset* d : {dsDrept_Op, dsemitent_eu_banca_interzis, dsVantorEsuat})
+        shownUser->guardNewRows(d, kNoUserShown);
 }
 
 Utilizatori::~Utilizatori() = default;
@@ -110,7 +125,7 @@ void Utilizatori::close()
 
 void Utilizatori::openDetails()
 {
-    const QVariant user = dsemitent->isOpen() && !dsemitent->isEmpty() ? dsemitent->value("emitent") : QVariant();
+    const QVariant user = shownUser->value("emitent");
     auto follow = [&](Dataset* d) {
         d->setParam("emitent", user.isNull() ? QVariant(QString()) : user);
         d->requery();
@@ -134,7 +149,7 @@ bool Utilizatori::openSecurity()
 {
     const bool on = vantorOn();
     if (on) {
-        const QVariant user = dsemitent->isEmpty() ? QVariant() : dsemitent->value("emitent");
+        const QVariant user = shownUser->value("emitent");
         dsVantorSchimbareParola->setParam("emitent", user);
         dsVantorEsuat->setParam("emitent", user);
         dsVantorSchimbareParola->requery();
@@ -173,7 +188,7 @@ void Utilizatori::checkPickTarget(const Dataset* target)
         return;
     }
     // the forbidden account belongs to the user shown above, stored already
-    if (!dsemitent->isOpen() || dsemitent->recNo() < 0 || dsemitent->state() == Dataset::State::Insert)
+    if (!shownUser->isShown() || dsemitent->state() == Dataset::State::Insert)
         throw Error(QStringLiteral("Alegeti (si salvati) intai utilizatorul caruia i se interzice contul bancar."));
 }
 
@@ -188,6 +203,7 @@ void Utilizatori::applyPick(Dataset* target, const masterdata::Lookup& cell, con
 
 void Utilizatori::grantAllApplications()
 {
+    shownUser->require(kNoUserShown);
     const QString user = dsemitent->text("emitent");
     dmKWR->pgConn->exec("insert into drept_op (select :pOperator,aplicatie,true from aplicatie where aplicatie not "
                         "in (select aplicatie from drept_op where operator = :pOperator1))",
@@ -197,14 +213,14 @@ void Utilizatori::grantAllApplications()
 
 void Utilizatori::copyRightsFrom(const QString& source)
 {
-    if (!dsemitent->isOpen() || dsemitent->isEmpty())
-        throw Error(QStringLiteral("Alegeti utilizatorul caruia i se copiaza drepturile."));
+    shownUser->require(QStringLiteral("Alegeti utilizatorul caruia i se copiaza drepturile."));
     admin::copyRightsWithWriteAccess(*dmKWR->pgConn, dsemitent->text("emitent"), source);
     dsDrept_Op->refresh();
 }
 
 void Utilizatori::dsemitentNewRecord(Dataset& d)
 {
+    masterdata::untickBooleans(d);
     const std::pair<const char*, bool> flags[] = {
         {"este_emitent", false}, {"este_operator", false}, {"este_comisionar", false}, {"este_sofer", false},
         {"da_nu_schimbare_pl", false}, {"da_nu_adaugare_partener", true}, {"da_nu_adaugare_articol", true},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masterdata/MasterDefinition.h"
+#include "masterdata/ShownMasterRow.h"
 #include "data/Dataset.h"
 
 #include <QObject>
@@ -27,6 +28,9 @@ public:
     Dataset* dsFunctie;
     Dataset* dsAplicatie;
     std::unique_ptr<Connection> pgConSpecial;
+    // The user the details belong to: the selected one while the users grid
+    // (set by the window) shows it.
+    masterdata::ShownMasterRow* shownUser;
 
     // The old values kept for the audit rows.
     QString vEmitentOld;
@@ -36,7 +40,7 @@ public:
     // Reads the users and the lists their editors pick from, and the details.
     void open();
     void close();
-    // The details follow the user selected.
+    // The details follow the user selected and shown; none shown, none read.
     void openDetails();
     // The security switch of the configuration ("Vantor Gate").
     bool vantorOn();

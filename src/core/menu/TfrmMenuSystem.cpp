@@ -165,7 +165,9 @@ bool TfrmMenuSystem::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    if (prefixInstalled_ && event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+    // a window shown while a modal one waits is not activated until that closes: it takes the prefix when shown
+    if (prefixInstalled_ && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
+        && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (w->isWindow())
             ScreenOnActiveFormChange(w);

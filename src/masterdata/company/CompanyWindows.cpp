@@ -8,6 +8,7 @@
 #include "masterdata/MasterDataWindows.h"
 #include "masterdata/MasterWindow.h"
 #include "masterdata/Members.h"
+#include "masterdata/ShownMasterRow.h"
 #include "data/Messages.h"
 #include "platform/Seams.h"
 #include "platform/grid/KwrGrid.h"
@@ -61,12 +62,19 @@ public:
                                &w);
         periods_->setObjectName(QStringLiteral("dsEu_punct_lucru_perioade_covid"));
         periods_->setUpdateTable(QStringLiteral("eu_punct_lucru_perioade_covid"));
-        Dataset* master = w.dataset();
-        periods_->onNewRecord = [master](Dataset& ds) {
-            ds.setValue("eu_punct_lucru", master->value("eu_punct_lucru"));
+        master_ = w.dataset();
+        shown_ = new ShownMasterRow(master_, &w);
+        shown_->setGrid(w.cxGrid1);
+        periods_->onNewRecord = [this](Dataset& ds) {
+            ds.setValue("eu_punct_lucru", shown_->value("eu_punct_lucru"));
             ds.setValue("emitent", vEmitent);
         };
-        master->afterScroll = [this](Dataset& m) { follow(m); };
+        shown_->guardNewRows(periods_, QStringLiteral("Nu este ales niciun punct de lucru: randul nou nu poate fi adaugat."));
+        w.dataset()->afterScroll = [this](Dataset&) { follow(); };
+        QObject::connect(shown_, &ShownMasterRow::filterChanged, &w, [this] {
+            if (periods_->param(QStringLiteral("eu_punct_lucru")) != shown_->value("eu_punct_lucru"))
+                follow();
+        });
         cxGrid2 = new KwrGrid(&w);
         cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
         cxGrid2->setDataset(periods_);
@@ -78,31 +86,49 @@ public:
         nameExportButtons(w, "cxButton3", "E&xportGrid", "cxButton2", "&Deschide", "--");
     }
 
-    void shown(MasterWindow& w) override { follow(*w.dataset()); }
+    void shown(MasterWindow&) override { follow(); }
 
-    bool mayClose(MasterWindow& w) override
+    bool mayClose(MasterWindow&) override
     {
         cxGrid2->view()->commitOpenEditor();
-        if (!periods_->isEditing())
-            return true;
-        // a period being typed is not dropped by closing
-        showMessage(w.data()->guardText());
-        return false;
+        // a period being typed is stored, not dropped, by closing; a refusal keeps the window open
+        return storePendingRow(*periods_);
     }
 
     KwrGrid* cxGrid2 = nullptr;
 
 private:
-    void follow(Dataset& master)
+    void follow()
     {
-        if (periods_->isEditing())
+        if (periods_->isEditing() || !master_->isOpen())
             return;
-        periods_->setParam(QStringLiteral("eu_punct_lucru"),
-                           master.isOpen() && master.recNo() >= 0 ? master.value("eu_punct_lucru") : QVariant());
+        periods_->setParam(QStringLiteral("eu_punct_lucru"), shown_->value("eu_punct_lucru"));
         periods_->requery();
     }
 
+    Dataset* master_ = nullptr;
     Dataset* periods_ = nullptr;
+    ShownMasterRow* shown_ = nullptr;
+};
+
+// The older work-point picker: OK and Cancel, and a navigator with hints.
+class EuPunctLucruLookupHooks : public Hooks {
+public:
+    void created(MasterWindow& w) override
+    {
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &w);
+        cancel->setObjectName(QStringLiteral("Button2"));
+        QObject::connect(cancel, &QPushButton::clicked, &w, &QDialog::reject);
+        w.buttonBar()->addWidget(cancel);
+        using B = KwrGrid::NavButton;
+        const std::pair<B, const char*> hints[] = {
+            {B::First, "Prima inregistrare"}, {B::Prior, "Inregistrarea anterioara"},
+            {B::Next, "Inregistrarea urmatoare"}, {B::Last, "Ultima inregistrare"},
+            {B::Insert, "Adaugare"}, {B::Delete, "Stergere"}, {B::Edit, "Modificare"},
+            {B::Post, "Salvare"}, {B::Cancel, "Anulare"}, {B::Refresh, "Refresh"}};
+        for (const auto& [button, hint] : hints)
+            w.cxGrid1->navigatorButton(button)->setToolTip(QLatin1String(hint));
+    }
 };
 
 // Own bank accounts: the list hides the accounts forbidden to the user
@@ -258,6 +284,7 @@ QList<Definition> companyMembers()
             .translated = false,
             .okName = "Button1",
             .okText = "OK",
+            .hooks = [] { return std::make_unique<EuPunctLucruLookupHooks>(); },
         },
         {
             .className = "TfrmEu_Banca",

@@ -132,6 +132,7 @@ QList<Definition> currencyMembers()
             .filter = FilterBox::Combo,
             .filterColumns = {"data_curs", "moneda"},
             .filterRow = true,
+            .focusFilter = true,
             .sort = {{"data_curs", Qt::AscendingOrder}},
         },
     };

@@ -6,6 +6,9 @@
 #include "platform/grid/KwrGrid.h"
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace kwr::masterdata {
@@ -33,6 +36,19 @@ public:
             first->setFocus();
         else
             w.cxGrid1->view()->setFocus();
+    }
+};
+
+// The partial account picker's search group: "Cont" and a text box on the
+// synthetic account, built but never shown.
+class ContaPartHooks : public Hooks {
+public:
+    void created(MasterWindow& w) override
+    {
+        auto* label = new QLabel(QStringLiteral("Cont"), w.cxGroupBox1);
+        label->setObjectName(QStringLiteral("Label1"));
+        static_cast<QBoxLayout*>(w.cxGroupBox1->layout())->insertWidget(0, label);
+        w.cxGroupBox1->hide();
     }
 };
 
@@ -111,8 +127,12 @@ QList<Definition> financeMembers()
                         {.field = "moneda", .caption = "Moneda", .width = 3},
                         {.field = "den_conta", .caption = "Denumire Cont Analitic", .width = 100},
                         kInactiv},
+            .filter = FilterBox::Fixed,
+            .filterColumns = {"conts"},
+            .filterCaption = " Cauta ",
             .filterRow = true,
             .guard = CloseGuard::None,
+            .hooks = [] { return std::make_unique<ContaPartHooks>(); },
         },
         {
             .className = "TfrmJurnal",

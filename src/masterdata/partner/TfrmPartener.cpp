@@ -5,6 +5,7 @@
 #include "core/menu/WindowRegistry.h"
 #include "core/report/GridReport.h"
 #include "masterdata/MasterData.h"
+#include "masterdata/ShownMasterRow.h"
 #include "data/Error.h"
 #include "masterdata/partner/details/PartnerStatements.h"
 #include "data/Messages.h"
@@ -102,6 +103,8 @@ TfrmPartener::TfrmPartener(QWidget* parent)
     cxGrid1 = new KwrGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setDataset(dsPartener());
+    shownPartner_ = new ShownMasterRow(dsPartener(), this);
+    shownPartner_->setGrid(cxGrid1);
     cxGrid1->applyStyleSheet(QStringLiteral("StandardKWR"));
     cxGrid1->setColumns(partnerColumns());
     cxGrid1->setUndefinedColumnsHidden(true);
@@ -220,8 +223,7 @@ void TfrmPartener::openStatement(const QString& className)
 {
     cxGrid1->view()->commitOpenEditor();
     data_->postPending();
-    if (!dsPartener()->isOpen() || dsPartener()->recNo() < 0)
-        throw Error(QStringLiteral("Alegeti intai un partener din lista."));
+    shownPartner_->require(QStringLiteral("Alegeti intai un partener din lista."));
     openPartnerStatement(className, dsPartener()->text(QStringLiteral("partener")), this);
 }
 
@@ -232,7 +234,9 @@ void TfrmPartener::cxTextEdit_FiltruPartenerChange()
     c.field = QStringLiteral("partener");
     c.op = FilterOp::Like;
     c.value = text.isEmpty() ? QStringLiteral("%") : QLatin1Char('%') + text + QLatin1Char('%');
-    filterId_ = cxGrid1->replaceCondition(filterId_, c);
+    // the one condition of the grid: whatever else filtered it, the filter row's cells included, goes
+    cxGrid1->clearConditions();
+    filterId_ = cxGrid1->addCondition(c);
 }
 
 void TfrmPartener::cxButton2Click()
@@ -269,8 +273,7 @@ void TfrmPartener::cxButton3Click()
         WaitCursor wait;
         cxGrid1->view()->commitOpenEditor();
         data_->postPending();
-        if (dsPartener()->isOpen() && dsPartener()->recNo() >= 0)
-            partener = dsPartener()->value(QStringLiteral("partener"));
+        partener = shownPartner_->value(QStringLiteral("partener"));
     }
     c->showPartner(partener);
 }

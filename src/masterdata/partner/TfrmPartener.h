@@ -25,6 +25,7 @@ class GridButtons;
 
 namespace kwr::masterdata {
 
+class ShownMasterRow;
 class TfrmPartenerForma;
 
 // The partner list: searches the partners on the server, filters the loaded
@@ -82,6 +83,8 @@ private:
 
     std::unique_ptr<PartnerList> data_;
     std::optional<QSqlRecord> chosen_;
+    // The partner the statements and the card are opened for: the current one, while the grid shows it.
+    ShownMasterRow* shownPartner_ = nullptr;
     int filterId_ = 0;
     QPointer<TfrmPartenerForma> card_;
 };

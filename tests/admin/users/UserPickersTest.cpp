@@ -4,10 +4,13 @@
 #include "admin/users/Utilizatori.h"
 #include "core/menu/WindowRegistry.h"
 #include "masterdata/MasterWindow.h"
+#include "masterdata/partner/details/PartnerDetails.h"
 #include "platform/grid/KwrGrid.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kwr;
 using namespace kwr::admin;
@@ -219,4 +222,80 @@ TEST_F(UserPickersTest, ForbiddenAccountsArePickedForTheUserShown)
     EXPECT_EQ(f.state(), Dataset::State::Browse);
     d.cancel();
     EXPECT_TRUE(w.close());
+}
+
+// Every master-detail window: the details follow the master row the grid
+// shows. A filter that hides it (or a partner window opened with no
+// partner) empties them and refuses a new detail row with a message,
+// writing nothing; with the row shown again its details come back.
+TEST_F(UserPickersTest, DetailsFollowTheMasterRowShown)
+{
+    TfrmUtilizatori users;
+    users.show();
+    auto* points = qobject_cast<masterdata::MasterWindow*>(WindowRegistry::instance().show("TfrmEu_punct_lucru"));
+    ASSERT_NE(points, nullptr);
+    auto* periods = points->findChild<KwrGrid*>("cxGrid2");
+    ASSERT_NE(periods, nullptr);
+    auto turnover = [](const QVariant& partner) {
+        masterdata::openPartnerDetail("TfrmPartenerCifraAfaceri", partner);
+        return qobject_cast<masterdata::MasterWindow*>(WindowRegistry::instance().window("TfrmPartenerCifraAfaceri"));
+    };
+    const QString alfa = QString::fromUtf8("Alfa Distribuție SRL");
+    auto filterMaster = [](KwrGrid* grid, const char* field) {
+        return [grid, field](const QString& text) { grid->setFilterRowText(field, text); };
+    };
+    auto locate = [](KwrGrid* grid, const char* field, QString key) {
+        return [grid, field, key] { ASSERT_TRUE(grid->dataset()->locate(field, key)); };
+    };
+
+    const struct {
+        const char* name;
+        std::function<void()> choose;              // the master row
+        std::function<void(const QString&)> hide;  // "zzz" hides it, "" shows it again
+        std::function<KwrGrid*()> detail;
+        QString count;  // the detail rows stored for the master row
+    } cases[] = {
+        {"users: Aplicatii", locate(users.cxGrid1, "emitent", "ANA"), filterMaster(users.cxGrid1, "emitent"),
+         [&] { return users.gridDreptOp; }, "select count(*) from drept_op where operator = 'ANA'"},
+        {"users: forbidden accounts", locate(users.cxGrid1, "emitent", "ANA"), filterMaster(users.cxGrid1, "emitent"),
+         [&] { return users.gridInterzis; }, "select count(*) from emitent_eu_banca_interzis where emitent = 'ANA'"},
+        {"work points: periods", locate(points->cxGrid1, "eu_punct_lucru", "SEDIU"),
+         filterMaster(points->cxGrid1, "eu_punct_lucru"), [&] { return periods; },
+         "select count(*) from eu_punct_lucru_perioade_covid where eu_punct_lucru = 'SEDIU'"},
+        {"partner: turnover", [] {}, [&](const QString& text) { turnover(text.isEmpty() ? QVariant(alfa) : QVariant()); },
+         [&] { return turnover(alfa)->cxGrid1; },
+         QString("select count(*) from partener_cifra_afaceri where partener = '%1'").arg(alfa)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.choose();
+        KwrGrid* detail = c.detail();
+        Dataset* ds = detail->dataset();
+        const int stored = check->scalar(c.count).toInt();
+        ASSERT_GT(stored, 0);
+        EXPECT_EQ(ds->recordCount(), stored);
+
+        c.hide("zzz");
+        EXPECT_TRUE(ds->isEmpty());
+        sink.texts.clear();
+        detail->navigate(KwrGrid::NavButton::Insert);
+        EXPECT_EQ(sink.texts.size(), 1);
+        EXPECT_FALSE(ds->isEditing());
+        EXPECT_THROW(ds->append(), Error);
+        EXPECT_FALSE(ds->isEditing());
+        EXPECT_EQ(check->scalar(c.count).toInt(), stored);
+
+        c.hide("");
+        c.choose();
+        EXPECT_EQ(ds->recordCount(), stored);
+    }
+    // with no user shown, no rights are granted or copied onto a hidden one
+    users.cxGrid1->setFilterRowText("emitent", "zzz");
+    EXPECT_THROW(users.users->grantAllApplications(), Error);
+    EXPECT_THROW(users.users->copyRightsFrom("KWR"), Error);
+    EXPECT_EQ(check->scalar("select count(*) from drept_op where operator = 'ANA'").toInt(), 2);
+    users.cxGrid1->setFilterRowText("emitent", "");
+    turnover(alfa)->close();
+    points->close();
+    EXPECT_TRUE(users.close());
 }

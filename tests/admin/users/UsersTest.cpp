@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTreeWidget>
@@ -140,7 +141,15 @@ TEST_F(UsersTest, ANewUserSavesAndRefusalsReadAsMessages)
     Utilizatori users;
     users.open();
     Dataset& d = *users.dsemitent;
-    d.append();
+    // the tick boxes of a new user and of a new right start unticked: false, not NULL
+    for (Dataset* ds : {users.dsDrept_Op, &d}) {
+        ds->append();
+        for (const QString& f : ds->fieldNames())
+            if (ds->fieldDefs().field(f).metaType().id() == QMetaType::Bool)
+                EXPECT_FALSE(ds->isNull(f)) << qPrintable(f);
+    }
+    EXPECT_EQ(users.dsDrept_Op->value("da_nu_scriere"), QVariant(false));
+    users.dsDrept_Op->cancel();
     d.setValue("emitent", "NOU3");
     d.post();
     EXPECT_EQ(check->scalar("select format('%s %s', da_nu_modif_data_livrare, da_nu_stoc_scad_anul) from emitent "

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QShowEvent>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QTreeWidget>
@@ -346,6 +347,26 @@ TEST_F(MenuWindowTest, CaptionPrefixIsAddedOnce)
     b.setWindowTitle("Backup KWR1");
     TfrmMenuSystem::ScreenOnActiveFormChange(&b);
     EXPECT_EQ(b.windowTitle(), "Backup KWR1");
+}
+
+// A window shown while a modal picker waits is not activated until the
+// picker closes: it takes the prefix when shown, as every other window does
+// when activated.
+TEST_F(MenuWindowTest, AWindowShownWithoutActivationTakesThePrefix)
+{
+    startAs("TMENU");
+    TfrmMenuSystem w;
+    ASSERT_TRUE(w.prefixInstalled());
+    const QString prefix = vDatabase.toUpper() + " - ";
+    QWidget opened;
+    opened.setWindowTitle("Curs");
+    // the show event alone, with no activation after it
+    QShowEvent shown;
+    QApplication::sendEvent(&opened, &shown);
+    EXPECT_EQ(opened.windowTitle(), prefix + "Curs");
+    QApplication::sendEvent(&opened, &shown);
+    EXPECT_EQ(opened.windowTitle(), prefix + "Curs");
+    w.close();
 }
 
 TEST_F(MenuWindowTest, CloseLogsOutFunctionFirstThenRow)

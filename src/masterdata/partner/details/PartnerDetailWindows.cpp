@@ -88,10 +88,13 @@ protected:
 };
 
 // Contacts: numbered after the rows loaded, dated today; the e-mail image
-// writes to the current contact.
+// writes to the current contact. Inactive contacts are hidden again at
+// every showing, after the list is read.
 class ContactHooks : public PartnerRowsHooks {
 public:
     using PartnerRowsHooks::PartnerRowsHooks;
+
+    void shown(MasterWindow& w) override { w.setInactiveFilter(); }
 
 protected:
     void newRow(Dataset& d) override

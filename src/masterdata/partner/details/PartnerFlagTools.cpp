@@ -143,7 +143,7 @@ void TfrmEntitatiPublice::FormShow()
     }
     const QDate d =
         dsAnafEntitatiPublice->value(0, dsAnafEntitatiPublice->fieldIndex(QStringLiteral("data_publicare"))).toDate();
-    lblData->setText(QStringLiteral("Entitati publice la data ") + QLocale().toString(d, QLocale::ShortFormat));
+    lblData->setText(QStringLiteral("Entitati publice la data ") + d.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 int TfrmEntitatiPublice::btnActualizareClick()
