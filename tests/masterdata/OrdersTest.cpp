@@ -285,9 +285,11 @@ TEST_F(OrdersTest, FlightSheetShowsAndFollowsTheLoad)
         WindowRegistry::instance().show("TfrmImportCurseAvioaneExcel"));
     ASSERT_TRUE(imp);
     QList<int> current;
-    QObject::connect(imp->cxSpreadSheet->selectionModel(), &QItemSelectionModel::currentRowChanged, imp,
-                     [&](const QModelIndex& i) { current << i.row(); });
+    const QMetaObject::Connection follow =
+        QObject::connect(imp->cxSpreadSheet->selectionModel(), &QItemSelectionModel::currentRowChanged, imp,
+                         [&](const QModelIndex& i) { current << i.row(); });
     imp->cxButton1->click();
+    QObject::disconnect(follow);  // the window outlives this test
     setFileDialogs(nullptr);
     EXPECT_EQ(sink.texts, QStringList({"Fisierul a fost importat!"}));
     EXPECT_EQ(current, QList<int>({1000, 2000, 2500}));
