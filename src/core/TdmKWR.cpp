@@ -79,9 +79,11 @@ from firma_servicii_web
 where firma      = :firma
   and client_den = :client_den
 ;)");
+    // the DSV upload takes the first row: with two for one warehouse, the same one every time
     dsFirmaServiciiWebExternalizare = dataset("dsFirmaServiciiWebExternalizare", pgConn, R"(select *
 from firma_servicii_web
 where magazie      = :pmagazie
+order by id
 ;)");
     dsDataPostgreSQL = dataset("dsDataPostgreSQL", pgConn,
                                R"(select current_timestamp as data_postgresql,

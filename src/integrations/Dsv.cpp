@@ -286,18 +286,18 @@ QString TfrmProc::preluare_mesaje_DSV()
         }
     }
 
+    // what happened is counted every time, failures or not
+    QString text = QStringLiteral("Mesaje Preluate!\n%1 fisiere preluate, %2 sarite (deja preluate), %3 esuate; "
+                                  "%4 avize neprocesate.")
+                       .arg(taken)
+                       .arg(skipped)
+                       .arg(failed)
+                       .arg(failedAdvices);
     if (failed == 0 && failedAdvices == 0) {
-        const QString done = QStringLiteral("Mesaje Preluate!");
-        showMessage(done);
-        return done;
+        showMessage(text);
+        return text;
     }
-    const QString text = QStringLiteral("Mesaje preluate cu erori: %1 fisiere preluate, %2 sarite (deja preluate), "
-                                        "%3 esuate; %4 avize neprocesate. Prima eroare: %5")
-                             .arg(taken)
-                             .arg(skipped)
-                             .arg(failed)
-                             .arg(failedAdvices)
-                             .arg(firstError);
+    text += QStringLiteral("\nPrima eroare: ") + firstError;
     showError(text);
     return text;
 }

@@ -18,6 +18,7 @@ OrderedJson post(const CourierAccount& a, const QString& path, const QByteArray&
     HttpRequest rq = courierRequest("POST", a.url(path, query));
     rq.carriesCredentials = true;
     rq.secrets = a.secrets().values();
+    rq.setHeader("Accept", "text/html, */*");  // the HTTP client it shares with DPD
     rq.setForm({{QStringLiteral("data"), QString::fromUtf8(array.toJson())}});
     const QByteArray body = HttpClient::send(rq).body;
     OrderedJson o;

@@ -847,4 +847,104 @@ TEST_F(MasterDataTest, NewRowsTickBoxesStartUnticked)
               "false/false");
     w->dataset()->remove();
     w->close();
+// Each master-data member's window title, dataset and statement, as the
+// system's own windows have them.
+TEST(MasterDataDefinitions, CaptionDatasetAndStatement)
+{
+    const struct {
+        const char* className;
+        const char* caption;
+        const char* dataset;
+        const char* sql;
+    } cases[] = {
+        {"TfrmZona", "frmZona", "dsZona",
+         "select * from zona order by zona"},
+        {"TfrmJudet", "Judet", "dsJudet",
+         "select * from judet order by judet"},
+        {"TfrmLocalitate", "Localitate", "dsLocalit",
+         "select * from localit order by localit"},
+        {"TfrmStrada", "frmStrada", "dsstrada",
+         "select * from strada order by localit,strada"},
+        {"TfrmTara", "Tara", "dsTara",
+         "select * from  tara order by tara"},
+        {"TfrmIsoTara", "frmIsoTara", "dsIsoTara",
+         "select tara, cod_tara from iso_tara order by tara ;"},
+        {"TfrmMoneda", "Moneda", "dsMoneda",
+         "select * from moneda order by moneda"},
+        {"TfrmCurs", "Curs", "dsCurs",
+         "select * from curs where moneda = :moneda order by data_curs desc"},
+        {"TfrmBanca_centrala", "frmBancaCentrala", "dsBanca_centrala",
+         "select * from banca_centrala order by banca_centrala ;"},
+        {"TfrmBanca", "frmBanca", "dsBanca",
+         "select * from banca order by banca"},
+        {"TfrmConta", "Conturi Analitice", "dsConta",
+         "select * from conta order by conts, conta"},
+        {"TfrmConta_part", "frmConta_part", "dsConta",
+         "select * from conta where conts like :conts and (moneda = :moneda or moneda = 'Lei') order by conts, conta ;"},
+        {"TfrmJurnal", "Jurnal", "dsJurnal",
+         "select * from jurnal order by jurnal"},
+        {"TfrmTip_cont_banca", "frmTip_cont_banca", "dsTip_cont_banca",
+         "select * from tip_cont_banca"},
+        {"TfrmGr_art_contare", "frmGr_art_contare", "dsGr_art_contare",
+         "select * from  gr_art_contare order by  gr_art_contare"},
+        {"TfrmGr_Chelt_Ven_Postc", "frmGr_Chelt_Ven_Postc", "dsGr_Chelt_Ven_Postc",
+         "select * from gr_chelt_ven_postc  order by gr_chelt_ven_postc"},
+        {"TfrmGr_Chelt_Ven_Postc_Sup", "frmGr_Chelt_Ven_Postc_Sup", "dsGr_Chelt_Ven_Postc",
+         "select * from gr_chelt_ven_postc order by gr_chelt_ven_postc"},
+        {"TfrmEu_punct_lucru", "frmEuPunctLucru", "dsEu_punct_lucru",
+         "select * from eu_punct_lucru order by eu_punct_lucru"},
+        {"TfrmTip_punct_lucru", "frmTip_punct_lucru", "dsTip_punct_lucru",
+         "select * from tip_punct_lucru order by tip_punct_lucru"},
+        {"TfrmEu_Banca", "frmEu_Banca", "dsEu_banca",
+         "select * from eu_banca where (banca,cont_banca) not in (select banca,cont_banca from "
+         "emitent_eu_banca_interzis where emitent=:puser) order by banca"},
+        {"TfrmCasa", "frmCasa", "dsCasa",
+         "select * from casa order by casa"},
+        {"TfrmMagazie", "frmMagazie", "dsMagazie",
+         "select * from magazie  order by magazie"},
+        {"TfrmTip_mag", "frmTip_mag", "dsTip_mag",
+         "select * from tip_mag order by tip_mag"},
+        {"TfrmLoc", "frmLoc", "dsLoc",
+         "select * from loc order by loc"},
+        {"TfrmLoc_sup", "frmLoc_sup", "dsLoc",
+         "select * from loc order by loc"},
+        {"TfrmLang", "frmLang", "dsLang",
+         "select * from lang order by lang"},
+        {"TfrmEmitenti", "frmEmitenti", "dsEmitent",
+         "select * from emitent order by emitent ;"},
+        {"TfrmEuCifraAfaceri", "frmEuCifraAfaceri", "dsEuCifraAfaceri",
+         "select * from eu_cifra_afaceri order by data_schimbare_plafon"},
+        {"TfrmObiect_urm_chelt", "frmObiect_urm_chelt", "dsObiect",
+         "select * from obiect_urm_chelt order by nr_obiect"},
+        {"TfrmTip_obiect_urm_chelt", "frmTip_obiect_urm_chelt", "dsTip_Obiect",
+         "select * from tip_obiect_urm_chelt order by tip_obiect_urm_chelt"},
+        {"TfrmTip_obiect_urm_chelt_grupa", "frmTip_obiect_urm_chelt_grupa", "dsTip_Obiect_grupa",
+         "select * from tip_obiect_urm_chelt_grupa order by tip_obiect_urm_chelt_grupa"},
+        {"TfrmTip_obiect_urm_chelt_subgrupa", "frmTip_obiect_urm_chelt_subgrupa", "dsTip_Obiect_subgrupa",
+         "select * from tip_obiect_urm_chelt_subgrupa order by tip_obiect_urm_chelt_subgrupa"},
+        {"TfrmGr_Partener", "frmGr_Partener", "dsGr_Partener",
+         "select * from gr_partener order by gr_partener"},
+        {"TfrmTip_Dealer", "frmTip_Dealer", "dsTip_Dealer",
+         "select * from tip_dealer order by tip_dealer"},
+        {"TfrmTip_Benef_taxe", "frmTip_Benef_taxe", "dsTip_benef_taxe",
+         "select * from tip_benef_taxe order by tip_benef_taxe"},
+        {"TfrmModLivrareMarfa", "frmModLivrareMarfa", "dsModLivrareMarfa",
+         "select * from mod_livrare_marfa order by mod_livrare_marfa ;"},
+        {"TfrmPolitica_Pret", "frmPolitica_Pret", "dsPolitica_Pret",
+         "select * from politica_pret order by politica_pret"},
+        {"TfrmComis_volum_vinz_client", "frmComis_volum_vinz_client", "dsComis_volum_vinz_client",
+         "select * from comis_volum_vinz_client order by comis_volum_vinz_client"},
+        {"TfrmComisNrZileInt", "frmComisNrZileInt", "dsComis_nr_zile_int",
+         "select * from comis_nr_zile_int order by nr_zile_int ;"},
+        {"TfrmTip_transfer_marfa", "frmTip_transfer_marfa", "dsTip_transfer_marfa",
+         "select * from tip_transfer_marfa order by tip_transfer_marfa"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        const masterdata::Definition* d = masterdata::definition(QString::fromLatin1(c.className));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->caption, QLatin1String(c.caption));
+        EXPECT_EQ(d->dataset, QLatin1String(c.dataset));
+        EXPECT_EQ(d->sql, QLatin1String(c.sql));
+    }
 }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -264,6 +265,47 @@ TEST_F(OrdersTest, FlightLoadAndInsert)
 }  // namespace
 
 namespace {
+
+// The loaded sheet shows whole, header row too, in a read-only grid whose
+// current row follows the load: every 1000th row, then the last.
+TEST_F(OrdersTest, FlightSheetShowsAndFollowsTheLoad)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("multe.xlsx");
+    test::Rows sheet{{QString("zi"), QString("avion"), QString("nrcursa"), QString("ruta"), QString("plecare"),
+                      QString("sosire")}};
+    for (int i = 1; i <= 2500; ++i)
+        sheet.push_back({QDate(2025, 8, 1), QString("A320"), QString("RO%1").arg(i), QString("OTP-AYT"),
+                         QString("06:10"), QString("08:40")});
+    test::writeXlsx(path, sheet);
+    RecordingFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    dialogs.answers = {path};
+    auto* imp = qobject_cast<TfrmImportCurseAvioaneExcel*>(
+        WindowRegistry::instance().show("TfrmImportCurseAvioaneExcel"));
+    ASSERT_TRUE(imp);
+    QList<int> current;
+    const QMetaObject::Connection follow =
+        QObject::connect(imp->cxSpreadSheet->selectionModel(), &QItemSelectionModel::currentRowChanged, imp,
+                         [&](const QModelIndex& i) { current << i.row(); });
+    imp->cxButton1->click();
+    QObject::disconnect(follow);  // the window outlives this test
+    setFileDialogs(nullptr);
+    EXPECT_EQ(sink.texts, QStringList({"Fisierul a fost importat!"}));
+    EXPECT_EQ(current, QList<int>({1000, 2000, 2500}));
+    EXPECT_EQ(check->scalar("select count(*) from acurse_avion").toInt(), 2500);
+
+    const QAbstractItemModel* m = imp->cxSpreadSheet->model();
+    EXPECT_EQ(m->rowCount(), 2501);
+    EXPECT_EQ(m->columnCount(), 6);
+    EXPECT_EQ(m->index(0, 2).data().toString(), "nrcursa");
+    EXPECT_EQ(m->index(1, 0).data().toString(), "2025-08-01");
+    EXPECT_EQ(m->index(2500, 2).data().toString(), "RO2500");
+    EXPECT_EQ(m->headerData(5, Qt::Horizontal).toString(), "F");
+    EXPECT_FALSE(m->flags(m->index(1, 1)) & Qt::ItemIsEditable);
+    EXPECT_EQ(imp->cxSpreadSheet->editTriggers(), QAbstractItemView::NoEditTriggers);
+    imp->close();
+}
 
 TEST_F(OrdersTest, ToolButtonsOfTheOrdersWindow)
 {

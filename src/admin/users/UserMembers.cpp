@@ -4,6 +4,7 @@
 #include "core/proc/TfrmProc.h"
 #include "core/window/KwrWindow.h"
 #include "masterdata/MasterWindow.h"
+#include "platform/grid/KwrGrid.h"
 #include "data/Error.h"
 
 #include <QHBoxLayout>
@@ -29,6 +30,8 @@ public:
         // the check and the delete see the same rows
         ds->setPostInTransaction(true);
         ds->beforeDelete = [](Dataset& d) { checkRoleUnused(*d.connection(), d.text("rol_win")); };
+        // the refusal of a role in use is the only question a deletion gets
+        w.cxGrid1->setDeleteConfirmed(false);
     }
 };
 
@@ -86,12 +89,14 @@ public:
 const QString kWorkPoint = QStringLiteral("partener_punct_lucru");
 
 // B2B accounts: a work point is stored only as one of the account's own
-// partner's, and "none" as NULL.
+// partner's, and "none" as NULL. The list is closed with the window, once
+// its guard has let it close.
 class UserExtHooks : public Hooks {
 public:
     void created(MasterWindow& w) override
     {
         Dataset* ds = w.dataset();
+        QObject::connect(&w, &QDialog::finished, ds, [ds] { ds->close(); });
         ds->beforePost = [pattern = ds->beforePost](Dataset& d) {
             if (pattern)
                 pattern(d);

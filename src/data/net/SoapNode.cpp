@@ -1,7 +1,7 @@
 #include "SoapNode.h"
 
-#include <QLocale>
 #include <QXmlStreamWriter>
+#include <charconv>
 
 namespace kwr {
 
@@ -62,7 +62,10 @@ SoapNode SoapNode::integer(const QString& name, qint64 value)
 
 SoapNode SoapNode::number(const QString& name, double value)
 {
-    return leaf(name, "xsd:double", QString::number(value, 'g', QLocale::FloatingPointShortest));
+    // plain digits whatever the size: services read "1e+05" as text or refuse it
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    return leaf(name, "xsd:double", QString::fromLatin1(buf, int(r.ptr - buf)));
 }
 
 SoapNode SoapNode::boolean(const QString& name, bool value)

@@ -32,7 +32,7 @@ struct SoapNode {
 
     static SoapNode string(const QString& name, const QString& value);
     static SoapNode integer(const QString& name, qint64 value);
-    static SoapNode number(const QString& name, double value);  // "." decimals, shortest exact form
+    static SoapNode number(const QString& name, double value);  // "." decimals, shortest exact form, never an exponent
     static SoapNode boolean(const QString& name, bool value);
     static SoapNode dateTime(const QString& name, const QDateTime& value);  // UTC ends in "Z"
     static SoapNode date(const QString& name, const QDate& value);

@@ -36,4 +36,22 @@ GetDataResult VDNP_WSSoap::GetData()
     return {};
 }
 
+DataTable VDNP_WSHttpGet::Get_R38(const QString& dataEnd)
+{
+    rio_.call(binding(), QStringLiteral("Get_R38"), {SoapNode::string("dataEnd", dataEnd)}, call_);
+    return {};
+}
+
+DataTable VDNP_WSHttpGet::Get_R39(const QString& dataEnd)
+{
+    rio_.call(binding(), QStringLiteral("Get_R39"), {SoapNode::string("dataEnd", dataEnd)}, call_);
+    return {};
+}
+
+DataTable VDNP_WSHttpGet::GetData()
+{
+    rio_.call(binding(), QStringLiteral("GetData"), {}, call_);
+    return {};
+}
+
 }  // namespace kwr::integrations

@@ -29,11 +29,23 @@ private:
 };
 
 // The service's HTTP GET and POST forms: declared with the same namespace and
-// encoding, no SOAP action; nothing calls them.
-struct VDNP_WSHttpGet {
+// encoding, no SOAP action, the end date as text; nothing calls them.
+class VDNP_WSHttpGet {
+public:
+    VDNP_WSHttpGet(SoapClient& rio, SoapCall call) : rio_(rio), call_(std::move(call)) {}
     static SoapBinding binding();
+
+    DataTable Get_R38(const QString& dataEnd);
+    DataTable Get_R39(const QString& dataEnd);
+    DataTable GetData();
+
+private:
+    SoapClient& rio_;
+    SoapCall call_;
 };
-struct VDNP_WSHttpPost {
+class VDNP_WSHttpPost : public VDNP_WSHttpGet {
+public:
+    using VDNP_WSHttpGet::VDNP_WSHttpGet;
     static SoapBinding binding();
 };
 

@@ -14,8 +14,10 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kwr::masterdata {
@@ -182,14 +184,23 @@ void FlightImport::close()
     conn_->close();
 }
 
-qint64 FlightImport::load(const QString& path, const std::function<void(qint64)>& progress)
+QVector<SheetRow> FlightImport::readSheet(const QString& path)
+{
+    auto book = Workbook::open(path);
+    auto reader = prefetch(book->sheet(book->activeSheet()));
+    QVector<SheetRow> rows;
+    SheetRow row;
+    while (reader->next(row))
+        rows.append(std::exchange(row, {}));
+    return rows;
+}
+
+qint64 FlightImport::load(const QVector<SheetRow>& sheet, const std::function<void(int)>& progress)
 {
     // what can be refused is checked before the work table is touched
-    auto book = Workbook::open(path);
-    auto sheet = prefetch(book->sheet(book->activeSheet()));
-    SheetRow header;
     int n = 0;
-    if (sheet->next(header)) {
+    if (!sheet.isEmpty()) {
+        const SheetRow& header = sheet.first();
         n = int(header.size());
         while (n > 0 && header[n - 1].isNull())
             --n;
@@ -218,27 +229,27 @@ qint64 FlightImport::load(const QString& path, const std::function<void(qint64)>
             "create table acurse_avion (zi text, avion text,nrcursa text, ruta text, plecare text, sosire text)"));
         {
             CopyIn copy(*conn_, QStringLiteral("copy acurse_avion (%1) from stdin").arg(names.mid(0, n).join(", ")));
-            SheetRow row;
-            while (sheet->next(row)) {
+            for (int r = 1; r < sheet.size(); ++r) {
+                SheetRow row = sheet[r];
                 row.resize(qMax(int(row.size()), n));
                 bool blank = true;
                 for (int c = 0; c < n && blank; ++c)
                     blank = row[c].isNull() || (row[c].typeId() == QMetaType::QString && row[c].toString().isEmpty());
                 for (int c = n; c < row.size() && blank; ++c)
                     blank = row[c].isNull();
+                if (progress && r % 1000 == 0)
+                    progress(r);
                 if (blank)
                     continue;
                 for (int c = n; c < row.size(); ++c)
                     if (!row[c].isNull())
-                        throw Error(QStringLiteral("Randul %1 are valori dupa coloana %2.").arg(rows + 2).arg(n));
+                        throw Error(QStringLiteral("Randul %1 are valori dupa coloana %2.").arg(r + 1).arg(n));
                 // an empty text cell is no value either
                 for (int c = 0; c < n; ++c)
                     if (row[c].typeId() == QMetaType::QString && row[c].toString().isEmpty())
                         row[c] = QVariant();
                 copy.addCells(row.constData(), n);
                 ++rows;
-                if (progress && rows % 1000 == 0)
-                    progress(rows);
             }
             copy.finish();
         }
@@ -253,7 +264,7 @@ qint64 FlightImport::load(const QString& path, const std::function<void(qint64)>
         throw;
     }
     if (progress)
-        progress(rows);
+        progress(int(sheet.size()) - 1);
     nrCol_ = n;
     loaded_ = true;
     return rows;
@@ -268,6 +279,47 @@ void FlightImport::insertOrders(const QString& emitent)
     loaded_ = false;
     unlock();
 }
+
+// The loaded sheet as a spreadsheet shows it: every row, the header too,
+// columns lettered, cells as they go to the work table.
+class FlightSheetModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    const QVector<SheetRow>& rows() const { return rows_; }
+    void reset(QVector<SheetRow> rows)
+    {
+        beginResetModel();
+        rows_ = std::move(rows);
+        columns_ = 0;
+        for (const SheetRow& r : std::as_const(rows_))
+            columns_ = qMax(columns_, int(r.size()));
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || role != Qt::DisplayRole)
+            return {};
+        return cellText(rows_.at(index.row()).value(index.column()));
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (o == Qt::Vertical)
+            return section + 1;
+        QString name;
+        for (int n = section + 1; n > 0; n = (n - 1) / 26)
+            name.prepend(QChar(u'A' + (n - 1) % 26));
+        return name;
+    }
+
+private:
+    QVector<SheetRow> rows_;
+    int columns_ = 0;
+};
 
 TfrmImportCurseAvioaneExcel::TfrmImportCurseAvioaneExcel(QWidget* parent) : KwrWindow(parent)
 {
@@ -288,14 +340,17 @@ TfrmImportCurseAvioaneExcel::TfrmImportCurseAvioaneExcel(QWidget* parent) : KwrW
     row->addStretch(1);
     row->addWidget(model);
     lay->addLayout(row);
-    lblProgres = new QLabel(this);
-    lblProgres->setObjectName(QStringLiteral("lblProgres"));
-    lay->addWidget(lblProgres);
-    lay->addStretch(1);
+    sheetModel_ = new FlightSheetModel(this);
+    cxSpreadSheet = new QTableView(this);
+    cxSpreadSheet->setObjectName(QStringLiteral("cxSpreadSheet"));
+    cxSpreadSheet->setModel(sheetModel_);
+    cxSpreadSheet->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxSpreadSheet->verticalHeader()->setDefaultSectionSize(20);
+    lay->addWidget(cxSpreadSheet, 1);
     connect(cxButton1, &QPushButton::clicked, this, [this] { guarded([this] { cxButton1Click(); }); });
     connect(OK, &QPushButton::clicked, this, [this] { guarded([this] { OKClick(); }); });
     connect(model, &LinkLabel::clicked, this, [] { openHelp(QStringLiteral("ModelImportCurseAvioane.csv")); });
-    resize(520, 160);
+    resize(760, 460);
 }
 
 TfrmImportCurseAvioaneExcel::~TfrmImportCurseAvioaneExcel() = default;
@@ -307,8 +362,10 @@ void TfrmImportCurseAvioaneExcel::cxButton1Click()
     if (path.isEmpty())
         throw Error(QStringLiteral("Nu s-a ales niciun fisier..."));
     WaitCursor wait;
-    data_->load(path, [this](qint64 rows) {
-        lblProgres->setText(QStringLiteral("Randuri incarcate: %1").arg(rows));
+    sheetModel_->reset(FlightImport::readSheet(path));
+    // the sheet's current row shows how far the load is
+    data_->load(sheetModel_->rows(), [this](int row) {
+        cxSpreadSheet->setCurrentIndex(sheetModel_->index(row, 0));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     showMessage(QStringLiteral("Fisierul a fost importat!"));

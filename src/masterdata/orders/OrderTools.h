@@ -3,6 +3,7 @@
 #include "core/window/KwrWindow.h"
 #include "data/AdvisoryLock.h"
 #include "data/Dataset.h"
+#include "data/workbook/Workbook.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -10,8 +11,8 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
 class QPushButton;
+class QTableView;
 
 namespace kwr {
 class KwrGrid;
@@ -75,10 +76,15 @@ public:
     explicit FlightImport(const Connection& base);
     ~FlightImport();
 
-    // progress(rowsDone) every 1000 rows and at the end. Blank rows are
-    // skipped, empty cells are NULL. Returns the rows loaded; on any
-    // failure the work table is as it was and the lock is not kept.
-    qint64 load(const QString& path, const std::function<void(qint64)>& progress = {});
+    // The active sheet of a workbook, every row (the first is the header).
+    static QVector<SheetRow> readSheet(const QString& path);
+
+    // progress(r) with the sheet row r (0 the header) at every 1000th row
+    // and with the last row at the end. Blank rows are skipped, empty cells
+    // are NULL. Returns the rows loaded; on any failure the work table is
+    // as it was and the lock is not kept.
+    qint64 load(const QVector<SheetRow>& sheet, const std::function<void(int)>& progress = {});
+    qint64 load(const QString& path) { return load(readSheet(path)); }
     int nrCol() const { return nrCol_; }
     bool loaded() const { return loaded_; }
 
@@ -97,6 +103,8 @@ private:
     bool loaded_ = false;
 };
 
+class FlightSheetModel;
+
 class TfrmImportCurseAvioaneExcel : public KwrWindow<QWidget> {
     Q_OBJECT
 public:
@@ -106,7 +114,8 @@ public:
     FlightImport* data() const { return data_.get(); }
     QPushButton* cxButton1;  // "Importa Fisier Excel"
     QPushButton* OK;         // "Insereaza Comenzi"
-    QLabel* lblProgres;
+    // The loaded sheet, read-only; its current row follows the load.
+    QTableView* cxSpreadSheet;
 
     void cxButton1Click();
     void OKClick();
@@ -116,6 +125,7 @@ protected:
 
 private:
     std::unique_ptr<FlightImport> data_;
+    FlightSheetModel* sheetModel_;
 };
 
 // Puts the order tools in the window registry.

@@ -1082,7 +1082,7 @@ void KwrGrid::navigate(NavButton b)
         case NavButton::Delete:
             if (dataset_ && dataset_->isOpen() && (dataset_->recordCount() > 0 ||
                                                    dataset_->state() == Dataset::State::Insert) &&
-                messages().ask(QStringLiteral("Stergeti inregistrarea?")))
+                (!askDelete_ || messages().ask(QStringLiteral("Stergeti inregistrarea?"))))
                 dataset_->remove();
             break;
         case NavButton::Edit:

@@ -133,6 +133,8 @@ public:
     void setNavigatorButtonVisible(NavButton b, bool visible);
     QAbstractButton* navigatorButton(NavButton b) const;
     void navigate(NavButton b);  // what pressing the button does
+    // Whether Delete (button or Ctrl+Del) asks "Stergeti inregistrarea?" first; it does by default.
+    void setDeleteConfirmed(bool ask) { askDelete_ = ask; }
     QString recordInfoText() const;
 
     // ---- look
@@ -221,6 +223,7 @@ private:
     bool groupFooters_ = false;
     bool syncing_ = false;
     bool undefinedHidden_ = false;
+    bool askDelete_ = true;
 };
 
 }  // namespace kwr

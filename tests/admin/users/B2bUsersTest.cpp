@@ -167,6 +167,8 @@ TEST_F(B2bUsersTest, AnAccountIsLimitedOnlyToItsOwnPartnersWorkPoint)
 
 // Required values, one account per log-in name and the column widths are
 // the server's to refuse: its text, the row kept in edit, nothing written.
+// The window does not close over that row; once it closes, its list is
+// closed too.
 TEST_F(B2bUsersTest, RefusedAccountsStayInEditWithTheServersText)
 {
     MasterWindow* w = b2b();
@@ -199,10 +201,17 @@ TEST_F(B2bUsersTest, RefusedAccountsStayInEditWithTheServersText)
         sink.texts.clear();
         EXPECT_FALSE(w->close()) << c.what;
         EXPECT_EQ(sink.texts, QStringList({"Apasati Commit sau RollBack.."})) << c.what;
+        EXPECT_TRUE(d.isOpen() && d.state() == Dataset::State::Insert) << c.what;
         d.cancel();
     }
     EXPECT_EQ(check->scalar("select count(*) from user_ext").toInt(), before);
+    // once it may close, its list is closed with it and read again at the next showing
     EXPECT_TRUE(w->close());
+    EXPECT_FALSE(d.isOpen());
+    ASSERT_EQ(b2b(), w);
+    EXPECT_TRUE(d.isOpen());
+    EXPECT_EQ(d.recordCount(), before);
+    w->close();
 }
 
 // The partner picker reads its list at each showing: a partner and a work

@@ -190,7 +190,8 @@ TEST_F(PersonalizareTest, RowsAreDuplicatedAndTheirRolePicked)
 }
 
 // A role that users or per-role rows still name is not deleted; the
-// refusal says where it is used. An unused role goes.
+// refusal says where it is used. An unused role goes at once, no question
+// asked.
 TEST_F(PersonalizareTest, ARoleInUseIsNotDeleted)
 {
     check->exec("insert into rol_win values ('LIBER', null), ('DOAR_RANDURI', null);"
@@ -208,22 +209,19 @@ TEST_F(PersonalizareTest, ARoleInUseIsNotDeleted)
         {"DOAR_RANDURI", {"Personalizare Preluare Documente: 1"}},
         {"LIBER", {}},
     };
+    sink.answer = false;
     for (const auto& c : cases) {
         ASSERT_TRUE(d.locate("rol_win", c.role)) << c.role;
-        if (c.says.isEmpty()) {
-            d.remove();
-        } else {
-            try {
-                d.remove();
-                ADD_FAILURE() << c.role << ": deleted";
-            } catch (const Error& e) {
-                for (const QString& part : c.says)
-                    EXPECT_TRUE(e.message().contains(part)) << c.role << ": " << qPrintable(e.message());
-            }
-        }
+        sink.texts.clear();
+        w->cxGrid1->navigate(KwrGrid::NavButton::Delete);
+        // the refusal is the one message shown: no question before it
+        ASSERT_EQ(sink.texts.size(), c.says.isEmpty() ? 0 : 1) << c.role;
+        for (const QString& part : c.says)
+            EXPECT_TRUE(sink.texts[0].contains(part)) << c.role << ": " << qPrintable(sink.texts[0]);
         EXPECT_EQ(check->scalar("select count(*) from rol_win where rol_win = :r", {{"r", c.role}}).toInt(),
                   c.says.isEmpty() ? 0 : 1)
             << c.role;
     }
+    sink.answer = true;
     w->close();
 }

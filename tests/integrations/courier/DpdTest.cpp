@@ -39,7 +39,8 @@ protected:
 
 // The shipment query: the account, then the recipient's items in order with
 // each value arriving exactly as given, the private-person key once,
-// "False", after the parcel count; Basic credentials on the request.
+// "False", after the parcel count; Basic credentials and the shared client's
+// Accept on the request.
 TEST_F(Dpd, CreateSendsEveryValueAsGiven)
 {
     const Out o = create(QString(), QStringLiteral("Bd. 1 Mai & Str. A=B %20 + ș"));
@@ -47,6 +48,7 @@ TEST_F(Dpd, CreateSendsEveryValueAsGiven)
     ASSERT_EQ(dpd.server.requests.size(), 1);
     const FakeRequest& rq = dpd.server.requests[0];
     EXPECT_EQ(rq.path(), "/shipment");
+    EXPECT_EQ(rq.header("Accept"), "text/html, */*");
     EXPECT_EQ(rq.query(),
               (QList<QPair<QString, QString>>{{"username", dpd.user},
                                               {"password", dpd.pass},

@@ -77,6 +77,9 @@ TEST_F(Memex, ShipmentCarriesNParcels)
             EXPECT_EQ(p.childText("S"), "30.5");
         }
     }
+    // a decimal arrives as text and goes out as typed
+    ship("1", "RO", "100000");
+    EXPECT_EQ(mx.soap.calls.last().child("Request")->child("Parcels")->children.at(0).childText("Weight"), "100000");
     EXPECT_TRUE(mx.soap.problems.isEmpty()) << mx.soap.problems.join('\n').toStdString();
 }
 
@@ -151,6 +154,7 @@ TEST_F(Memex, RefusalsLeaveThePackageNumber)
         {0, "", "1", "2.5", "PackageNo", true},
         {0, "MX1", "doi", "2.5", "pNrParcels", false},
         {0, "MX1", "1", "2,5", "pParcelWeight", false},
+        {0, "MX1", "1", "1e5", "pParcelWeight", false},
     };
     for (const auto& c : cases) {
         mx.responseCode = c.code;

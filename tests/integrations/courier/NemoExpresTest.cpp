@@ -55,7 +55,7 @@ protected:
 
 // The "data" field arrives as one JSON array whose object carries every
 // member in order, each value a string, amounts with "." even where the
-// workstation writes a comma.
+// workstation writes a comma; posts take any reply type, as DPD's do.
 TEST_F(NemoExpres, CreateSendsMembersInOrderAsStrings)
 {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
@@ -70,6 +70,7 @@ TEST_F(NemoExpres, CreateSendsMembersInOrderAsStrings)
     ASSERT_EQ(nemo.server.requests.size(), 1);
     EXPECT_EQ(nemo.server.requests[0].path(), "/newawb.php");
     EXPECT_EQ(nemo.server.requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(nemo.server.requests[0].header("Accept"), "text/html, */*");
     const OrderedJson data = OrderedJson::parse(nemo.data.value(0).toUtf8());
     ASSERT_TRUE(data.isArray());
     ASSERT_EQ(data.items.size(), 1);
@@ -132,6 +133,8 @@ TEST_F(NemoExpres, DeleteAndStatusReplies)
     EXPECT_EQ(date, "2026-03-04 10:20");
     EXPECT_EQ(nemo.data.last(), R"([{"awb":"NX100200"}])");
     EXPECT_TRUE(nemo.refused.isEmpty());
+    for (const FakeRequest& r : nemo.server.requests)
+        EXPECT_EQ(r.header("Accept"), "text/html, */*") << r.path().toStdString();
 
     const struct {
         bool del;

@@ -91,6 +91,31 @@ TEST_F(UrgentCurier, NewAwbEnvelopeAndRow)
     EXPECT_EQ(awbRows(), QStringList({uc.newAwb + "|UrgentCurier|trimitere|"}));
 }
 
+// Decimals go out as plain digits with ".", never in exponent form, at
+// every size.
+TEST_F(UrgentCurier, DecimalsAreSentAsPlainDigits)
+{
+    const struct {
+        double value;
+        const char* sent;
+    } cases[] = {
+        {100000, "100000"},  {0.1, "0.1"},       {1234567.89, "1234567.89"}, {-2500000, "-2500000"},
+        {0.000015, "0.000015"}, {1e21, "1000000000000000000000"}, {0, "0"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        uc.newAwb = QStringLiteral("UC200%1").arg(++n);
+        uc.soap.calls.clear();
+        create(QString(), c.value);
+        ASSERT_EQ(uc.soap.calls.size(), 2);
+        const SoapNode* w = uc.soap.calls[1].child("Awb");
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->childText("DeclaredValue"), QLatin1String(c.sent));
+    }
+    EXPECT_TRUE(uc.soap.problems.isEmpty()) << uc.soap.problems.join('\n').toStdString();
+}
+
 // A failed log-in is shown and the creation still asks for the waybill; the
 // service's refusal, or an empty bar code, is raised and nothing recorded.
 // The password is in no message.

@@ -115,6 +115,21 @@ TEST_F(DsvExchange, SendsTheOrderAndMarksTheDocumentOnce)
               QStringList({"AVZD1|DSV"}));
 }
 
+// Two accounts for one warehouse: the upload takes the first by key, not
+// the one the table happens to return first.
+TEST_F(DsvExchange, TheFirstAccountOfTheWarehouseByKeySends)
+{
+    check->exec("delete from firma_servicii_web where firma = 'DSV'");
+    // stored first, keyed last: an unordered read would pick it
+    check->exec("insert into firma_servicii_web(id, firma, client_den, client_id, user_name, user_pass, adresa_ip, "
+                "protocol_transmisie, magazie) values(2000000000, 'DSV', 'DSV vechi', '1', :u, 'gresita-S3cret', "
+                "'127.0.0.1', 'sftp', 'DSV')",
+                {{"u", server.user}});
+    account("DSV", server.user, server.password);
+    EXPECT_EQ(sendError(), "<sent>");
+    EXPECT_EQ(serverNames(dir + "/inbox").size(), 1);
+}
+
 // Refusals write and send nothing; the password never shows.
 TEST_F(DsvExchange, RefusedSendsWriteAndSendNothing)
 {
@@ -194,7 +209,9 @@ TEST_F(DsvExchange, TakesEachFileOnceAndArchivesIt)
     QDir().mkpath(dir + "/outbox/sub");
     check->exec("insert into mesaje_externe(de_la_cine, nume_fisier, continut_fisier) values('DSV', 'deja.xml', 'vechi')");
 
-    EXPECT_EQ(takeOverError(), "<done> Mesaje Preluate!");
+    EXPECT_EQ(takeOverError(), "<done> Mesaje Preluate!\n3 fisiere preluate, 1 sarite (deja preluate), 0 esuate; "
+                               "0 avize neprocesate.");
+    EXPECT_EQ(sink.kinds, QList<MessageSink::Kind>({MessageSink::Kind::Information}));
     EXPECT_EQ(stored(), QStringList({"ARHIVAT_DESADV.xml|true", "deja.xml|false", "stare.txt|false",
                                      "x_desadv_1.xml|true"}));
     EXPECT_EQ(check->scalar("select continut_fisier from mesaje_externe where nume_fisier = 'x_desadv_1.xml'")
@@ -213,7 +230,8 @@ TEST_F(DsvExchange, TakesEachFileOnceAndArchivesIt)
     EXPECT_EQ(serverFile(dir + "/outbox_archive/ARHIVAT_DESADV.xml"), "vechi");
     EXPECT_EQ(serverFile(dir + "/outbox_archive/" + archived[1]), "<DESADV/>");
 
-    EXPECT_EQ(takeOverError(), "<done> Mesaje Preluate!");
+    EXPECT_EQ(takeOverError(), "<done> Mesaje Preluate!\n0 fisiere preluate, 0 sarite (deja preluate), 0 esuate; "
+                               "0 avize neprocesate.");
     EXPECT_EQ(stored().size(), 4);
     EXPECT_EQ(serverNames(dir + "/outbox_archive"), archived);
 }
@@ -226,8 +244,8 @@ TEST_F(DsvExchange, OpenAdvicesAreProcessedAndFailuresReported)
                 "('DSV', 'a_DESADV.xml', '<DESADV/>'), ('DSV', 'b_desadv.xml', 'nu este xml'), "
                 "('DSV', 'c_DesAdv.xml', '<DESADV/>'), ('ALTUL', 'd_DESADV.xml', '<DESADV/>')");
     const QString text = takeOverError();
-    EXPECT_TRUE(text.startsWith("<done> Mesaje preluate cu erori: 0 fisiere preluate, 0 sarite (deja preluate), "
-                                "0 esuate; 1 avize neprocesate. Prima eroare: "))
+    EXPECT_TRUE(text.startsWith("<done> Mesaje Preluate!\n0 fisiere preluate, 0 sarite (deja preluate), "
+                                "0 esuate; 1 avize neprocesate.\nPrima eroare: "))
         << text.toStdString();
     EXPECT_TRUE(text.contains("b_desadv.xml nu este un document XML valid")) << text.toStdString();
     EXPECT_EQ(stored(), QStringList({"a_DESADV.xml|true", "b_desadv.xml|false", "c_DesAdv.xml|true",

@@ -80,6 +80,19 @@ TEST(DeclaredServices, EachOperationAnswers)
          [](SoapClient& rio, const SoapCall& c) { VDNP_WSSoap(rio, c).GetData(); }, {}},
         {"Get_R38", VDNP_WSSoap::binding(), "", "Get_R38Result",
          [&](SoapClient& rio, const SoapCall& c) { VDNP_WSSoap(rio, c).Get_R38(stop); }, {"dataEnd"}},
+        // the GET and POST forms: the date as text, no SOAP action
+        {"Get_R38", VDNP_WSHttpGet::binding(), "", "DataTable",
+         [](SoapClient& rio, const SoapCall& c) { VDNP_WSHttpGet(rio, c).Get_R38("2024-05-31"); }, {"dataEnd"}},
+        {"Get_R39", VDNP_WSHttpGet::binding(), "", "DataTable",
+         [](SoapClient& rio, const SoapCall& c) { VDNP_WSHttpGet(rio, c).Get_R39("2024-05-31"); }, {"dataEnd"}},
+        {"GetData", VDNP_WSHttpGet::binding(), "", "DataTable",
+         [](SoapClient& rio, const SoapCall& c) { VDNP_WSHttpGet(rio, c).GetData(); }, {}},
+        {"Get_R38", VDNP_WSHttpPost::binding(), "", "DataTable",
+         [](SoapClient& rio, const SoapCall& c) { VDNP_WSHttpPost(rio, c).Get_R38("2024-05-31"); }, {"dataEnd"}},
+        {"Get_R39", VDNP_WSHttpPost::binding(), "", "DataTable",
+         [](SoapClient& rio, const SoapCall& c) { VDNP_WSHttpPost(rio, c).Get_R39("2024-05-31"); }, {"dataEnd"}},
+        {"GetData", VDNP_WSHttpPost::binding(), "", "DataTable",
+         [](SoapClient& rio, const SoapCall& c) { VDNP_WSHttpPost(rio, c).GetData(); }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
