@@ -847,6 +847,8 @@ TEST_F(MasterDataTest, NewRowsTickBoxesStartUnticked)
               "false/false");
     w->dataset()->remove();
     w->close();
+}
+
 // Each master-data member's window title, dataset and statement, as the
 // system's own windows have them.
 TEST(MasterDataDefinitions, CaptionDatasetAndStatement)
