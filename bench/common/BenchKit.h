@@ -138,6 +138,23 @@ struct Series {
     double peakMb() const { return maxOf(peakKb) / 1024.0; }
 };
 
+// One case's figures over the rounds: each round in the order run, then the
+// median, minimum and maximum (scale: 1000 shows seconds as milliseconds).
+inline void printRounds(const char* name, const std::vector<double>& v, double scale = 1000, const char* unit = "ms",
+                        int decimals = 1)
+{
+    std::printf("  %-44s", name);
+    for (double x : v)
+        std::printf(" %.*f", decimals, x * scale);
+    if (!v.empty()) {
+        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        std::printf("   median %.*f %s (min %.*f, max %.*f)", decimals, median(v) * scale, unit, decimals, *lo * scale,
+                    decimals, *hi * scale);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 // Runs each case once per round, the order alternating between rounds.
 inline void alternate(int rounds, const std::vector<std::function<void()>>& cases)
 {

@@ -122,6 +122,9 @@ int runCase(const QString& name, const QString& db, const QString& path)
         const ExportResult er = exp.run(o);
         bench::printSeconds(t.nsecsElapsed() / 1e9);
         std::printf("folder: %s\n", qPrintable(er.folder));
+        for (const auto& [table, rows] : er.counts)
+            if (table == "doc_poz")
+                std::printf("doc_poz rows written: %lld\n", rows);
     } else if (name == "import") {
         auto d = open(db);
         d->connect();
@@ -226,6 +229,29 @@ SizeFigures run(qint64 lines, int rounds, Connection& admin, const QString& self
     auto child = [&](const QString& name, const QString& path) {
         return bench::runChild(self, {"--case", name, work, path});
     };
+    // the rows an export takes (the demo's own unexported ones too); a case
+    // that wrote or loaded other than these fails the run
+    const qint64 asked = open(src)->scalar("select count(*) from doc_poz where data_export is null").toLongLong();
+    auto expectRows = [&](const char* what, qint64 got) {
+        if (got != asked) {
+            std::fprintf(stderr, "%s: %lld doc_poz rows instead of %lld\n", what, got, asked);
+            std::exit(1);
+        }
+    };
+    auto countIn = [&](const QString& sql) { return open(work)->scalar(sql).toLongLong(); };
+    auto linesOf = [](const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        qint64 n = 0;
+        while (!file.atEnd())
+            n += file.readLine().endsWith('\n') ? 1 : 0;
+        return n;
+    };
+    auto written = [](const bench::Sample& s) {
+        const int at = s.out.indexOf("doc_poz rows written: ");
+        return at < 0 ? -1 : s.out.mid(at + 22).split('\n').value(0).trimmed().toLongLong();
+    };
+    const QString stamped = QStringLiteral("select count(*) from doc_poz where data_export is not null");
 
     // the inputs of the import cases: one export's folder, one COPY's file
     fresh(src);
@@ -239,27 +265,35 @@ SizeFigures run(qint64 lines, int rounds, Connection& admin, const QString& self
         [&] {
             fresh(src);
             const QString out = dir.filePath(QString("export-%1").arg(++run));
-            f.exp.add(child("export", out));
+            const bench::Sample e = child("export", out);
+            f.exp.add(e);
+            expectRows("export, rows written", written(e));
+            expectRows("export, rows stamped", countIn(stamped));
             QDir(out).removeRecursively();
         },
         [&] {
             fresh(src);
             f.stamp.add(child("copystamp", dir.filePath("copy-stamp.txt")));
+            expectRows("COPY TO + stamp, rows written", linesOf(dir.filePath("copy-stamp.txt")));
+            expectRows("COPY TO + stamp, rows stamped", countIn(stamped));
         },
         [&] {
             fresh(src);
             f.copyTo.add(child("copyto", dir.filePath("copy-again.txt")));
+            expectRows("COPY TO, rows written", linesOf(dir.filePath("copy-again.txt")));
         },
         [&] {
             fresh(dst);
             const QString in = dir.filePath(QString("import-%1").arg(++run));
             copyFolder(folder, in);
             f.imp.add(child("import", in));
+            expectRows("import, rows loaded", countIn("select count(*) from doc_poz"));
             QDir(in).removeRecursively();
         },
         [&] {
             fresh(dst);
             f.copyFrom.add(child("copyfrom", dir.filePath("copy.txt")));
+            expectRows("COPY FROM, rows loaded", countIn("select count(*) from doc_poz_copy"));
         },
     });
     dropDatabase(admin, work);
@@ -278,6 +312,12 @@ SizeFigures run(qint64 lines, int rounds, Connection& admin, const QString& self
     line("COPY TO", f.copyTo, &f.stamp);
     line("COPY FROM (b)", f.copyFrom, nullptr);
     line("import (all tables)", f.imp, &f.copyFrom);
+    std::printf("  each round (seconds), then median, minimum and maximum:\n");
+    bench::printRounds("COPY TO + stamp UPDATE (a)", f.stamp.seconds, 1, "s", 3);
+    bench::printRounds("export (all tables)", f.exp.seconds, 1, "s", 3);
+    bench::printRounds("COPY TO", f.copyTo.seconds, 1, "s", 3);
+    bench::printRounds("COPY FROM (b)", f.copyFrom.seconds, 1, "s", 3);
+    bench::printRounds("import (all tables)", f.imp.seconds, 1, "s", 3);
     std::fflush(stdout);
     return f;
 }
