@@ -202,6 +202,9 @@ SizeFigures run(qint64 lines, int rounds, Connection& admin, const QString& self
     {
         auto s = open(src);
         s->exec("delete from actiuni_baza_date where actiune = 'Export'");
+        // only this run's documents: the rows asked for are those made here
+        s->exec("delete from doc_poz_stoc; delete from doc_creare; delete from doc_fin; delete from doc_poz; "
+                "delete from doc");
         s->exec("insert into doc (data_doc, tip_doc, nr_doc, partener, val_mon, obs) "
                 "select date '2025-01-01' + (g % 365), 'COM', 'B' || g, 'Client ' || (g % 500), g * 1.5, "
                 "'Comanda <' || g || '> & \"urgent\"' from generate_series(1, " + QString::number(docs) + ") g");
@@ -229,12 +232,10 @@ SizeFigures run(qint64 lines, int rounds, Connection& admin, const QString& self
     auto child = [&](const QString& name, const QString& path) {
         return bench::runChild(self, {"--case", name, work, path});
     };
-    // the rows an export takes (the demo's own unexported ones too); a case
-    // that wrote or loaded other than these fails the run
-    const qint64 asked = open(src)->scalar("select count(*) from doc_poz where data_export is null").toLongLong();
+    // a case that wrote or loaded other than the rows made above fails the run
     auto expectRows = [&](const char* what, qint64 got) {
-        if (got != asked) {
-            std::fprintf(stderr, "%s: %lld doc_poz rows instead of %lld\n", what, got, asked);
+        if (got != f.rows) {
+            std::fprintf(stderr, "%s: %lld doc_poz rows instead of %lld\n", what, got, f.rows);
             std::exit(1);
         }
     };
@@ -251,12 +252,14 @@ SizeFigures run(qint64 lines, int rounds, Connection& admin, const QString& self
         const int at = s.out.indexOf("doc_poz rows written: ");
         return at < 0 ? -1 : s.out.mid(at + 22).split('\n').value(0).trimmed().toLongLong();
     };
-    const QString stamped = QStringLiteral("select count(*) from doc_poz where data_export is not null");
+    // the rows left unstamped after a case that stamps what it wrote
+    const QString unsent = QStringLiteral("select count(*) from doc_poz where data_export is null");
 
     // the inputs of the import cases: one export's folder, one COPY's file
     fresh(src);
     const bench::Sample first = child("export", dir.filePath("first"));
-    const QString folder = QString::fromUtf8(first.out.mid(first.out.indexOf("folder: ") + 8).trimmed());
+    const QString folder =
+        QString::fromUtf8(first.out.mid(first.out.indexOf("folder: ") + 8).split('\n').value(0).trimmed());
     fresh(src);
     child("copyto", dir.filePath("copy.txt"));
 
@@ -268,14 +271,14 @@ SizeFigures run(qint64 lines, int rounds, Connection& admin, const QString& self
             const bench::Sample e = child("export", out);
             f.exp.add(e);
             expectRows("export, rows written", written(e));
-            expectRows("export, rows stamped", countIn(stamped));
+            expectRows("export, rows stamped", f.rows - countIn(unsent));
             QDir(out).removeRecursively();
         },
         [&] {
             fresh(src);
             f.stamp.add(child("copystamp", dir.filePath("copy-stamp.txt")));
             expectRows("COPY TO + stamp, rows written", linesOf(dir.filePath("copy-stamp.txt")));
-            expectRows("COPY TO + stamp, rows stamped", countIn(stamped));
+            expectRows("COPY TO + stamp, rows stamped", f.rows - countIn(unsent));
         },
         [&] {
             fresh(src);

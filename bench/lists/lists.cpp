@@ -282,7 +282,7 @@ void benchPicker(int rounds)
     };
     auto floor = [&] {
         pgDo(bare, "drop table if exists bench_picker");
-        pgDo(bare, "create temp table bench_picker as " + source);
+        pgDo(bare, "create temp table bench_picker with (fillfactor = 50) as " + source);  // as the list makes it
         pgDo(bare, "alter table bench_picker add primary key (partener)");
         for (int i = 0; i < ticks; ++i) {
             const std::string k = key().toStdString();

@@ -32,11 +32,10 @@ long residentKb()
 {
     QFile f("/proc/self/status");
     f.open(QIODevice::ReadOnly);
-    while (!f.atEnd()) {
-        const QByteArray line = f.readLine();
+    // read whole: a /proc file has no size, so it is at its end before any read
+    for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
     return 0;
 }
 

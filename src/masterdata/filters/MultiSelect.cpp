@@ -159,7 +159,9 @@ void MultiSelectList::prepare(const PickerShowing& showing)
         conn_->exec(QStringLiteral("drop table if exists ") + qualifiedTable());
         prepared_ = false;
         const QString source = showing.source.isEmpty() ? setup_.source : showing.source;
-        conn_->exec(QStringLiteral("create %1table %2  as %3")
+        // half-full pages: ticking a row (or every row) rewrites it on its own
+        // page, and the key's index is left alone
+        conn_->exec(QStringLiteral("create %1table %2 with (fillfactor = 50) as %3")
                         .arg(setup_.shared ? QString() : QStringLiteral("temp "), setup_.table, source));
         prepared_ = true;
         indexKey(*conn_, qualifiedTable(), setup_.key, showing.source.isEmpty() || showing.uniqueKeys);
