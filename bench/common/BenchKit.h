@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QString>
@@ -153,6 +154,18 @@ inline void printRounds(const char* name, const std::vector<double>& v, double s
     }
     std::printf("\n");
     std::fflush(stdout);
+}
+
+// For a benchmark that runs parts of the console in its own process (call
+// before QApplication): no screen, and an empty settings file in dir, so
+// every setting is at its default whatever the user's own.
+inline void useConsoleDefaults(const QString& dir)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir + "/config"));
+    qputenv("KWR_SETTINGS", QFile::encodeName(dir + "/kwr-system.ini"));
+    qputenv("KWR_UI_MESSAGES", "stderr");
 }
 
 // Runs each case once per round, the order alternating between rounds.

@@ -392,13 +392,8 @@ void benchMaster(int rounds)
 
 int main(int argc, char** argv)
 {
-    // the console's part reads an empty settings file of its own: every setting at its default
     QTemporaryDir runtime;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(runtime.filePath("config")));
-    qputenv("KWR_SETTINGS", QFile::encodeName(runtime.filePath("kwr-system.ini")));
-    qputenv("KWR_UI_MESSAGES", "stderr");
+    bench::useConsoleDefaults(runtime.path());
     QApplication app(argc, argv);
     declareCoreSettings();
     masterdata::declareSettings();

@@ -6,6 +6,7 @@
 //
 // usage: kwr-bench-viewer [rows]   (default 1000000; database: KWR_PG_PORT, default 54321,
 //        KWR_BENCH_DATABASE, default kwr1; the table bench_viewer is made there when missing)
+#include "BenchKit.h"
 #include "admin/AdminWindows.h"
 #include "admin/viewer/TfrmExportTable.h"
 #include "core/CoreSettings.h"
@@ -60,13 +61,8 @@ void key(QWidget* view, int k)
 
 int main(int argc, char** argv)
 {
-    // an empty settings file of its own: every setting at its default
     QTemporaryDir runtime;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(runtime.filePath("config")));
-    qputenv("KWR_SETTINGS", QFile::encodeName(runtime.filePath("kwr-system.ini")));
-    qputenv("KWR_UI_MESSAGES", "stderr");
+    bench::useConsoleDefaults(runtime.path());
     QApplication app(argc, argv);
     declareCoreSettings();
     admin::declareSettings();
