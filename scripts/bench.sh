@@ -5,6 +5,8 @@
 #   scripts/bench.sh export [rows]     (grid export: csv and xlsx against psql and libxlsxwriter)
 #   scripts/bench.sh exchange [rows] [rounds]
 #   scripts/bench.sh import [rows] [rounds]
+#   scripts/bench.sh lists [rounds] [search|picker|master]   (big searches, picker, master-data window)
+#   scripts/bench.sh viewer [rows]     (the table viewer's resident memory while scrolling)
 # Settings (environment): as scripts/demo.sh (KWR_PG_DIR, KWR_PG_PORT, KWR_BUILD_DIR, KWR_JOBS).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 which="${1:-startup}"; shift || true
@@ -20,5 +22,7 @@ case "$which" in
   export) "$BUILD/bin/kwr-bench-export" "$@" ;;
   exchange) "$BUILD/bin/kwr-bench-exchange" "$@" ;;
   import) "$BUILD/bin/kwr-bench-import" "$@" ;;
+  lists) "$BUILD/bin/kwr-bench-lists" "$@" ;;
+  viewer) "$BUILD/bin/kwr-bench-viewer" "$@" ;;
   *) die "unknown benchmark: $which" ;;
 esac

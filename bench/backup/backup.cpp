@@ -127,11 +127,11 @@ int main(int argc, char** argv)
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PGPASSWORD", password);
-        env.insert("PGSSLMODE", "prefer");
+        DumpTarget t = ops.target();
+        env.insert("PGSSLMODE", t.sslMode);  // the connection's, as the console's run gets it
         p.setProcessEnvironment(env);
         p.setStandardOutputFile(QProcess::nullDevice());
         p.setStandardErrorFile(QProcess::nullDevice());
-        DumpTarget t = ops.target();
         QElapsedTimer timer;
         timer.start();
         p.start(program, pgDumpArguments(t, file));
@@ -146,29 +146,20 @@ int main(int argc, char** argv)
     console();
     bare();
     std::vector<double> ours, ref;
-    for (int i = 0; i < runs; ++i) {
-        if (i % 2 == 0) {
-            ours.push_back(console());
-            ref.push_back(bare());
-        } else {
-            ref.push_back(bare());
-            ours.push_back(console());
-        }
-    }
-    const double c = bench::median(ours), b = bench::median(ref);
-    std::printf("backup of %s (%.0f MB archive, tar format; %d runs each, alternating, median)\n",
-                qPrintable(kDb), double(bytes) / 1048576.0, runs);
+    bench::alternate(runs, {[&] { ours.push_back(console() / 1000); }, [&] { ref.push_back(bare() / 1000); }});
+    // each round's two runs side by side: the ratio of the pair
+    std::vector<double> pairs;
+    for (size_t i = 0; i < ours.size(); ++i)
+        pairs.push_back(ours[i] / ref[i]);
+    const double ratio = bench::median(pairs);
+    std::printf("backup of %s (%.0f MB archive, tar format; %d paired runs, the order alternating; sslmode %s "
+                "for both)\n",
+                qPrintable(kDb), double(bytes) / 1048576.0, runs, qPrintable(ops.target().sslMode));
     std::printf("  pg_dump: %s\n", qPrintable(program));
-    std::printf("  %-46s %9.1f ms   spread %.1f%%\n", "console (backup operation of the window)", c,
-                bench::spreadPercent(ours));
-    std::printf("  %-46s %9.1f ms   spread %.1f%%\n", "bare pg_dump, same options", b, bench::spreadPercent(ref));
-    std::printf("  %-46s %9.3fx   goal at most 1.02x: %s\n", "ratio", c / b, bench::verdict(c / b <= 1.02));
-    std::printf("  runs console: ");
-    for (double v : ours)
-        std::printf("%.0f ", v);
-    std::printf("\n  runs bare:    ");
-    for (double v : ref)
-        std::printf("%.0f ", v);
-    std::printf("\n");
+    bench::printRounds("console (backup operation of the window)", ours);
+    bench::printRounds("bare pg_dump, same options", ref);
+    bench::printRounds("ratio of each pair, console / bare", pairs, 1, "x", 3);
+    std::printf("  %-44s %9.3fx   goal at most 1.02x: %s\n", "median of the paired ratios", ratio,
+                bench::verdict(ratio <= 1.02));
     return 0;
 }

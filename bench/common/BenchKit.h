@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QString>
@@ -137,6 +138,35 @@ struct Series {
     double med() const { return median(seconds); }
     double peakMb() const { return maxOf(peakKb) / 1024.0; }
 };
+
+// One case's figures over the rounds: each round in the order run, then the
+// median, minimum and maximum (scale: 1000 shows seconds as milliseconds).
+inline void printRounds(const char* name, const std::vector<double>& v, double scale = 1000, const char* unit = "ms",
+                        int decimals = 1)
+{
+    std::printf("  %-44s", name);
+    for (double x : v)
+        std::printf(" %.*f", decimals, x * scale);
+    if (!v.empty()) {
+        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        std::printf("   median %.*f %s (min %.*f, max %.*f)", decimals, median(v) * scale, unit, decimals, *lo * scale,
+                    decimals, *hi * scale);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// For a benchmark that runs parts of the console in its own process (call
+// before QApplication): no screen, and an empty settings file in dir, so
+// every setting is at its default whatever the user's own.
+inline void useConsoleDefaults(const QString& dir)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir + "/config"));
+    qputenv("KWR_SETTINGS", QFile::encodeName(dir + "/kwr-system.ini"));
+    qputenv("KWR_UI_MESSAGES", "stderr");
+}
 
 // Runs each case once per round, the order alternating between rounds.
 inline void alternate(int rounds, const std::vector<std::function<void()>>& cases)

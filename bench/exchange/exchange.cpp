@@ -122,6 +122,9 @@ int runCase(const QString& name, const QString& db, const QString& path)
         const ExportResult er = exp.run(o);
         bench::printSeconds(t.nsecsElapsed() / 1e9);
         std::printf("folder: %s\n", qPrintable(er.folder));
+        for (const auto& [table, rows] : er.counts)
+            if (table == "doc_poz")
+                std::printf("doc_poz rows written: %lld\n", rows);
     } else if (name == "import") {
         auto d = open(db);
         d->connect();
@@ -199,6 +202,9 @@ SizeFigures run(qint64 lines, int rounds, Connection& admin, const QString& self
     {
         auto s = open(src);
         s->exec("delete from actiuni_baza_date where actiune = 'Export'");
+        // only this run's documents: the rows asked for are those made here
+        s->exec("delete from doc_poz_stoc; delete from doc_creare; delete from doc_fin; delete from doc_poz; "
+                "delete from doc");
         s->exec("insert into doc (data_doc, tip_doc, nr_doc, partener, val_mon, obs) "
                 "select date '2025-01-01' + (g % 365), 'COM', 'B' || g, 'Client ' || (g % 500), g * 1.5, "
                 "'Comanda <' || g || '> & \"urgent\"' from generate_series(1, " + QString::number(docs) + ") g");
@@ -226,11 +232,34 @@ SizeFigures run(qint64 lines, int rounds, Connection& admin, const QString& self
     auto child = [&](const QString& name, const QString& path) {
         return bench::runChild(self, {"--case", name, work, path});
     };
+    // a case that wrote or loaded other than the rows made above fails the run
+    auto expectRows = [&](const char* what, qint64 got) {
+        if (got != f.rows) {
+            std::fprintf(stderr, "%s: %lld doc_poz rows instead of %lld\n", what, got, f.rows);
+            std::exit(1);
+        }
+    };
+    auto countIn = [&](const QString& sql) { return open(work)->scalar(sql).toLongLong(); };
+    auto linesOf = [](const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        qint64 n = 0;
+        while (!file.atEnd())
+            n += file.readLine().endsWith('\n') ? 1 : 0;
+        return n;
+    };
+    auto written = [](const bench::Sample& s) {
+        const int at = s.out.indexOf("doc_poz rows written: ");
+        return at < 0 ? -1 : s.out.mid(at + 22).split('\n').value(0).trimmed().toLongLong();
+    };
+    // the rows left unstamped after a case that stamps what it wrote
+    const QString unsent = QStringLiteral("select count(*) from doc_poz where data_export is null");
 
     // the inputs of the import cases: one export's folder, one COPY's file
     fresh(src);
     const bench::Sample first = child("export", dir.filePath("first"));
-    const QString folder = QString::fromUtf8(first.out.mid(first.out.indexOf("folder: ") + 8).trimmed());
+    const QString folder =
+        QString::fromUtf8(first.out.mid(first.out.indexOf("folder: ") + 8).split('\n').value(0).trimmed());
     fresh(src);
     child("copyto", dir.filePath("copy.txt"));
 
@@ -239,27 +268,35 @@ SizeFigures run(qint64 lines, int rounds, Connection& admin, const QString& self
         [&] {
             fresh(src);
             const QString out = dir.filePath(QString("export-%1").arg(++run));
-            f.exp.add(child("export", out));
+            const bench::Sample e = child("export", out);
+            f.exp.add(e);
+            expectRows("export, rows written", written(e));
+            expectRows("export, rows stamped", f.rows - countIn(unsent));
             QDir(out).removeRecursively();
         },
         [&] {
             fresh(src);
             f.stamp.add(child("copystamp", dir.filePath("copy-stamp.txt")));
+            expectRows("COPY TO + stamp, rows written", linesOf(dir.filePath("copy-stamp.txt")));
+            expectRows("COPY TO + stamp, rows stamped", f.rows - countIn(unsent));
         },
         [&] {
             fresh(src);
             f.copyTo.add(child("copyto", dir.filePath("copy-again.txt")));
+            expectRows("COPY TO, rows written", linesOf(dir.filePath("copy-again.txt")));
         },
         [&] {
             fresh(dst);
             const QString in = dir.filePath(QString("import-%1").arg(++run));
             copyFolder(folder, in);
             f.imp.add(child("import", in));
+            expectRows("import, rows loaded", countIn("select count(*) from doc_poz"));
             QDir(in).removeRecursively();
         },
         [&] {
             fresh(dst);
             f.copyFrom.add(child("copyfrom", dir.filePath("copy.txt")));
+            expectRows("COPY FROM, rows loaded", countIn("select count(*) from doc_poz_copy"));
         },
     });
     dropDatabase(admin, work);
@@ -278,6 +315,12 @@ SizeFigures run(qint64 lines, int rounds, Connection& admin, const QString& self
     line("COPY TO", f.copyTo, &f.stamp);
     line("COPY FROM (b)", f.copyFrom, nullptr);
     line("import (all tables)", f.imp, &f.copyFrom);
+    std::printf("  each round (seconds), then median, minimum and maximum:\n");
+    bench::printRounds("COPY TO + stamp UPDATE (a)", f.stamp.seconds, 1, "s", 3);
+    bench::printRounds("export (all tables)", f.exp.seconds, 1, "s", 3);
+    bench::printRounds("COPY TO", f.copyTo.seconds, 1, "s", 3);
+    bench::printRounds("COPY FROM (b)", f.copyFrom.seconds, 1, "s", 3);
+    bench::printRounds("import (all tables)", f.imp.seconds, 1, "s", 3);
     std::fflush(stdout);
     return f;
 }

@@ -15,6 +15,7 @@
 #include "data/Connection.h"
 #include "data/export/Exporters.h"
 #include "data/export/SqlExportSource.h"
+#include "BenchKit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <libpq-fe.h>
 #include <string>
 #include <sys/resource.h>
@@ -236,19 +238,30 @@ Measure runChild(const std::vector<std::string>& args, const std::string& out)
     return m;
 }
 
-// The median time of a few alternating runs of each case.
-std::vector<Measure> runAll(const std::vector<std::pair<std::vector<std::string>, std::string>>& cases, int runs)
+// Each case run `runs` times, the order reversed every other round; each
+// round's time is printed, then the case's median run (its peak memory the
+// largest of the runs).
+std::vector<Measure> runAll(const std::vector<std::pair<std::vector<std::string>, std::string>>& cases,
+                            const std::vector<const char*>& names, int runs)
 {
     std::vector<std::vector<Measure>> all(cases.size());
-    for (int r = 0; r < runs; ++r)
-        for (size_t i = 0; i < cases.size(); ++i) {
+    std::vector<std::function<void()>> fns;
+    for (size_t i = 0; i < cases.size(); ++i)
+        fns.push_back([&, i] {
             all[i].push_back(runChild(cases[i].first, cases[i].second));
             QFile::remove(QString::fromStdString(cases[i].second));
-        }
+        });
+    bench::alternate(runs, fns);
     std::vector<Measure> out;
-    for (auto& v : all) {
+    for (size_t i = 0; i < all.size(); ++i) {
+        std::vector<Measure>& v = all[i];
+        std::vector<double> secs;
+        for (const Measure& m : v)
+            secs.push_back(m.seconds);
+        bench::printRounds(names[i], secs, 1, "s");
         std::sort(v.begin(), v.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
         Measure m = v[v.size() / 2];
+        m.seconds = bench::median(secs);
         for (const Measure& x : v)
             m.peakMb = std::max(m.peakMb, x.peakMb);
         out.push_back(m);
@@ -308,26 +321,26 @@ int main(int argc, char** argv)
     QFile::remove(QString::fromStdString(out("warm.csv")));
 
     std::printf("grid export of %ld rows x 10 columns (text, numeric, integer, date, timestamp, boolean, NULLs), "
-                "median of %d runs\n", rows, runs);
-    std::printf("  %-34s %9s %10s %17s %11s %12s\n", "case", "rows", "time", "rate", "peak RSS", "file");
+                "each run's time in seconds, then median of %d runs\n", rows, runs);
     const auto csv = runAll({{psql(rows, out("psql.csv")), out("psql.csv")},
                              {child("ours-csv", rows, out("ours.csv")), out("ours.csv")},
                              {child("ours-csv-cursor", rows, out("cur.csv")), out("cur.csv")}},
-                            runs);
+                            {"psql \\copy ... csv", "ours csv (SqlExportSource)", "ours csv, DECLARE/FETCH cursor"}, runs);
     const Measure psqlCsv = csv[0], oursCsv = csv[1];
+    const auto xlsx = runAll({{child("bare-xlsx", rows, out("bare.xlsx")), out("bare.xlsx")},
+                              {child("ours-xlsx", rows, out("ours.xlsx")), out("ours.xlsx")}},
+                             {"bare libxlsxwriter loop xlsx", "ours xlsx (SqlExportSource)"}, runs);
+    const Measure bare = xlsx[0], oursXlsx = xlsx[1];
+    const auto small10 = runAll({{child("ours-csv", small, out("s.csv")), out("s.csv")},
+                                 {child("ours-xlsx", small, out("s.xlsx")), out("s.xlsx")}},
+                                {"ours csv, a tenth of the rows", "ours xlsx, a tenth of the rows"}, runs);
+    const Measure smallCsv = small10[0], smallXlsx = small10[1];
+    std::printf("\n  %-34s %9s %10s %17s %11s %12s\n", "case (median run)", "rows", "time", "rate", "peak RSS", "file");
     line("psql \\copy ... csv", rows, psqlCsv);
     line("ours csv (SqlExportSource)", rows, oursCsv);
     line("ours csv, DECLARE/FETCH cursor", rows, csv[2]);
-    const auto xlsx = runAll({{child("bare-xlsx", rows, out("bare.xlsx")), out("bare.xlsx")},
-                              {child("ours-xlsx", rows, out("ours.xlsx")), out("ours.xlsx")}},
-                             runs);
-    const Measure bare = xlsx[0], oursXlsx = xlsx[1];
     line("bare libxlsxwriter loop xlsx", rows, bare);
     line("ours xlsx (SqlExportSource)", rows, oursXlsx);
-    const auto small10 = runAll({{child("ours-csv", small, out("s.csv")), out("s.csv")},
-                                 {child("ours-xlsx", small, out("s.xlsx")), out("s.xlsx")}},
-                                runs);
-    const Measure smallCsv = small10[0], smallXlsx = small10[1];
     line("ours csv, a tenth of the rows", small, smallCsv);
     line("ours xlsx, a tenth of the rows", small, smallXlsx);
 

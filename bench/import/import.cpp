@@ -12,6 +12,7 @@
 
 #include "BenchKit.h"
 #include "admin/imports/ImportArticoleDinExcel.h"
+#include "data/SqlText.h"
 #include "data/workbook/Workbook.h"
 
 #include <QCoreApplication>
@@ -134,6 +135,8 @@ int load(const QString& xlsx)
         return 1;
     }
     const double secs = t.nsecsElapsed() / 1e9;
+    // the rows the table holds, not the reader's own count
+    n = imp.connection().scalar(QStringLiteral("select count(*) from ") + quoteIdentifier(QString::fromLatin1(admin::ImportArticoleDinExcel::kWorkTable))).toLongLong();
     std::printf("%lld %.3f %ld\n", static_cast<long long>(n), secs, peakKb());
     return 0;
 }
@@ -205,6 +208,9 @@ int libpqCopy(const QString& csv)
     PQclear(r);
     PQclear(PQexec(c, "commit"));
     const double secs = t.nsecsElapsed() / 1e9;
+    r = PQexec(c, "select count(*) from bench_copy_articole");
+    std::printf("rows: %s\n", PQresultStatus(r) == PGRES_TUPLES_OK ? PQgetvalue(r, 0, 0) : "-1");
+    PQclear(r);
     PQfinish(c);
     if (!ok)
         return 1;
@@ -289,33 +295,60 @@ int main(int argc, char** argv)
         e.open(QIODevice::WriteOnly);
         e.write(big.readLine());
     }
-    auto libpq = [&](const QString& csv) { return bench::runChild(self, {"--copy", csv}).seconds; };
+    // a case that loaded other than the rows asked for fails the run
+    auto expectRows = [](const char* what, qint64 got, qint64 want) {
+        if (got != want) {
+            std::fprintf(stderr, "%s: %lld rows loaded instead of %lld\n", what, got, want);
+            std::exit(1);
+        }
+    };
+    auto libpq = [&](const QString& csv, qint64 want) {
+        const bench::Sample s = bench::runChild(self, {"--copy", csv});
+        const int at = s.out.indexOf("rows: ");
+        expectRows("libpq COPY", at < 0 ? -1 : s.out.mid(at + 6).split('\n').value(0).toLongLong(), want);
+        return s.seconds;
+    };
+    auto psqlCopy = [&](const QString& csv, qint64 want) {
+        const double secs = runCopy(csv);
+        expectRows("psql \\copy", base()->scalar("select count(*) from bench_copy_articole").toLongLong(), want);
+        return secs;
+    };
+    auto oursLoad = [&](const QString& xlsx, qint64 want) {
+        const Run r = runLoad(self, xlsx);
+        expectRows("ours", r.rows, want);
+        return r;
+    };
 
     // one warm-up of each, then alternated rounds
-    runLoad(self, smallX);
-    runCopy(smallC);
-    libpq(smallC);
+    oursLoad(smallX, small);
+    psqlCopy(smallC, small);
+    libpq(smallC, small);
     std::vector<double> ours, ref, psql, psqlEmpty;
     long oursPeak = 0;
     qint64 oursRows = 0;
     bench::alternate(rounds, {
         [&] {
-            const Run r = runLoad(self, bigX);
+            const Run r = oursLoad(bigX, rows);
             ours.push_back(r.secs);
             oursPeak = std::max(oursPeak, r.peakKb);
             oursRows = r.rows;
         },
-        [&] { ref.push_back(libpq(bigC)); },
-        [&] { psql.push_back(runCopy(bigC)); },
-        [&] { psqlEmpty.push_back(runCopy(emptyCsv)); },
+        [&] { ref.push_back(libpq(bigC, rows)); },
+        [&] { psql.push_back(psqlCopy(bigC, rows)); },
+        [&] { psqlEmpty.push_back(psqlCopy(emptyCsv, 0)); },
     });
-    const Run oursSmall = runLoad(self, smallX);
-    const double refSmall = libpq(smallC);
-    const Run oursInline = runLoad(self, bigInline);
-    const Run oursInlineSmall = runLoad(self, smallInline);
+    const Run oursSmall = oursLoad(smallX, small);
+    const double refSmall = libpq(smallC, small);
+    const Run oursInline = oursLoad(bigInline, rows);
+    const Run oursInlineSmall = oursLoad(smallInline, small);
     const double o = bench::median(ours), l = bench::median(ref), ps = bench::median(psql),
                  pe = bench::median(psqlEmpty);
 
+    std::printf("\neach round (seconds), then median, minimum and maximum:\n");
+    bench::printRounds("ours: .xlsx -> work table (COPY)", ours, 1, "s", 3);
+    bench::printRounds("libpq COPY FROM STDIN: .csv -> same table", ref, 1, "s", 3);
+    bench::printRounds("psql \\copy, as run", psql, 1, "s", 3);
+    bench::printRounds("psql \\copy of an empty file (start-up)", psqlEmpty, 1, "s", 3);
     std::printf("\n%-40s %10s %7s %12s %14s\n", "", "seconds", "spread", "rows/s", "peak memory");
     std::printf("(%d rounds, alternated, medians)\n", rounds);
     std::printf("%-40s %10.3f %6.0f%% %12.0f %11.1f MB\n", "ours: .xlsx -> work table (COPY)", o,

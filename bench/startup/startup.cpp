@@ -72,11 +72,10 @@ int main(int argc, char** argv)
     bench::alternate(runs, {[&] { console.push_back(timeRun(KWR_CONSOLE_BIN, consoleArgs, env)); },
                             [&] { floor.push_back(timeRun(KWR_FLOOR_BIN, floorArgs, env)); }});
     const double c = bench::median(console), f = bench::median(floor);
-    std::printf("start-up until the menu window's first paint (%d runs each, alternated, median)\n", runs);
-    std::printf("  %-44s %8.1f ms   spread %.0f%%\n", "console (kwr-system, offscreen)", c,
-                bench::spreadPercent(console));
-    std::printf("  %-44s %8.1f ms   spread %.0f%%\n", "floor (libpq: connect + one query)", f,
-                bench::spreadPercent(floor));
+    std::printf("start-up until the menu window's first paint (%d runs each, alternated; each run, then the median)\n",
+                runs);
+    bench::printRounds("console (kwr-system, offscreen)", console, 1);
+    bench::printRounds("floor (libpq: connect + one query)", floor, 1);
     std::printf("  %-44s %8.2fx   goal at most 3x: %s\n", "ratio", c / f, bench::verdict(c / f <= 3));
     return 0;
 }

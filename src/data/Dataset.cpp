@@ -66,6 +66,8 @@ QT_WARNING_POP
         }
     }
     rows_.clear();
+    if (q.size() > 0)
+        rows_.reserve(q.size());
     while (q.next()) {
         QVector<QVariant> row(n);
         for (int i = 0; i < n; ++i) {

@@ -358,6 +358,49 @@ TEST_F(FilterTest, AcceptaTakesTheTicksNotTheCurrentRow)
     EXPECT_TRUE(check->scalar("select to_regclass('temp_grupe_partener_listare')").isNull());
 }
 
+// A filled list is indexed by its key for the ticks: by a primary key when
+// its statement reads one, by a plain index when its keys may repeat or the
+// primary key is refused, and the list still takes ticks either way.
+TEST_F(FilterTest, AFilledListIsIndexedByItsKey)
+{
+    const QString repeated = "select gr_partener, gr_partener_den as grupa_partener, cast(false as bool) as "
+                             "da_nu_listare from gr_partener union all select gr_partener, gr_partener_den, false "
+                             "from gr_partener";
+    struct Case {
+        const char* name;
+        PickerKind kind;
+        PickerShowing showing;
+        QString tick;
+        QString expectedIndex;
+        QStringList expectedKeys;
+    };
+    const QList<Case> cases{
+        {"shared list", PickerKind::Partner, {}, kAlfa, "primary", {kAlfa}},
+        {"temporary list", PickerKind::Location, {}, "Atelier 1", "primary", {"Atelier 1"}},
+        {"repeated keys", PickerKind::PartnerGroup, {repeated, {}}, "Retail", "plain", {"Retail", "Retail"}},
+        {"repeated keys said unique: the primary key is refused", PickerKind::PartnerGroup, {repeated, {}, true},
+         "Retail", "plain", {"Retail", "Retail"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MultiSelectList& l = reportFilters().picker(c.kind);
+        l.prepare(c.showing);
+        const QString table = (l.setup().shared ? "" : "pg_temp.") + l.setup().table;
+        EXPECT_EQ(l.connection()
+                      ->scalar("select string_agg(case when i.indisprimary then 'primary' else 'plain' end, ',') "
+                               "from pg_index i join pg_attribute a on a.attrelid = i.indrelid "
+                               "and a.attnum = i.indkey[0] where i.indrelid = to_regclass(:t) and a.attname = :k",
+                               {{"t", table}, {"k", l.setup().key}})
+                      .toString(),
+                  c.expectedIndex);
+        EXPECT_TRUE(l.setTicked(c.tick));
+        l.accept();
+        EXPECT_EQ(l.keys(), c.expectedKeys);
+        l.drop();
+    }
+    expectNoScratchTables();
+}
+
 }  // namespace
 
 namespace {

@@ -1,4 +1,5 @@
 #include "GridTypes.h"
+#include "LikeMatcher.h"
 
 #include "data/Error.h"
 #include "data/export/ExportSource.h"
@@ -66,19 +67,63 @@ QString likeToRegex(const QString& pattern)
     return rx + QStringLiteral("\\z");
 }
 
+LikeMatcher::LikeMatcher(const QString& pattern)
+{
+    // the literal with its escapes resolved, and where the pattern has "%"
+    bool leading = false, trailing = false, other = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('\\') && i + 1 < pattern.size()) {
+            if (trailing)
+                other = true;
+            literal_ += pattern[++i];
+        } else if (c == QLatin1Char('%')) {
+            if (literal_.isEmpty() && !trailing)
+                leading = true;
+            else
+                trailing = true;
+        } else if (c == QLatin1Char('_')) {
+            other = true;
+        } else {
+            if (trailing)
+                other = true;  // text after an inner "%"
+            literal_ += c;
+        }
+    }
+    if (other) {
+        shape_ = Shape::Expression;
+        rx_ = QRegularExpression(likeToRegex(pattern), QRegularExpression::CaseInsensitiveOption |
+                                                           QRegularExpression::UseUnicodePropertiesOption);
+    } else if (leading && (trailing || literal_.isEmpty())) {
+        shape_ = Shape::Infix;
+    } else {
+        shape_ = leading ? Shape::Suffix : trailing ? Shape::Prefix : Shape::Equal;
+    }
+}
+
+bool LikeMatcher::matches(const QString& text) const
+{
+    switch (shape_) {
+    case Shape::Equal: return text.compare(literal_, Qt::CaseInsensitive) == 0;
+    case Shape::Prefix: return text.startsWith(literal_, Qt::CaseInsensitive);
+    case Shape::Suffix: return text.endsWith(literal_, Qt::CaseInsensitive);
+    case Shape::Infix: return text.contains(literal_, Qt::CaseInsensitive);
+    case Shape::Expression: return rx_.match(text).hasMatch();
+    }
+    return false;
+}
+
 bool likeMatch(const QString& text, const QString& pattern)
 {
     // small cache: the same pattern is tried against every row
-    static thread_local QHash<QString, QRegularExpression> cache;
+    static thread_local QHash<QString, LikeMatcher> cache;
     auto it = cache.find(pattern);
     if (it == cache.end()) {
         if (cache.size() > 64)
             cache.clear();
-        it = cache.insert(pattern, QRegularExpression(likeToRegex(pattern),
-                                                      QRegularExpression::CaseInsensitiveOption |
-                                                          QRegularExpression::UseUnicodePropertiesOption));
+        it = cache.insert(pattern, LikeMatcher(pattern));
     }
-    return it->match(text).hasMatch();
+    return it->matches(text);
 }
 
 QString summaryKindName(SummaryKind k)

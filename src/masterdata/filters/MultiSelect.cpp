@@ -84,6 +84,24 @@ QList<PickerSetup> makeSetups()
     };
 }
 
+// Indexes a filled list's key: each tick writes its row by key and
+// "Accepta" reads the ticks in key order, both over the whole list without
+// it. A primary key where the statement guarantees unique keys (the lists'
+// own read a primary key); a plain index where they may repeat, or where the
+// primary key is refused after all.
+void indexKey(Connection& conn, const QString& table, const QString& key, bool unique)
+{
+    const QString column = quoteIdentifier(key);
+    if (unique && !conn.inTransaction()) {  // a failed statement would end the transaction
+        try {
+            conn.exec(QStringLiteral("alter table %1 add primary key (%2)").arg(table, column));
+            return;
+        } catch (const Error&) {
+        }
+    }
+    conn.exec(QStringLiteral("create index on %1 (%2)").arg(table, column));
+}
+
 PickerShow& pickerShow()
 {
     static PickerShow show;
@@ -141,9 +159,12 @@ void MultiSelectList::prepare(const PickerShowing& showing)
         conn_->exec(QStringLiteral("drop table if exists ") + qualifiedTable());
         prepared_ = false;
         const QString source = showing.source.isEmpty() ? setup_.source : showing.source;
-        conn_->exec(QStringLiteral("create %1table %2  as %3")
+        // half-full pages: ticking a row (or every row) rewrites it on its own
+        // page, and the key's index is left alone
+        conn_->exec(QStringLiteral("create %1table %2 with (fillfactor = 50) as %3")
                         .arg(setup_.shared ? QString() : QStringLiteral("temp "), setup_.table, source));
         prepared_ = true;
+        indexKey(*conn_, qualifiedTable(), setup_.key, showing.source.isEmpty() || showing.uniqueKeys);
         list_->setUpdateTable(setup_.table);
         list_->setSql(showing.list.isEmpty() ? setup_.list : showing.list);
         list_->open();

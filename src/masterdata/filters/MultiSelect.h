@@ -45,6 +45,9 @@ const PickerSetup& pickerSetup(PickerKind kind);
 struct PickerShowing {
     QString source;
     QString list;
+    // whether the source's keys are unique and never NULL (read from a
+    // primary key): the filled list then gets its key as primary key
+    bool uniqueKeys = false;
 };
 
 // One multi-select list without its window: fills its scratch table for a

@@ -163,7 +163,7 @@ bool ReportFilters::CreateSql(const QString& partenerfiltru, bool chp, bool chgr
     Scope scope;
     if (chgrp) {
         MultiSelectList& groups = scope.use(picker(PickerKind::PartnerGroup));
-        PickerShowing g;
+        PickerShowing g{.uniqueKeys = true};  // the groups' keys, or distinct new codes that are never NULL
         if (convertsPartners(a.reportCode))
             g.source = QStringLiteral("select distinct partener_nou as gr_partener, partener_nou as grupa_partener , "
                                       "cast(false as  bool) as da_nu_listare from Partener_conversie order by "
@@ -173,7 +173,7 @@ bool ReportFilters::CreateSql(const QString& partenerfiltru, bool chp, bool chgr
             return false;
         if (chp) {
             MultiSelectList& partners = scope.use(picker(PickerKind::Partner));
-            partners.prepare({partnerSource(partenerfiltru), kPartnersOfGroups});
+            partners.prepare({partnerSource(partenerfiltru), kPartnersOfGroups, true});
             if (!showPicker(partners))
                 return false;
             open(a,
@@ -194,7 +194,7 @@ bool ReportFilters::CreateSql(const QString& partenerfiltru, bool chp, bool chgr
         }
     } else {
         MultiSelectList& partners = scope.use(picker(PickerKind::Partner));
-        partners.prepare({partnerSource(partenerfiltru), QStringLiteral("select * from  temp_partener_listare")});
+        partners.prepare({partnerSource(partenerfiltru), QStringLiteral("select * from  temp_partener_listare"), true});
         if (!showPicker(partners))
             return false;
         open(a,
@@ -225,7 +225,7 @@ bool ReportFilters::CreateSql1(const QString& partenerfiltru, bool chp, bool chg
         if (showPicker(groups)) {
             if (chp) {
                 MultiSelectList& partners = scope.use(picker(PickerKind::Partner));
-                partners.prepare({partnerSource(partenerfiltru), kPartnersOfGroups});
+                partners.prepare({partnerSource(partenerfiltru), kPartnersOfGroups, true});
                 if (showPicker(partners))
                     parts << v + kTickedPartners;
             } else {
@@ -236,7 +236,7 @@ bool ReportFilters::CreateSql1(const QString& partenerfiltru, bool chp, bool chg
         }
     } else if (chp) {
         MultiSelectList& partners = scope.use(picker(PickerKind::Partner));
-        partners.prepare({partnerSource(partenerfiltru), QStringLiteral("select * from  temp_partener_listare")});
+        partners.prepare({partnerSource(partenerfiltru), QStringLiteral("select * from  temp_partener_listare"), true});
         if (showPicker(partners))
             parts << v + kTickedPartners;
     }
@@ -244,7 +244,8 @@ bool ReportFilters::CreateSql1(const QString& partenerfiltru, bool chp, bool chg
         MultiSelectList& locations = scope.use(picker(PickerKind::Location));
         locations.prepare({QStringLiteral("select loc.loc as loc , cast(false as  bool) as da_nu_listare from loc  "
                                           "where not discontinued order by loc"),
-                           {}});
+                           {},
+                           true});
         if (showPicker(locations))
             parts << v + QStringLiteral("loc in (select loc from  temp_loc_listare where da_nu_listare) ");
     }
@@ -288,7 +289,7 @@ bool ReportFilters::CreateSqlArticol(const QString& articolfiltru, bool cha, boo
     }
     MultiSelectList& articles = scope.use(picker(PickerKind::Article));
     articles.prepare({articleSource(articolfiltru),
-                      chgra ? kArticlesOfGroups : QStringLiteral("select * from  temp_articol_listare")});
+                      chgra ? kArticlesOfGroups : QStringLiteral("select * from  temp_articol_listare"), true});
     if (!showPicker(articles))
         return false;
     open(a, addCondition(a, v + kTickedArticles), {});
@@ -317,7 +318,7 @@ bool ReportFilters::CreateSqlPartenerArticol(const QString& articolfiltru, bool 
     QString articleCondition = QStringLiteral("articol in (select articol from articol) ");
     if (cha) {
         MultiSelectList& articles = scope.use(picker(PickerKind::Article));
-        articles.prepare({articleSource(articolfiltru), QStringLiteral("select * from  temp_articol_listare")});
+        articles.prepare({articleSource(articolfiltru), QStringLiteral("select * from  temp_articol_listare"), true});
         if (!showPicker(articles))
             return false;
         articleCondition = kTickedArticles;

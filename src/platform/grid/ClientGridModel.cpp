@@ -1,6 +1,7 @@
 #include "ClientGridModel.h"
 
 #include "data/grid/FormatFloat.h"
+#include "data/grid/LikeMatcher.h"
 #include "data/Messages.h"
 
 #include <QDate>
@@ -8,6 +9,7 @@
 #include <QFont>
 #include <QSqlField>
 #include <algorithm>
+#include <utility>
 
 namespace kwr {
 
@@ -89,8 +91,10 @@ ClientGridModel::ClientGridModel(Dataset* dataset, QObject* parent)
     connect(ds_, &Dataset::rowsReset, this, [this] { rebuild(); });
     connect(ds_, &Dataset::rowInserted, this, [this] { rebuild(); });
     connect(ds_, &Dataset::rowRemoved, this, [this] { rebuild(); });
-    connect(ds_, &Dataset::stateChanged, this, [this](Dataset::State s) {
-        if (s == Dataset::State::Browse || s == Dataset::State::Insert)
+    connect(ds_, &Dataset::stateChanged, this, [this, was = ds_->state()](Dataset::State s) mutable {
+        const Dataset::State before = std::exchange(was, s);
+        // an opening dataset resets its rows next, and that rebuilds once
+        if (s == Dataset::State::Insert || (s == Dataset::State::Browse && before != Dataset::State::Inactive))
             rebuild();
     });
     connect(ds_, &Dataset::rowChanged, this, [this](int row) {
@@ -132,13 +136,41 @@ QVariant ClientGridModel::valueAt(int src, int column) const
     return ds_->value(src, column);
 }
 
-bool ClientGridModel::passes(int src) const
+QVariantList ClientGridModel::summarize(const QList<SummaryItem>& items, const std::vector<int>& rows) const
 {
-    for (const FilterCondition& c : conditions_) {
-        const int col = fieldIndex(c.field);
-        if (col < 0)
-            continue;  // a condition on a field this result lacks filters nothing
-        const QVariant v = valueAt(src, col);
+    QVariantList out;
+    for (const SummaryItem& it : items) {
+        const int col = fieldIndex(it.field);
+        QVariantList values;
+        if (col >= 0) {
+            values.reserve(int(rows.size()));
+            for (int r : rows)
+                values << valueAt(r, col);
+        } else if (it.kind == SummaryKind::Count) {
+            for (size_t i = 0; i < rows.size(); ++i)
+                values << 1;
+        }
+        out << aggregate(it.kind, values, col >= 0 && isNumericType(fieldType(col)));
+    }
+    return out;
+}
+
+namespace {
+
+// One filter condition made ready for testing every row.
+struct Test {
+    const FilterCondition* condition;
+    int col;
+    bool numeric;
+    QString format;    // the column's display format (Like compares the text shown)
+    LikeMatcher like;  // a Like condition's pattern
+};
+
+bool rowPasses(const Dataset& ds, int src, const std::vector<Test>& tests)
+{
+    for (const Test& t : tests) {
+        const FilterCondition& c = *t.condition;
+        const QVariant v = ds.value(src, t.col);
         const bool null = v.isNull() || !v.isValid();
         switch (c.op) {
         case FilterOp::IsNull:
@@ -159,7 +191,7 @@ bool ClientGridModel::passes(int src) const
                                       : (s == "true" || s == "1" || s == "t");
                 if (v.toBool() != want)
                     return false;
-            } else if (isNumericType(fieldType(col))) {
+            } else if (t.numeric) {
                 bool oka = false, okb = false;
                 const Decimal da = Decimal::fromVariant(v, &oka), db = Decimal::fromVariant(c.value, &okb);
                 if (!oka || !okb || da.compare(db) != 0)
@@ -172,9 +204,8 @@ bool ClientGridModel::passes(int src) const
             }
             break;
         case FilterOp::Like:
-            if (null)
-                return false;
-            if (!likeMatch(cellText(v, col), c.value.toString()))
+            // the text the cell shows, as GridModel::cellText gives it
+            if (null || !t.like.matches(t.format.isEmpty() ? DatasetModel::displayText(v) : formatFloat(t.format, v)))
                 return false;
             break;
         }
@@ -182,24 +213,7 @@ bool ClientGridModel::passes(int src) const
     return true;
 }
 
-QVariantList ClientGridModel::summarize(const QList<SummaryItem>& items, const std::vector<int>& rows) const
-{
-    QVariantList out;
-    for (const SummaryItem& it : items) {
-        const int col = fieldIndex(it.field);
-        QVariantList values;
-        if (col >= 0) {
-            values.reserve(int(rows.size()));
-            for (int r : rows)
-                values << valueAt(r, col);
-        } else if (it.kind == SummaryKind::Count) {
-            for (size_t i = 0; i < rows.size(); ++i)
-                values << 1;
-        }
-        out << aggregate(it.kind, values, col >= 0 && isNumericType(fieldType(col)));
-    }
-    return out;
-}
+}  // namespace
 
 void ClientGridModel::rebuild()
 {
@@ -212,12 +226,24 @@ void ClientGridModel::rebuild()
     nodes_.clear();
 
     const int n = ds_->isOpen() ? ds_->recordCount() : 0;
-    const bool editing = ds_->state() == Dataset::State::Edit;
+    const int editedRow = ds_->state() == Dataset::State::Edit ? ds_->recNo() : -1;
+    // what each condition's test needs, looked up once and not per row
+    std::vector<Test> filter;
+    const QStringList names = fieldNames();
+    for (const FilterCondition& c : conditions_) {
+        const int col = fieldIndex(c.field);
+        if (col < 0)
+            continue;  // a condition on a field this result lacks filters nothing
+        filter.push_back({&c, col, isNumericType(fieldType(col)), columns_->column(names[col]).format,
+                          LikeMatcher(c.op == FilterOp::Like ? c.value.toString() : QString())});
+    }
     std::vector<int> rows;
     rows.reserve(n);
     for (int r = 0; r < n; ++r)
-        if ((editing && r == ds_->recNo()) || passes(r))
+        if (r == editedRow || rowPasses(*ds_, r, filter))
             rows.push_back(r);
+    bySource_.reserve(qsizetype(rows.size()) + 1);
+    nodes_.reserve(rows.size() + 1);
     filteredCount_ = qint64(rows.size());
 
     // sort: grouping columns first, then the sort keys; ties keep dataset order
@@ -339,6 +365,7 @@ QModelIndex ClientGridModel::indexOfSourceRow(int row, int column) const
 QList<QModelIndex> ClientGridModel::dataRowsInViewOrder() const
 {
     QList<QModelIndex> out;
+    out.reserve(qsizetype(filteredCount_) + 1);  // the grid asks for this after every change
     std::function<void(const Node*)> walk = [&](const Node* p) {
         for (const Node* k : p->kids) {
             if (k->src == -1)
