@@ -73,7 +73,6 @@ private:
     };
     Node* nodeOf(const QModelIndex& index) const;
     QVariant valueAt(int src, int column) const;
-    bool passes(int src) const;
     QVariantList summarize(const QList<SummaryItem>& items, const std::vector<int>& rows) const;
 
     QPointer<Dataset> ds_;  // a window may free its dataset before its grid
