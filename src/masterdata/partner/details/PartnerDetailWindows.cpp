@@ -270,6 +270,7 @@ QList<Definition> partnerDetailMembers()
             .params = {{"partener", QVariant(QMetaType::fromType<QString>())}},
             .columns = workPointColumns(),
             .inactiveFilter = true,
+            .enterNextCell = true,
             .lookups = onePartnerLookups,
             .hooks = rowsOf<PartnerRowsHooks>(),
         },
@@ -390,6 +391,7 @@ QList<Definition> partnerDetailMembers()
                         {.field = "transport_nr", .width = 25},
                         {.field = "parola", .width = 20}},
             .okButton = false,
+            .enterNextCell = true,
             .hooks = rowsOf<PartnerRowsHooks>(),
         },
         {
