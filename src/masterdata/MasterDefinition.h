@@ -111,6 +111,7 @@ struct Definition {
     QList<NewRowDefault> defaults;
     QList<NewRowDefault> stamps;  // set before every post
     bool insertDelete = true;     // false: rows are edited, never added or deleted
+    bool enterNextCell = false;   // Enter moves to the grid's next cell
     QList<Lookup> lookups;
     // {superior column, own key column}: no row may name itself as its superior.
     std::pair<QString, QString> superior;

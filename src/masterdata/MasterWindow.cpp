@@ -57,10 +57,9 @@ MasterWindow::MasterWindow(const Definition& definition, QWidget* parent)
     cxGrid1->setFilterRowVisible(def.filterRow);
     if (def.table.isEmpty())
         report::hideEditButtons(*cxGrid1);
-    if (!def.insertDelete) {
-        cxGrid1->setNavigatorButtonVisible(KwrGrid::NavButton::Insert, false);
-        cxGrid1->setNavigatorButtonVisible(KwrGrid::NavButton::Delete, false);
-    }
+    if (!def.insertDelete)
+        cxGrid1->setRowsFixed();
+    cxGrid1->setEnterMovesToNextCell(def.enterNextCell);
     if (!def.sort.isEmpty())
         cxGrid1->setSort(def.sort);
     if (def.inactiveFilter)

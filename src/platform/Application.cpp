@@ -4,7 +4,9 @@
 
 #include "data/Error.h"
 
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QStyle>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -76,20 +78,46 @@ void Application::onTerminationRequest(std::function<void()> action)
     sigaction(SIGINT, &sa, nullptr);
 }
 
+namespace {
+
+// A window manager cuts a title wider than its window: the box is made at
+// least as wide as its title as the title bar shows it, with room for the
+// bar's buttons.
+void fitTitle(QMessageBox& box)
+{
+    QString title = box.windowTitle();
+    const QString app = QGuiApplication::applicationDisplayName();
+    if (!app.isEmpty() && !title.contains(app))
+        title += QStringLiteral(" \u2014 ") + app;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int bar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int width = QFontMetrics(font).horizontalAdvance(title) + 4 * bar;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
+int execBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, QStringLiteral("KWR System"), text, buttons);
+    fitTitle(box);
+    return box.exec();
+}
+
+}  // namespace
+
 void MessageBoxSink::show(Kind kind, const QString& text)
 {
-    QMessageBox box(kind == Kind::Error     ? QMessageBox::Critical
-                    : kind == Kind::Warning ? QMessageBox::Warning
-                                            : QMessageBox::Information,
-                    QStringLiteral("KWR System"), text, QMessageBox::Ok);
-    box.exec();
+    execBox(kind == Kind::Error     ? QMessageBox::Critical
+            : kind == Kind::Warning ? QMessageBox::Warning
+                                    : QMessageBox::Information,
+            text, QMessageBox::Ok);
 }
 
 bool MessageBoxSink::ask(const QString& text)
 {
-    return QMessageBox::question(nullptr, QStringLiteral("KWR System"), text,
-                                 QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
+    return execBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 }  // namespace kwr

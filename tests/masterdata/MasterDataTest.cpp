@@ -4,6 +4,10 @@
 #include "masterdata/MasterDataWindows.h"
 #include "masterdata/MasterWindow.h"
 #include "masterdata/Members.h"
+#include "masterdata/filters/ReportFilters.h"
+#include "masterdata/filters/TfrmMultiSelect.h"
+#include "masterdata/orders/OrderTools.h"
+#include "masterdata/partner/TfrmPartener.h"
 #include "data/Settings.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"
@@ -948,5 +952,130 @@ TEST(MasterDataDefinitions, CaptionDatasetAndStatement)
         EXPECT_EQ(d->caption, QLatin1String(c.caption));
         EXPECT_EQ(d->dataset, QLatin1String(c.dataset));
         EXPECT_EQ(d->sql, QLatin1String(c.sql));
+    }
+}
+
+// The grids that keep their rows whole (the partner list, the price
+// policies, the destination correction, a multi-select list, a read-only
+// list) refuse a row added or deleted from the keyboard or the navigator:
+// nothing is asked and nothing is written.
+TEST_F(MasterDataTest, GridsThatKeepTheirRowsRefuseInsertAndDelete)
+{
+    MultiSelectList& groups = reportFilters().picker(PickerKind::PartnerGroup);
+    const struct {
+        const char* name;
+        std::function<QWidget*()> open;
+        const char* table;
+    } cases[] = {
+        {"partner list",
+         [] {
+             auto* w = qobject_cast<TfrmPartener*>(WindowRegistry::instance().show("TfrmPartener"));
+             w->cxTextEdit_CautaPartener->clear();
+             QTest::keyClick(w->cxTextEdit_CautaPartener, Qt::Key_Return);
+             return w;
+         },
+         "partener"},
+        {"price policies", [] { return open("TfrmPolitica_Pret"); }, "politica_pret"},
+        {"read-only accounts", [] { return open("TfrmConta"); }, "conta"},
+        {"destination correction", [] { return WindowRegistry::instance().show("TfrmCorectieDestinatie"); },
+         "temp_cordest"},
+        {"multi-select list",
+         [&groups] {
+             groups.prepare();
+             auto* w = new TfrmMultiSelect(&groups);
+             w->setAttribute(Qt::WA_DeleteOnClose);
+             w->show();
+             return w;
+         },
+         "temp_grupe_partener_listare"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* w = c.open();
+        ASSERT_TRUE(w);
+        auto* g = w->findChild<KwrGrid*>("cxGrid1");
+        ASSERT_TRUE(g && g->dataset());
+        Dataset* ds = g->dataset();
+        ASSERT_GT(ds->recordCount(), 0);
+        // the list's own session: a work table may be a temporary one
+        const QString count = QStringLiteral("select count(*) from %1").arg(c.table);
+        const int stored = ds->connection()->scalar(count).toInt();
+        const int rows = ds->recordCount();
+        QApplication::setActiveWindow(w);
+        g->view()->setFocus();
+        sink.texts.clear();
+        QTest::keyClick(g->view(), Qt::Key_Insert);
+        EXPECT_FALSE(ds->isEditing());
+        QTest::keyClick(g->view(), Qt::Key_Delete, Qt::ControlModifier);
+        g->navigate(KwrGrid::NavButton::Insert);
+        EXPECT_FALSE(ds->isEditing());
+        g->navigate(KwrGrid::NavButton::Delete);
+        for (auto b : {KwrGrid::NavButton::Insert, KwrGrid::NavButton::Delete})
+            EXPECT_FALSE(g->navigatorButton(b)->isVisibleTo(g) && g->navigatorButton(b)->isEnabled());
+        EXPECT_FALSE(g->mayInsertOrDelete());
+        EXPECT_EQ(ds->recordCount(), rows);
+        EXPECT_EQ(ds->connection()->scalar(count).toInt(), stored);
+        EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join("|").toStdString();
+        w->close();
+    }
+    groups.drop();
+}
+
+// A value typed into an open cell of the own bank accounts is never lost:
+// post and refresh store it; close and Ok take it into the row, where the
+// window's guard asks and keeps the window open.
+TEST_F(MasterDataTest, AnEditLeftInTheOpenCellIsNeverLost)
+{
+    enum class Act { Post, Refresh, Close, Ok };
+    const QString oldAccount = "RO09BCYP0000001234567890";
+    const QString newAccount = "RO79BCYP0000001234567891";
+    const QString stored = "select cont_banca || '/' || nr_zile_medie_an_default from eu_banca where banca = 'BCR'";
+    for (Act act : {Act::Post, Act::Refresh, Act::Close, Act::Ok}) {
+        for (bool rowEdited : {false, true}) {
+            SCOPED_TRACE(int(act) * 10 + int(rowEdited));
+            MasterWindow* w = open("TfrmEu_Banca");
+            ASSERT_TRUE(w && w->isVisible());
+            KwrGrid* g = w->cxGrid1;
+            Dataset* ds = w->dataset();
+            ClientGridModel* m = g->clientModel();
+            ASSERT_TRUE(ds->locate("cont_banca", oldAccount));
+            if (rowEdited) {
+                ASSERT_TRUE(m->setData(m->indexOfSourceRow(ds->recNo(), m->fieldIndex("nr_zile_medie_an_default")),
+                                       365));
+            }
+            const QModelIndex cell = m->indexOfSourceRow(ds->recNo(), m->fieldIndex("cont_banca"));
+            g->view()->setCurrentIndex(cell);
+            g->view()->edit(cell);
+            auto* editor = qobject_cast<QLineEdit*>(g->view()->indexWidget(cell));
+            ASSERT_TRUE(editor);
+            editor->setText(newAccount);
+            sink.texts.clear();
+            switch (act) {
+            case Act::Post: g->navigatorButton(KwrGrid::NavButton::Post)->click(); break;
+            case Act::Refresh: g->navigatorButton(KwrGrid::NavButton::Refresh)->click(); break;
+            case Act::Close: w->close(); break;
+            case Act::Ok: w->okButton->click(); break;
+            }
+            const QString days = rowEdited ? "365" : "360";
+            if (act == Act::Post || act == Act::Refresh) {
+                EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join("|").toStdString();
+                EXPECT_EQ(check->scalar(stored).toString(), newAccount + "/" + days);
+                EXPECT_FALSE(ds->isEditing());
+                EXPECT_EQ(ds->value("cont_banca").toString(), newAccount);
+            } else {
+                // the guard asks: the row keeps what was typed, nothing stored yet
+                EXPECT_EQ(sink.texts, QStringList{"Apasati Commit sau RollBack.."});
+                EXPECT_TRUE(w->isVisible());
+                EXPECT_TRUE(ds->isEditing());
+                EXPECT_EQ(ds->value("cont_banca").toString(), newAccount);
+                EXPECT_EQ(check->scalar(stored).toString(), oldAccount + "/360");
+            }
+            ds->cancel();
+            check->exec("update eu_banca set cont_banca = :a, nr_zile_medie_an_default = 360 where banca = 'BCR'",
+                        {{"a", oldAccount}});
+            ds->refresh();
+            w->close();
+            ASSERT_FALSE(w->isVisible());
+        }
     }
 }

@@ -150,6 +150,11 @@ TEST_F(PartnerTest, TheWindowSearchesOnlyItsTwoColumns)
     typeSearch(w, "partener", "Mijloc", "Brien");
     EXPECT_EQ(names(w->dsPartener()), QStringList{"O'Brien Trading Ltd"});
     EXPECT_TRUE(w->cxButton1->isEnabled());
+    // the magnifier is an image of the style, never a glyph the font may lack
+    auto* magnifier = w->findChild<QPushButton*>("cxImageCauta");
+    ASSERT_TRUE(magnifier);
+    EXPECT_FALSE(magnifier->icon().isNull());
+    EXPECT_TRUE(magnifier->text().isEmpty());
 
     for (const QString& field : QStringList{"telefon", "partener) like '%' or (true", "Partener"}) {
         sink.texts.clear();

@@ -24,8 +24,7 @@ TfrmExportBT_Alege::TfrmExportBT_Alege(ExportBT* exporter, QWidget* parent)
     cxGrid1->setDataset(dstempBt);
     for (const char* f : {"data_doc", "tip_doc", "nr_doc", "val_mon"})
         cxGrid1->setReadOnlyColumn(f);
-    for (auto b : {KwrGrid::NavButton::Insert, KwrGrid::NavButton::Delete})
-        cxGrid1->setNavigatorButtonVisible(b, false);
+    cxGrid1->setRowsFixed();
     cxGrid1->applyStyleSheet("StandardKWR");
     Button1 = new QPushButton("Accepta", this);
     Button1->setObjectName("Button1");

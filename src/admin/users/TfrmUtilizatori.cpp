@@ -101,6 +101,7 @@ void TfrmUtilizatori::setUpGrids()
 {
     KwrGrid* g = cxGrid1;
     g->setDataset(dsemitent);
+    g->setEnterMovesToNextCell(true, true);
     const QStringList columns = {"emitent", "este_emitent", "este_operator", "este_comisionar", "este_sofer",
                        "da_nu_schimbare_pl", "operator_parola", "proc_comisionar", "banca_eu_default",
                        "cont_banca_eu_default", "casa", "magazie_sursa_default", "magazie_dest_default",

@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "data/Messages.h"
+#include "platform/grid/KwrGrid.h"
 
 namespace kwr {
 
@@ -14,6 +15,13 @@ bool guarded(const std::function<void()>& handler)
         showError(exceptionText(e));
     }
     return false;
+}
+
+void commitOpenCellEditors(QWidget* window)
+{
+    for (GridView* view : window->findChildren<GridView*>())
+        if (view->window() == window)
+            view->commitOpenEditor();
 }
 
 }  // namespace kwr

@@ -24,12 +24,16 @@ public:
 // through the message sink and goes no further. False when it failed.
 bool guarded(const std::function<void()>& handler);
 
+// Commits what sits in the open cell editors of the window's grids into
+// their rows, so that a guard or a post sees it.
+void commitOpenCellEditors(QWidget* window);
+
 // What every window of the console shares (Base: QWidget or QDialog):
 //  - FormShow runs when the window is opened (shown while hidden: from the
 //    menu, or exec() of a dialog), not when it comes back from minimised,
 //    and not while keepsShownState() says the shown state must stay;
-//  - a close asks FormCloseQuery (false keeps the window open), then runs
-//    FormClose;
+//  - a close takes what sits in an open cell editor into its row, asks
+//    FormCloseQuery (false keeps the window open), then runs FormClose;
 //  - with setTranslatedOnActivation(true) the captions are translated each
 //    time the window becomes active;
 //  - an error from any of these is shown, never thrown into Qt.
@@ -59,6 +63,7 @@ protected:
 
     void closeEvent(QCloseEvent* e) override
     {
+        commitOpenCellEditors(this);
         bool may = true;
         guarded([&] { may = FormCloseQuery(); });
         if (!may) {

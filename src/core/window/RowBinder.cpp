@@ -301,7 +301,8 @@ void RowBinder::cancel()
 
 void RowBinder::refresh()
 {
-    ds_->cancel();
+    // what was typed is stored first, never dropped by the re-read
+    post();
     ds_->refresh();
     load();
 }

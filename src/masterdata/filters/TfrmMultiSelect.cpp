@@ -49,8 +49,7 @@ TfrmMultiSelect::TfrmMultiSelect(MultiSelectList* list, QWidget* parent) : KwrWi
     cxGrid1->setColumn({.field = QStringLiteral("da_nu_listare"), .editor = CellEditor::check()});
     cxGrid1->setFilterRowVisible(setup.kind == PickerKind::Partner);
     // rows are ticked, never added or removed
-    cxGrid1->setNavigatorButtonVisible(KwrGrid::NavButton::Insert, false);
-    cxGrid1->setNavigatorButtonVisible(KwrGrid::NavButton::Delete, false);
+    cxGrid1->setRowsFixed();
     lay->addWidget(cxGrid1, 1);
 
     auto* buttons = new QHBoxLayout;

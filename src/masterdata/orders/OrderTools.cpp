@@ -111,8 +111,7 @@ TfrmCorectieDestinatie::TfrmCorectieDestinatie(QWidget* parent) : KwrWindow(pare
                          {.field = "tara_destinatie_corectat", .caption = "TaraCorectata", .width = 20},
                          {.field = "oras_destinatie_corectat", .caption = "OrasCorectat", .width = 20}});
     cxGrid1->setUndefinedColumnsHidden(true);
-    cxGrid1->setNavigatorButtonVisible(KwrGrid::NavButton::Insert, false);
-    cxGrid1->setNavigatorButtonVisible(KwrGrid::NavButton::Delete, false);
+    cxGrid1->setRowsFixed();
     lay->addWidget(cxGrid1, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kwr::masterdata {
@@ -79,8 +80,10 @@ TfrmPartener::TfrmPartener(QWidget* parent)
     cxComboBox_Cauta->addItems({QStringLiteral("Inceput"), QStringLiteral("Mijloc"), QStringLiteral("Sfarsit")});
     cxTextEdit_CautaPartener = new QLineEdit(cxGroupBox_Cauta);
     cxTextEdit_CautaPartener->setObjectName(QStringLiteral("cxTextEdit_CautaPartener"));
-    auto* find = new QPushButton(QStringLiteral("🔍"), cxGroupBox_Cauta);
+    // the style's own image: a glyph the font may lack would show as a box
+    auto* find = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QString(), cxGroupBox_Cauta);
     find->setObjectName(QStringLiteral("cxImageCauta"));
+    find->setToolTip(QStringLiteral("cauta"));
     auto* radios = new QGroupBox(QStringLiteral(" Partener "), cxGroupBox_Cauta);
     auto* radioLay = new QHBoxLayout(radios);
     rbActiv = new QRadioButton(QStringLiteral("Activ"), radios);
@@ -110,6 +113,8 @@ TfrmPartener::TfrmPartener(QWidget* parent)
     cxGrid1->setUndefinedColumnsHidden(true);
     cxGrid1->setFilterRowVisible(true);
     report::hideEditButtons(*cxGrid1);
+    // partners are added and deleted on their card only
+    cxGrid1->setRowsFixed();
     lay->addWidget(cxGrid1, 1);
 
     cxGroupBox_Filtru = new QGroupBox(QStringLiteral(" Filtru "), this);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -116,6 +117,39 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
         if (auto* lazy = qobject_cast<LazyGridModel*>(model()))
             lazy->fetchLast();
     return QTreeView::moveCursor(action, modifiers);
+}
+
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool was = isEditing();
+    const bool opened = QTreeView::edit(index, trigger, event);
+    if (isEditing() != was)
+        emit editingChanged();
+    return opened;
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Enter in a cell ends it with SubmitModelCache, Tab with EditNextItem
+    const bool next = (enterNext_ && hint == QAbstractItemDelegate::SubmitModelCache) ||
+                      (tabNext_ && hint == QAbstractItemDelegate::EditNextItem);
+    QTreeView::closeEditor(editor, next ? QAbstractItemDelegate::NoHint : hint);
+    emit editingChanged();
+    if (next)
+        emit nextCellRequested();
+}
+
+void GridView::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (event->modifiers() == Qt::NoModifier &&
+        ((enterNext_ && enter) || (tabNext_ && event->key() == Qt::Key_Tab))) {
+        // from an open editor the key comes on here too: its closing moves
+        if (!isEditing())
+            emit nextCellRequested();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 void GridView::commitOpenEditor(bool commit)
@@ -261,6 +295,9 @@ KwrGrid::KwrGrid(QWidget* parent) : QWidget(parent)
         filterRow_->relayout();
         footer_->relayout();
     });
+    // the value in an open cell counts as an edit: it can be posted or cancelled
+    connect(view_, &GridView::editingChanged, this, [this] { updateNavigator(); });
+    connect(view_, &GridView::nextCellRequested, this, [this] { moveToNextCell(); });
     connect(delegate_, &GridDelegate::ellipsisClicked, this, [this](const QModelIndex& i) {
         if (model_ && i.isValid())
             emit ellipsisClicked(model_->fieldNames().value(i.column()));
@@ -269,7 +306,11 @@ KwrGrid::KwrGrid(QWidget* parent) : QWidget(parent)
     updateNavigator();
 }
 
-KwrGrid::~KwrGrid() = default;
+KwrGrid::~KwrGrid()
+{
+    // an editor closing while the children go must not reach this grid
+    disconnect(view_, nullptr, this, nullptr);
+}
 
 // ---- modes -----------------------------------------------------------------
 
@@ -321,7 +362,10 @@ void KwrGrid::attach(GridModel* m)
                 spanGroups(p, first, last);
                 updateNavigator();
             });
-    connect(m, &GridModel::conditionsChanged, this, [this] { rebuildFilterBar(); });
+    connect(m, &GridModel::conditionsChanged, this, [this] {
+        rebuildFilterBar();
+        currentToShownRow();
+    });
     connect(m, &GridModel::summariesChanged, this, [this] {
         updateFooter();
         updateNavigator();  // a lazy grid's count arrives with its summaries
@@ -378,7 +422,7 @@ void KwrGrid::applyColumnSettings()
         const QString key = fields[c].toLower();
         const ColumnSpec colDef = columns_->column(fields[c]);
         h->setSectionHidden(c, !colDef.visible || (undefinedHidden_ && !columns_->has(fields[c])));
-        // a date or time is never cut: its column is at least as wide as its format
+        // a caption, date or time is never cut: the column is at least as wide
         const int fit = fitWidth(c);
         if (widths_.contains(key))
             h->resizeSection(c, qMax(widths_.value(key), fit));
@@ -418,11 +462,23 @@ int KwrGrid::fitWidth(int logical) const
         sample = QStringLiteral("88:88:88");
         break;
     default:
-        return 0;
+        break;
     }
+    // the header's caption with the style's margins and sort mark
+    const int caption = view_->header()->sectionSizeHint(logical);
+    if (sample.isEmpty())
+        return qMax(caption, 0);
     // the cell's text plus the margins the style puts around it
     const int margin = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1);
-    return view_->fontMetrics().horizontalAdvance(sample) + margin + 8;
+    return qMax(caption, view_->fontMetrics().horizontalAdvance(sample) + margin + 8);
+}
+
+void KwrGrid::widenToFit()
+{
+    QHeaderView* h = view_->header();
+    for (int l = 0; model_ && l < h->count(); ++l)
+        if (!h->isSectionHidden(l) && h->sectionSize(l) < fitWidth(l))
+            h->resizeSection(l, fitWidth(l));
 }
 
 void KwrGrid::updateTreeColumn()
@@ -482,6 +538,18 @@ void KwrGrid::syncFromDataset()
     }
     syncing_ = false;
     updateNavigator();
+}
+
+void KwrGrid::currentToShownRow()
+{
+    auto* cm = clientModel();
+    if (!cm || !dataset_ || !dataset_->isOpen() || dataset_->isEditing() ||
+        cm->indexOfSourceRow(dataset_->recNo()).isValid())
+        return;
+    // the filter hid the current row: the first row shown takes its place
+    const QList<QModelIndex> rows = cm->dataRowsInViewOrder();
+    if (!rows.isEmpty())
+        dataset_->setRecNo(cm->sourceRow(rows.first()));
 }
 
 void KwrGrid::onViewCurrentChanged(const QModelIndex& current)
@@ -553,6 +621,7 @@ void KwrGrid::setCaption(const QString& field, const QString& caption)
     (*columns_)[field].caption = caption;
     if (model_)
         model_->setCaption(field, caption);
+    widenToFit();
     rebuildFilterBar();
 }
 
@@ -562,6 +631,7 @@ void KwrGrid::setColumnVisible(const QString& field, bool visible)
     const int l = logical(field);
     if (l >= 0) {
         view_->header()->setSectionHidden(l, !visible);
+        widenToFit();
         updateTreeColumn();
         filterRow_->relayout();
         footer_->relayout();
@@ -579,7 +649,7 @@ void KwrGrid::setColumnWidth(const QString& field, int width)
     widths_[field.toLower()] = width;
     const int l = logical(field);
     if (l >= 0)
-        view_->header()->resizeSection(l, width);
+        view_->header()->resizeSection(l, qMax(width, fitWidth(l)));
 }
 
 int KwrGrid::columnWidth(const QString& field) const
@@ -1064,7 +1134,7 @@ void KwrGrid::navigate(NavButton b)
             break;
         }
         case NavButton::Insert:
-            if (dataset_) {
+            if (mayInsertOrDelete()) {
                 dataset_->append();
                 syncFromDataset();
                 // the new row opens on its first visible cell
@@ -1080,7 +1150,7 @@ void KwrGrid::navigate(NavButton b)
             }
             break;
         case NavButton::Delete:
-            if (dataset_ && dataset_->isOpen() && (dataset_->recordCount() > 0 ||
+            if (mayInsertOrDelete() && dataset_->isOpen() && (dataset_->recordCount() > 0 ||
                                                    dataset_->state() == Dataset::State::Insert) &&
                 (!askDelete_ || messages().ask(QStringLiteral("Stergeti inregistrarea?"))))
                 dataset_->remove();
@@ -1098,12 +1168,46 @@ void KwrGrid::navigate(NavButton b)
                 dataset_->cancel();
             break;
         case NavButton::Refresh:
-            if (dataset_)
+            if (dataset_) {
+                // a pending row is stored first, never dropped by the re-read
+                if (dataset_->isEditing())
+                    dataset_->post();
                 dataset_->requery();
-            else
+            } else {
                 model_->reload();
+            }
             break;
         }
+    } catch (const Error& e) {
+        showError(e.message());
+    }
+    updateNavigator();
+}
+
+void KwrGrid::moveToNextCell()
+{
+    const QModelIndex cur = view_->currentIndex();
+    const QStringList cols = visibleColumns();
+    if (!model_ || !cur.isValid() || cols.isEmpty())
+        return;
+    const int at = int(cols.indexOf(model_->fieldNames().value(cur.column())));
+    if (at >= 0 && at + 1 < cols.size()) {
+        view_->setCurrentIndex(cur.siblingAtColumn(logical(cols[at + 1])));
+        return;
+    }
+    QModelIndex below = view_->indexBelow(cur);
+    while (below.isValid() && model_->isGroupRow(below)) {
+        view_->expand(below);
+        below = view_->indexBelow(below);
+    }
+    if (below.isValid()) {
+        view_->setCurrentIndex(below.siblingAtColumn(logical(cols.first())));  // leaving the row posts it
+        view_->scrollTo(view_->currentIndex());
+        return;
+    }
+    try {
+        if (dataset_ && dataset_->isEditing())
+            dataset_->post();
     } catch (const Error& e) {
         showError(e.message());
     }
@@ -1115,17 +1219,37 @@ QString KwrGrid::recordInfoText() const
     if (!model_)
         return {};
     qint64 pos = 0;
+    qint64 total = model_->totalRecords();
     const QModelIndex cur = view_->currentIndex();
     if (auto* cm = clientModel()) {
+        // the dataset's current row, a row being added counted among the rows
+        const QModelIndex adding = cm->indexOfSourceRow(ClientGridModel::kInsertRow);
+        const QModelIndex current = adding.isValid() ? adding
+                                    : dataset_       ? cm->indexOfSourceRow(dataset_->recNo())
+                                                     : cur;
+        if (adding.isValid())
+            ++total;
         const QList<QModelIndex> rows = cm->dataRowsInViewOrder();
         for (int i = 0; i < rows.size(); ++i)
-            if (cur.isValid() && rows[i].row() == cur.row() && rows[i].parent() == cur.parent())
+            if (current.isValid() && rows[i].row() == current.row() && rows[i].parent() == current.parent())
                 pos = i + 1;
     } else if (cur.isValid() && !cur.parent().isValid() && model_->grouping().isEmpty()) {
         pos = cur.row() + 1;
     }
-    const qint64 total = model_->totalRecords();
     return QStringLiteral("%1 din %2").arg(pos).arg(total < 0 ? QStringLiteral("?") : QString::number(total));
+}
+
+void KwrGrid::setRowsFixed(bool fixed)
+{
+    rowsFixed_ = fixed;
+    setNavigatorButtonVisible(NavButton::Insert, !fixed);
+    setNavigatorButtonVisible(NavButton::Delete, !fixed);
+    updateNavigator();
+}
+
+bool KwrGrid::mayInsertOrDelete() const
+{
+    return dataset_ && !dataset_->isReadOnly() && !rowsFixed_;
 }
 
 void KwrGrid::updateNavigator()
@@ -1134,11 +1258,13 @@ void KwrGrid::updateNavigator()
     const bool editable = dataset_ && !dataset_->isReadOnly();
     const bool editing = dataset_ && (dataset_->state() == Dataset::State::Edit ||
                                       dataset_->state() == Dataset::State::Insert);
-    navButtons_.value(int(NavButton::Insert))->setEnabled(editable);
-    navButtons_.value(int(NavButton::Delete))->setEnabled(editable);
-    navButtons_.value(int(NavButton::Edit))->setEnabled(editable && !editing);
-    navButtons_.value(int(NavButton::Post))->setEnabled(editing);
-    navButtons_.value(int(NavButton::Cancel))->setEnabled(editing);
+    navButtons_.value(int(NavButton::Insert))->setEnabled(mayInsertOrDelete());
+    navButtons_.value(int(NavButton::Delete))->setEnabled(mayInsertOrDelete());
+    // a value still in its cell editor is an edit too
+    const bool pending = editing || (editable && view_->isEditing());
+    navButtons_.value(int(NavButton::Edit))->setEnabled(editable && !pending);
+    navButtons_.value(int(NavButton::Post))->setEnabled(pending);
+    navButtons_.value(int(NavButton::Cancel))->setEnabled(pending);
 }
 
 // ---- look -----------------------------------------------------------------------
@@ -1199,6 +1325,7 @@ void KwrGrid::applyStyleSheet(const GridStyleSheet& s)
     paint(groupBox_, s.groupByBox);
     paint(filterBar_, s.filterBox);
     paint(footer_, s.footer);
+    widenToFit();  // the sheet's fonts
     model_ ? model_->setGroupRowBrush(s.groupRows.background.isValid() ? QBrush(s.groupRows.background)
                                                                         : QBrush())
            : void();

@@ -27,11 +27,31 @@ class GridView : public QTreeView {
     Q_OBJECT
 public:
     using QTreeView::QTreeView;
+    using QTreeView::edit;
     // commit false: the editor's text is dropped (Cancel).
     void commitOpenEditor(bool commit = true);
+    // A cell editor is open (its text not yet in the row).
+    bool isEditing() const { return state() == EditingState; }
+    // Enter (and Tab with tab) ends the cell and asks for the next one.
+    void setNextCellKeys(bool enter, bool tab)
+    {
+        enterNext_ = enter;
+        tabNext_ = tab;
+    }
+
+signals:
+    void editingChanged();
+    void nextCellRequested();
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool enterNext_ = false;
+    bool tabNext_ = false;
 };
 
 // The data grid of every window. Two modes:
@@ -136,6 +156,17 @@ public:
     // Whether Delete (button or Ctrl+Del) asks "Stergeti inregistrarea?" first; it does by default.
     void setDeleteConfirmed(bool ask) { askDelete_ = ask; }
     QString recordInfoText() const;
+    // Rows are never added or deleted in this grid (its list is kept whole):
+    // Ins, Ctrl+Del and the navigator refuse without a word and the
+    // navigator's insert and delete buttons are hidden. A grid over a
+    // read-only dataset refuses the same way.
+    void setRowsFixed(bool fixed = true);
+    bool mayInsertOrDelete() const;
+    // Enter (and Tab with tab) moves to the next cell; from a row's last
+    // cell to the next row's first, posting the row; the last row's last
+    // cell posts it and stays (no row is added).
+    void setEnterMovesToNextCell(bool on, bool tab = false) { view_->setNextCellKeys(on, on && tab); }
+    void moveToNextCell();
 
     // ---- look
     void applyStyleSheet(const GridStyleSheet& sheet);
@@ -182,6 +213,7 @@ private:
     void attach(GridModel* m);
     void applyColumnSettings();
     void syncFromDataset();
+    void currentToShownRow();
     void onViewCurrentChanged(const QModelIndex& current);
     void rebuildFilterRow();
     void rebuildFilterBar();
@@ -191,6 +223,8 @@ private:
     // The tree (and the group headings) go in the first visible column.
     void updateTreeColumn();
     int fitWidth(int logical) const;
+    // Columns narrower than what fitWidth() asks are widened.
+    void widenToFit();
     void showContextMenu(const QPoint& pos, int logical);
     int logical(const QString& field) const;
     void onFilterEdited(const QString& field, const QString& text);
@@ -224,6 +258,7 @@ private:
     bool syncing_ = false;
     bool undefinedHidden_ = false;
     bool askDelete_ = true;
+    bool rowsFixed_ = false;
 };
 
 }  // namespace kwr

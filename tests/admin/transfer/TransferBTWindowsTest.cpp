@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -99,6 +100,14 @@ TEST_F(TransferBTWindows, ExportWindowChooserAndMessages)
     int offered = -1;
     const auto listOn = [](Connection* c) { return !c->scalar("select to_regclass('pg_temp.tempbtalege')").isNull(); };
     w.runChooser = [&](TfrmExportBT_Alege& c) {
+        // the documents offered are ticked, never added or deleted
+        c.cxGrid1->view()->setFocus();
+        QTest::keyClick(c.cxGrid1->view(), Qt::Key_Insert);
+        QTest::keyClick(c.cxGrid1->view(), Qt::Key_Delete, Qt::ControlModifier);
+        for (auto b : {KwrGrid::NavButton::Insert, KwrGrid::NavButton::Delete})
+            c.cxGrid1->navigate(b);
+        EXPECT_FALSE(c.dstempBt->isEditing());
+        EXPECT_EQ(w.connection()->scalar("select count(*) from tempbtalege").toInt(), 2);
         offered = c.dstempBt->recordCount();
         return int(QDialog::Rejected);
     };

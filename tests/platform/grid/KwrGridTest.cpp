@@ -788,3 +788,236 @@ TEST_F(KwrGridTest, AWindowOwningItsDatasetTearsDownQuietly)
     delete window;  // would crash if the grid rebuilt its filter bar here
     SUCCEED();
 }
+
+// Who may add and delete rows: Ins, Ctrl+Del and the navigator alike. A grid
+// keeping its rows, or over a read-only dataset, refuses without asking; a
+// navigator that merely lacks the buttons does not forbid.
+TEST_F(KwrGridTest, InsertAndDeleteFromEveryPathFollowWhetherTheGridMay)
+{
+    const struct {
+        const char* name;
+        bool fixed, readOnly, buttonsHidden, may;
+    } cases[] = {
+        {"editable", false, false, false, true},
+        {"buttons hidden only", false, false, true, true},
+        {"rows fixed", true, false, false, false},
+        {"read-only dataset", false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ds->setReadOnly(c.readOnly);
+        auto g = grid(false);
+        g->setRowsFixed(c.fixed);
+        for (auto b : {KwrGrid::NavButton::Insert, KwrGrid::NavButton::Delete})
+            if (c.buttonsHidden)
+                g->setNavigatorButtonVisible(b, false);
+        g->resize(600, 300);
+        g->show();
+        QApplication::setActiveWindow(g.get());
+        g->view()->setFocus();
+        EXPECT_EQ(g->mayInsertOrDelete(), c.may);
+        sink.texts.clear();
+        sink.answer = false;  // a question asked is answered No: nothing is deleted
+        QTest::keyClick(g->view(), Qt::Key_Insert);
+        EXPECT_EQ(ds->state() == Dataset::State::Insert, c.may);
+        g->navigate(KwrGrid::NavButton::Cancel);
+        QTest::keyClick(g->view(), Qt::Key_Delete, Qt::ControlModifier);
+        g->navigate(KwrGrid::NavButton::Insert);
+        EXPECT_EQ(ds->state() == Dataset::State::Insert, c.may);
+        g->navigate(KwrGrid::NavButton::Cancel);
+        g->navigate(KwrGrid::NavButton::Delete);
+        EXPECT_EQ(sink.texts, c.may ? QStringList({"Stergeti inregistrarea?", "Stergeti inregistrarea?"})
+                                    : QStringList());
+        EXPECT_EQ(conn->scalar("select count(*) from g_t").toInt(), 6);
+        EXPECT_EQ(ds->recordCount(), 6);
+        EXPECT_EQ(g->navigatorButton(KwrGrid::NavButton::Insert)->isVisibleTo(g.get()) &&
+                      g->navigatorButton(KwrGrid::NavButton::Insert)->isEnabled(),
+                  c.may && !c.buttonsHidden);
+    }
+    ds->setReadOnly(false);
+    sink.answer = true;
+}
+
+// The counter shows the dataset's current row among the rows shown; a row
+// being added counts, while the dataset's own count stays.
+TEST_F(KwrGridTest, TheRecordCounterFollowsTheCurrentRowAndTheRowBeingAdded)
+{
+    auto g = grid(false);
+    g->resize(600, 300);
+    g->show();
+    EXPECT_EQ(g->recordInfoText(), "1 din 6");
+    ASSERT_TRUE(ds->locate("id", 4));
+    EXPECT_EQ(g->recordInfoText(), "4 din 6");
+    g->navigate(KwrGrid::NavButton::Refresh);
+    EXPECT_EQ(g->recordInfoText(), "4 din 6");
+    g->addEqualCondition("zona", "n");
+    EXPECT_EQ(g->recordInfoText(), "1 din 3");  // the current row went out of sight
+    g->navigate(KwrGrid::NavButton::Insert);
+    EXPECT_EQ(g->recordInfoText(), "4 din 4");
+    EXPECT_EQ(ds->recordCount(), 6);
+    EXPECT_EQ(g->model()->totalRecords(), 3);
+    g->navigate(KwrGrid::NavButton::Cancel);
+    EXPECT_EQ(g->recordInfoText(), "1 din 3");
+
+    Dataset empty(conn.get(), "select * from g_t where id < 0");
+    empty.open();
+    KwrGrid e;
+    e.setDataset(&empty);
+    EXPECT_EQ(e.recordInfoText(), "0 din 0");
+    e.navigate(KwrGrid::NavButton::Insert);
+    EXPECT_EQ(e.recordInfoText(), "1 din 1");
+    EXPECT_EQ(empty.recordCount(), 0);
+    e.navigate(KwrGrid::NavButton::Cancel);
+    EXPECT_EQ(e.recordInfoText(), "0 din 0");
+}
+
+// A header is never narrower than its caption, whatever width a column asks.
+TEST_F(KwrGridTest, ColumnsAreAtLeastAsWideAsTheirCaptions)
+{
+    for (const char* sheet : {"StandardKWR", "GalbenFiltru"}) {
+        SCOPED_TRACE(sheet);
+        auto g = grid(false);
+        g->applyStyleSheet(sheet);
+        g->setColumns({{.field = "cod", .caption = "MonConts", .width = 2},
+                       {.field = "zona", .caption = "da_nu_schimba", .width = 3}});
+        g->setCaption("den", "DenumireFoarteLungaAColoanei");
+        g->setColumnWidth("suma", 5);
+        g->resize(900, 300);
+        g->show();
+        QFont bold = g->view()->header()->font();
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        for (const char* f : {"cod", "zona", "den"})
+            EXPECT_GE(g->columnWidth(f), fm.horizontalAdvance(g->model()->caption(f))) << f;
+        EXPECT_GE(g->columnWidth("suma"), fm.horizontalAdvance("suma"));
+    }
+}
+
+// Enter as the next cell, where the grid asks for it: along the row, then
+// the next row's first cell (the row left is posted); the last cell of the
+// last row posts and adds no row. Tab too where asked.
+TEST_F(KwrGridTest, EnterMovesToTheNextCellWhereTheGridAsks)
+{
+    auto g = grid(false);
+    g->setColumns({{.field = "id"}, {.field = "cod"}, {.field = "den"}});
+    g->setUndefinedColumnsHidden(true);
+    g->setEnterMovesToNextCell(true, true);
+    g->resize(600, 300);
+    g->show();
+    QApplication::setActiveWindow(g.get());
+    ClientGridModel* m = g->clientModel();
+    auto at = [&](int row, const char* f) { return m->indexOfSourceRow(row, m->fieldIndex(f)); };
+    const struct {
+        int row;
+        const char* from;
+        Qt::Key key;
+        bool typed;  // a value typed into the open cell first
+        int toRow;
+        const char* to;
+    } cases[] = {
+        {0, "id", Qt::Key_Return, false, 0, "cod"},
+        {0, "cod", Qt::Key_Enter, true, 0, "den"},
+        {0, "den", Qt::Key_Return, true, 1, "id"},
+        {1, "cod", Qt::Key_Tab, true, 1, "den"},
+        {5, "den", Qt::Key_Return, true, 5, "den"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(c.row).arg(c.from).arg(c.key).toStdString());
+        g->view()->setFocus();
+        // going to another row posts the row left and re-reads the rows: the cell is set again
+        g->view()->setCurrentIndex(at(c.row, c.from));
+        g->view()->setCurrentIndex(at(c.row, c.from));
+        if (c.typed) {
+            g->view()->edit(at(c.row, c.from));
+            auto* editor = qobject_cast<QLineEdit*>(g->view()->indexWidget(at(c.row, c.from)));
+            ASSERT_TRUE(editor);
+            editor->setText(QString("v%1").arg(c.row));
+            QTest::keyClick(editor, c.key);
+            QApplication::processEvents();  // the cell ends after its key
+        } else {
+            QTest::keyClick(g->view(), c.key);
+        }
+        // the last cell stays on its row (the post re-reads the rows)
+        EXPECT_EQ(g->view()->currentIndex().row(), at(c.toRow, c.to).row());
+        if (c.to != c.from) {
+            EXPECT_EQ(g->view()->currentIndex(), at(c.toRow, c.to));
+        }
+        EXPECT_EQ(ds->recordCount(), 6);
+        if (c.typed && c.to != c.from) {
+            EXPECT_EQ(ds->isEditing(), c.toRow == c.row);
+        }
+    }
+    // every row left, and the last one, was posted
+    EXPECT_EQ(ds->state(), Dataset::State::Browse);
+    EXPECT_EQ(conn->scalar("select string_agg(coalesce(cod, '') || ':' || coalesce(den, ''), ',' order by id) "
+                           "from g_t where id in (1, 6)").toString(),
+              "v0:v0,aBc:v5");
+    EXPECT_EQ(conn->scalar("select cod from g_t where id = 2").toString(), "v1");
+    EXPECT_EQ(conn->scalar("select count(*) from g_t").toInt(), 6);
+    conn->exec("update g_t set cod = 'a%1', den = 'Alfa' where id = 1");
+    conn->exec("update g_t set cod = 'a_1' where id = 2");
+    conn->exec("update g_t set den = 'Sase' where id = 6");
+
+    // without the option Enter leaves the cell where it is
+    auto plain = grid(false);
+    plain->show();
+    plain->view()->setCurrentIndex(plain->clientModel()->indexOfSourceRow(0, 1));
+    QTest::keyClick(plain->view(), Qt::Key_Return);
+    EXPECT_EQ(plain->view()->currentIndex(), plain->clientModel()->indexOfSourceRow(0, 1));
+}
+
+// A value left in the open cell editor is never lost: post stores it (the
+// button is enabled while it sits there) and refresh stores it before it
+// reads the rows again.
+TEST_F(KwrGridTest, TheOpenCellEditorIsPostedByPostAndRefresh)
+{
+    for (auto b : {KwrGrid::NavButton::Post, KwrGrid::NavButton::Refresh}) {
+        for (bool rowEdited : {false, true}) {
+            SCOPED_TRACE(QString("%1 %2").arg(int(b)).arg(rowEdited).toStdString());
+            auto g = grid(false);
+            g->resize(600, 300);
+            g->show();
+            ClientGridModel* m = g->clientModel();
+            ASSERT_TRUE(ds->locate("id", 3));
+            if (rowEdited) {
+                ASSERT_TRUE(m->setData(m->indexOfSourceRow(2, m->fieldIndex("zona")), "e"));
+            }
+            const QModelIndex den = m->indexOfSourceRow(2, m->fieldIndex("den"));
+            g->view()->setCurrentIndex(den);
+            g->view()->edit(den);
+            auto* editor = qobject_cast<QLineEdit*>(g->view()->indexWidget(den));
+            ASSERT_TRUE(editor);
+            editor->setText("Beta nou");
+            EXPECT_TRUE(g->navigatorButton(KwrGrid::NavButton::Post)->isEnabled());
+            EXPECT_TRUE(g->navigatorButton(KwrGrid::NavButton::Cancel)->isEnabled());
+            g->navigatorButton(b)->click();
+            EXPECT_EQ(ds->state(), Dataset::State::Browse);
+            EXPECT_EQ(conn->scalar("select den || '/' || zona from g_t where id = 3").toString(),
+                      rowEdited ? "Beta nou/e" : "Beta nou/s");
+            EXPECT_EQ(ds->value("den").toString(), "Beta nou");
+            EXPECT_FALSE(g->navigatorButton(KwrGrid::NavButton::Post)->isEnabled());
+            conn->exec("update g_t set den = 'Beta', zona = 's' where id = 3");
+            ds->refresh();
+        }
+    }
+    EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join("|").toStdString();
+}
+
+// After a filter the current row is one the grid shows: the first, when the
+// filter hid the one it was on.
+TEST_F(KwrGridTest, AFilterHidingTheCurrentRowMovesToTheFirstShown)
+{
+    auto g = grid(false);
+    g->resize(600, 300);
+    g->show();
+    ASSERT_TRUE(ds->locate("id", 3));
+    g->setFilterRowText("zona", "n");  // 1, 2, 6 shown
+    EXPECT_EQ(ds->value("id").toInt(), 1);
+    EXPECT_EQ(g->clientModel()->sourceRow(g->view()->currentIndex()), 0);
+    ASSERT_TRUE(ds->locate("id", 6));
+    g->setFilterRowText("cod", "a");  // 1, 2, 6 still shown
+    EXPECT_EQ(ds->value("id").toInt(), 6);
+    g->setFilterRowText("cod", "zz");  // none shown: the row stays
+    EXPECT_EQ(ds->value("id").toInt(), 6);
+    EXPECT_EQ(g->recordInfoText(), "0 din 0");
+}

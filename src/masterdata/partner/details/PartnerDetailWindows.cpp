@@ -273,6 +273,7 @@ QList<Definition> partnerDetailMembers()
             .params = {{"partener", QVariant(QMetaType::fromType<QString>())}},
             .columns = workPointColumns(),
             .inactiveFilter = true,
+            .enterNextCell = true,
             .lookups = onePartnerLookups,
             .hooks = rowsOf<PartnerRowsHooks>(),
         },
@@ -393,6 +394,7 @@ QList<Definition> partnerDetailMembers()
                         {.field = "transport_nr", .width = 25},
                         {.field = "parola", .width = 20}},
             .okButton = false,
+            .enterNextCell = true,
             .hooks = rowsOf<PartnerRowsHooks>(),
         },
         {
