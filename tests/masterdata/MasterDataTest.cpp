@@ -839,9 +839,15 @@ TEST_F(MasterDataTest, DISABLED_AWindowOpenedFromAPickerIsAboveItAndTakesInput)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opened);
         bool ran = false;
-        QTimer::singleShot(0, qApp, [&] {
-            ran = true;
+        // once the picker waits (reading its list may run the loop before that)
+        QTimer waiting;
+        waiting.setInterval(20);
+        QObject::connect(&waiting, &QTimer::timeout, qApp, [&] {
             QWidget* picker = r.existing(c.picker);
+            if (!picker || QApplication::activeModalWidget() != picker)
+                return;
+            waiting.stop();
+            ran = true;
             opensAboveAndTakesInput(picker, c.open, c.opened);
             if (QWidget* w = r.existing(c.opened))
                 w->close();
@@ -850,6 +856,7 @@ TEST_F(MasterDataTest, DISABLED_AWindowOpenedFromAPickerIsAboveItAndTakesInput)
                 picker->hide();
             }
         });
+        waiting.start();
         EXPECT_FALSE(r.pick(c.picker));
         EXPECT_TRUE(ran);
         sink.texts.clear();
