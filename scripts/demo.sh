@@ -12,10 +12,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 bash "$KWR_ROOT/scripts/install-deps.sh"
 BUILD="${KWR_BUILD_DIR:-$KWR_ROOT/build}"
+log "building the console in $BUILD"
 cmake -S "$KWR_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j "$(kwr_jobs)" --target kwr-system kwr-settings
 
 export KWR_PG_PORT="${KWR_PG_PORT:-54321}"
+log "preparing the demo databases on 127.0.0.1:$KWR_PG_PORT"
 bash "$KWR_ROOT/scripts/pg-cluster.sh" databases
 
 # The fixed connections (management and general databases, the grid

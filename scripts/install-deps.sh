@@ -33,5 +33,7 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -q
-"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# another set-up (or the system's own updates) may hold the package lock: wait for it
+APT=(apt-get -o DPkg::Lock::Timeout=600)
+"${SUDO[@]}" "${APT[@]}" update -q
+"${SUDO[@]}" "${APT[@]}" install -y -q --no-install-recommends "${missing[@]}"

@@ -93,18 +93,24 @@ ensure_record() {
 # each file with its record in one transaction. The files reach psql through
 # its standard input, opened by us: the cluster's user may not read the checkout.
 apply_dir() {
-  local db="$1" dir="$2" f name
+  local db="$1" dir="$2" f name files n=0 started
   [ -d "$dir" ] || return 0
   ensure_record "$db"
-  for f in "$dir"/*.sql; do
-    [ -e "$f" ] || continue
+  files=("$dir"/*.sql)
+  [ -e "${files[0]}" ] || return 0
+  for f in "${files[@]}"; do
+    n=$((n + 1))
     name="${f#"$KWR_ROOT"/}"
     lit="'${name//\'/\'\'}'"   # our own file names, quoted as a literal
     if [ "$(spsql -d "$db" -tAc "select 1 from kwr_db_files where file = $lit")" = 1 ]; then
       continue
     fi
+    # a slow disk or a busy machine makes these steps long: say where we are
+    log "$db: $name ($n/${#files[@]})"
+    started=$SECONDS
     spsql -d "$db" -1 -c "SET client_min_messages = warning" -c "SET ROLE kwr" -f - -c "SET ROLE kwr" \
       -c "insert into kwr_db_files (file) values ($lit)" <"$f" >/dev/null || die "applying $f to $db failed"
+    [ $((SECONDS - started)) -lt 10 ] || log "$db: $name took $((SECONDS - started)) s"
   done
 }
 
@@ -167,6 +173,7 @@ cmd_reset() {
 cmd_template() {
   cmd_databases
   spsql -d postgres -c "DROP DATABASE IF EXISTS kwr_tmpl WITH (FORCE)"
+  log "creating the test template kwr_tmpl"
   create_db kwr_tmpl company
 }
 

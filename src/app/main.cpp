@@ -81,15 +81,14 @@ int main(int argc, char** argv)
     const bool headless = kwr::Settings::instance().value("ui/messages") == "stderr";
     kwr::setMessageSink(headless ? static_cast<kwr::MessageSink*>(&console) : &boxes);
 
-    // A stop asked for during start-up closes the menu window once it is up,
-    // so the log-out row is still written.
+    // SIGTERM, SIGINT, SIGHUP: the end without the windows' guards. The
+    // signal is read by the event loop, which runs once the menu window is up.
     QPointer<kwr::TfrmMenuSystem> frmMenuSystem;
-    bool stopAsked = false;
     app.onTerminationRequest([&] {
         if (frmMenuSystem)
-            frmMenuSystem->close();
+            frmMenuSystem->endOnSignal();
         else
-            stopAsked = true;
+            QCoreApplication::exit(0);
     });
 
     kwr::InstanceLock lock("Tavora");
@@ -109,8 +108,6 @@ int main(int argc, char** argv)
     frmMenuSystem = new kwr::TfrmMenuSystem;
     frmMenuSystem->endProgramOnClose();
     frmMenuSystem->show();
-    if (stopAsked)
-        QTimer::singleShot(0, frmMenuSystem, [&] { frmMenuSystem->close(); });
 
     // For the start-up benchmark and smoke runs: close once the window has
     // been painted the first time.

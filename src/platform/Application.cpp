@@ -18,11 +18,24 @@ namespace kwr {
 namespace {
 
 int g_signalFds[2] = {-1, -1};
+volatile sig_atomic_t g_firstSignal = 0;
 
-void onSignal(int)
+// Only what is safe in a signal handler: the closing itself runs from the
+// event loop, which may be busy; the alarm and a second signal end the
+// process even then.
+void onSignal(int sig)
 {
+    if (g_firstSignal != 0)
+        ::_exit(128 + sig);
+    g_firstSignal = sig;
+    ::alarm(kStopWatchdogSeconds);
     const char c = 1;
     [[maybe_unused]] auto n = ::write(g_signalFds[0], &c, 1);
+}
+
+void onWatchdog(int)
+{
+    ::_exit(128 + g_firstSignal);
 }
 
 }  // namespace
@@ -74,8 +87,10 @@ void Application::onTerminationRequest(std::function<void()> action)
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+    sa.sa_handler = onWatchdog;
+    sigaction(SIGALRM, &sa, nullptr);
 }
 
 namespace {

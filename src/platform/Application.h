@@ -7,6 +7,8 @@
 
 namespace kwr {
 
+inline constexpr unsigned kStopWatchdogSeconds = 5;
+
 // The program's application object: an exception that escapes an event
 // handler is shown to the user (with the error's own text) instead of ending
 // the process, the way a desktop program reports an unhandled error.
@@ -16,7 +18,9 @@ public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // SIGTERM / SIGINT run the given action on the event loop (a clean close).
+    // SIGTERM, SIGINT and SIGHUP run the given action on the event loop (an
+    // orderly end). Whatever still runs kStopWatchdogSeconds after the
+    // signal, or when a second one comes, the process ends at once.
     void onTerminationRequest(std::function<void()> action);
 
     // Loads the font database and the default font, plain and bold, which

@@ -2,6 +2,7 @@
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -151,4 +152,65 @@ TEST_F(ProgramTest, ThePasswordDoesNotStayInTheProcessList)
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
         EXPECT_EQ(rows("out"), outs + 1);
     }
+}
+
+// A signal ends the console without its windows' guards, with exit code 0;
+// when the log-out cannot be written within its short time-out the reason
+// goes to stderr and the end still comes; a second signal ends it at once.
+TEST_F(ProgramTest, ASignalEndsTheConsoleAndASecondOneEndsItAtOnce)
+{
+    const struct {
+        int signal;
+        bool logOutBlocked;
+        bool twice;
+    } cases[] = {
+        {SIGINT, false, false},
+        {SIGHUP, true, false},
+        {SIGTERM, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const int ins = rows("in"), outs = rows("out");
+        QProcess p;
+        start(p);
+        ASSERT_TRUE(waitForRows("in", ins + 1)) << p.readAllStandardError().constData();
+        auto blocker = test::connect(db_->name());
+        if (c.logOutBlocked) {
+            blocker->begin();
+            blocker->exec("lock table vantor_log_apl in access exclusive mode");
+        }
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(pid_t(p.processId()), c.signal);
+        if (c.twice) {
+            QThread::msleep(300);
+            ::kill(pid_t(p.processId()), c.signal);
+        }
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const qint64 took = clock.elapsed();
+        if (c.logOutBlocked)
+            blocker->rollback();
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        if (c.twice) {
+            EXPECT_LT(took, 1500) << "the second signal did not end it at once";
+            EXPECT_NE(p.exitCode(), 0);
+            EXPECT_EQ(rows("out"), outs);
+            continue;
+        }
+        EXPECT_EQ(p.exitCode(), 0) << err.constData();
+        EXPECT_LT(took, 5000);
+        if (c.logOutBlocked) {
+            EXPECT_TRUE(err.contains("Iesirea nu a putut fi inregistrata")) << err.constData();
+            EXPECT_EQ(rows("out"), outs);
+        } else {
+            EXPECT_EQ(rows("out"), outs + 1);
+        }
+    }
+    // the lock went with the process
+    QProcess next;
+    env.insert("KWR_QUIT_WHEN_READY", "1");
+    start(next);
+    ASSERT_TRUE(next.waitForFinished(30000));
+    EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().constData();
 }

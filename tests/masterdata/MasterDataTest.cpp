@@ -13,17 +13,20 @@
 #include "support/ConsoleSuite.h"
 #include "support/FakeHttpServer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -1077,5 +1080,112 @@ TEST_F(MasterDataTest, AnEditLeftInTheOpenCellIsNeverLost)
             w->close();
             ASSERT_FALSE(w->isVisible());
         }
+    }
+}
+
+namespace {
+
+// Counts the mouse presses that reach a window's widgets.
+class Presses : public QObject {
+public:
+    explicit Presses(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~Presses() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress && o->isWidgetType()
+            && static_cast<QWidget*>(o)->window() == window_)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QWidget* window_;
+};
+
+std::function<void(QWidget&)> click(const char* button)
+{
+    return [button](QWidget& picker) {
+        auto* b = picker.findChild<QAbstractButton*>(QString::fromLatin1(button));
+        ASSERT_TRUE(b) << button;
+        b->click();
+    };
+}
+
+// An entry of the partner list's " Meniu Alte Functiuni".
+std::function<void(QWidget&)> otherFunction(const char* text)
+{
+    return [text](QWidget& picker) {
+        auto* menu = picker.findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+        ASSERT_TRUE(menu);
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String(text))
+                return a->trigger();
+        FAIL() << text;
+    };
+}
+
+// `open` run on a waiting picker shows the window `opened` above it, active
+// and taking clicks.
+void opensAboveAndTakesInput(QWidget* picker, const std::function<void(QWidget&)>& open, const char* opened)
+{
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(QApplication::activeModalWidget(), picker) << "the picker is not waiting";
+    open(*picker);
+    QWidget* w = WindowRegistry::instance().existing(QString::fromLatin1(opened));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    // kept above the picker by the window system, and not blocked by it
+    ASSERT_TRUE(w->windowHandle());
+    EXPECT_EQ(w->windowHandle()->transientParent(), picker->windowHandle());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    Presses presses(w);
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+    EXPECT_GE(presses.count, 1) << "the click did not reach the window";
+}
+
+}  // namespace
+
+// Windows that a picker opens while it waits modally.
+TEST_F(MasterDataTest, DISABLED_AWindowOpenedFromAPickerIsAboveItAndTakesInput)
+{
+    const struct {
+        const char* picker;
+        std::function<void(QWidget&)> open;
+        const char* opened;
+    } cases[] = {
+        {"TfrmMoneda", click("cxButton2"), "TfrmCurs"},
+        {"TfrmPartener", otherFunction("Corectare da_nu_persoana_juridica"), "TfrmCorectareDaNuPersoanaJuridica"},
+        {"TfrmPartener", otherFunction("ComisioanePeZileIntarziere"), "TfrmComisNrZileInt"},
+        {"TfrmPartener", click("cxButton7"), "TfrmPartenerExportDate"},
+        {"TfrmCom_int", click("btnCorectiiDestinatii"), "TfrmCorectieDestinatie"},
+        {"TfrmCom_int", click("btnToDoList"), "TfrmToDoListAgTurismRezervare"},
+        {"TfrmCom_int", click("btnImportCurseAvioane"), "TfrmImportCurseAvioaneExcel"},
+    };
+    WindowRegistry& r = WindowRegistry::instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opened);
+        bool ran = false;
+        // once the picker waits (reading its list may run the loop before that)
+        QTimer waiting;
+        waiting.setInterval(20);
+        QObject::connect(&waiting, &QTimer::timeout, qApp, [&] {
+            QWidget* picker = r.existing(c.picker);
+            if (!picker || QApplication::activeModalWidget() != picker)
+                return;
+            waiting.stop();
+            ran = true;
+            opensAboveAndTakesInput(picker, c.open, c.opened);
+            if (QWidget* w = r.existing(c.opened))
+                w->close();
+            if (picker && !picker->close()) {
+                ADD_FAILURE() << "the picker stayed open";
+                picker->hide();
+            }
+        });
+        waiting.start();
+        EXPECT_FALSE(r.pick(c.picker));
+        EXPECT_TRUE(ran);
+        sink.texts.clear();
     }
 }

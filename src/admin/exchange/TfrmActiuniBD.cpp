@@ -2,6 +2,7 @@
 
 #include "WindowListener.h"
 #include "core/export/Tfrm_Export_Grid.h"
+#include "core/window/WindowPlacement.h"
 #include "data/Dataset.h"
 #include "platform/grid/KwrGrid.h"
 
@@ -12,6 +13,7 @@ namespace kwr::admin {
 TfrmActiuniBD::TfrmActiuniBD(QWidget* parent) : KwrWindow(parent)
 {
     setObjectName("frmActiuniBD");
+    setCentredOnScreen(this);
     setWindowTitle("Actiuni");
     // grouped by action, then in time order
     dsAct = new Dataset(pgConn(), "select * from actiuni_baza_date order by actiune, data_actiune", this);

@@ -1,6 +1,7 @@
 #include "Tfrm_Export_Grid.h"
 
 #include "core/translation/TTraducere.h"
+#include "core/window/WindowPlacement.h"
 #include "data/Messages.h"
 #include "platform/Seams.h"
 
@@ -99,6 +100,7 @@ void TAnimationPanel::paintEvent(QPaintEvent*)
 Tfrm_Export_Grid::Tfrm_Export_Grid(QWidget* parent) : KwrWindow(parent)
 {
     setObjectName("frm_Export_Grid");
+    setCentredOnScreen(this);
     setWindowTitle("frm_Export_Grid");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(true);

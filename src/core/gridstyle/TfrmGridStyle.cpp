@@ -2,6 +2,7 @@
 
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
+#include "core/window/WindowPlacement.h"
 #include "data/Messages.h"
 #include "platform/Seams.h"
 #include "platform/grid/KwrGrid.h"
@@ -40,6 +41,7 @@ QPointer<TfrmGridStyle> g_instance;
 TfrmGridStyle::TfrmGridStyle(QWidget* parent) : KwrWindow(parent, Qt::Dialog)
 {
     setObjectName(QStringLiteral("frmGridStyle"));
+    setCentredOnScreen(this);
     setWindowTitle(QStringLiteral("frmGridStyle"));
     resize(540, 193);
     setTranslatedOnActivation(true);

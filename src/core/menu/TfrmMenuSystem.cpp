@@ -5,9 +5,11 @@
 #include "core/TdmKWR.h"
 #include "data/AppPaths.h"
 #include "platform/Application.h"
+#include "core/window/WindowPlacement.h"
 #include "data/Messages.h"
 #include "platform/Seams.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
@@ -32,6 +34,7 @@ constexpr int kIdRole = Qt::UserRole + 1;
 TfrmMenuSystem::TfrmMenuSystem(QWidget* parent) : KwrWindow(parent, Qt::Tool)
 {
     setObjectName("frmMenuSystem");
+    setMenuWindow(this);
     setWindowTitle("frmMenuSystem");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -204,6 +207,9 @@ void TfrmMenuSystem::openWindow(QTreeWidgetItem* item)
 
 void TfrmMenuSystem::startUpdater()
 {
+    // the updater replaces the program's files: no window may keep work open
+    if (!closeOtherWindows())
+        return;
     const QString program = programFolder() + "/Updater";
     if (!processLauncher().startDetached(program, {vServer, vDatabase, vEmitent})) {
         // nothing started: the console keeps running
@@ -221,9 +227,80 @@ void TfrmMenuSystem::endProgramOnClose()
 {
     // Function windows close on their own (they are only hidden); this
     // window's close, after its log-out, is the one way out of the program.
+    // exit(), not quit(): quit() would ask every window to close again.
     setAttribute(Qt::WA_DeleteOnClose);
     qApp->setQuitOnLastWindowClosed(false);
-    connect(this, &QObject::destroyed, qApp, &QCoreApplication::quit);
+    connect(this, &QObject::destroyed, qApp, [] { QCoreApplication::exit(0); });
+}
+
+namespace {
+
+// The open windows other than `menu`, the one on top (a modal window waits
+// on the window that opened it) first.
+QWidget* nextOpenWindow(const QWidget* menu)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != menu)
+        return modal;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w != menu && w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop)
+            return w;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool TfrmMenuSystem::FormCloseQuery()
+{
+    return closed_ || closeOtherWindows();
+}
+
+bool TfrmMenuSystem::closeOtherWindows()
+{
+    while (QWidget* w = nextOpenWindow(this)) {
+        w->close();
+        if (w->isVisible())
+            return false;
+    }
+    return true;
+}
+
+void TfrmMenuSystem::endOnSignal()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    // nobody is there to answer a guard: rows being edited are dropped
+    for (QWidget* w : QApplication::topLevelWidgets())
+        for (Dataset* d : w->findChildren<Dataset*>())
+            d->cancel();
+    if (dmKWR) {
+        StderrSink console;
+        try {
+            for (Connection* c : {dmKWR->conKWR, dmKWR->pgConn, dmKWR->pgConnGrid})
+                if (c->isConnected() && c->inTransaction())
+                    c->rollback();
+            // a server that does not answer must not hold the end up
+            Connection* pg = dmKWR->pgConn;
+            pg->setConnectTimeout(2);
+            pg->setCommandTimeout(2);
+            if (pg->isConnected())
+                pg->exec(QStringLiteral("set statement_timeout = 2000"));
+            dmKWR->callVantorLogApl("out");
+            dmKWR->logAdminAction("out");
+        } catch (const std::exception& e) {
+            console.show(MessageSink::Kind::Error,
+                         QStringLiteral("Iesirea nu a putut fi inregistrata:\n") + exceptionText(e));
+        }
+        dmKWR->closeConnections();
+    }
+    // the windows go without their close: their guards would ask again
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->hide();
+    QCoreApplication::exit(0);
 }
 
 void TfrmMenuSystem::FormClose()

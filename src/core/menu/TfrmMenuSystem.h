@@ -18,7 +18,8 @@ struct TIDMenu {
 };
 
 // The main window: a narrow tool window at the top-left of the screen with
-// the user's menu tree (mirroring `MenuTree`). A leaf opens its window; closing writes the log-out.
+// the user's menu tree (mirroring `MenuTree`). A leaf opens its window;
+// closing closes the other windows, then writes the log-out.
 class TfrmMenuSystem : public KwrWindow<QWidget> {
     Q_OBJECT
 public:
@@ -59,8 +60,18 @@ public:
     // The one exit: the log-out is written, then the connections close.
     void FormClose() override;
 
+    // Closes the other open windows one by one, each through its own close
+    // (its guard asks or posts); false when one stays open, which stops it.
+    bool closeOtherWindows();
+    // The end a signal asks for: rows being edited and open transactions are
+    // dropped, the log-out is tried with a short time-out (a failure goes to
+    // stderr), the connections close and the event loop ends with 0.
+    void endOnSignal();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The program ends only once every other window has closed.
+    bool FormCloseQuery() override;
 
 private:
     void FormCreate();

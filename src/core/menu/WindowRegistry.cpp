@@ -2,7 +2,41 @@
 
 #include "data/Error.h"
 
+#include <QApplication>
+
 namespace kwr {
+
+namespace {
+
+// The modal window that waits while `w` is opened (a picker that opened it),
+// or nullptr; never `w` itself or a window that waits on `w`.
+QWidget* waitingModal(const QWidget* w)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    for (const QWidget* p = modal; p; p = p->parentWidget())
+        if (p == w)
+            return nullptr;
+    return modal;
+}
+
+// Makes `owner` the window's transient parent (nullptr: a window of its
+// own). A modal window blocks every window but its own children, so a window
+// opened from a picker must be one to take input, and stays above it.
+void ownBy(QWidget* w, QWidget* owner)
+{
+    if (w->parentWidget() == owner)
+        return;
+    const bool shown = w->isVisible();
+    const bool placed = w->testAttribute(Qt::WA_Moved);
+    const QPoint at = w->pos();
+    w->setParent(owner, w->windowFlags() | Qt::Window);
+    if (placed)
+        w->move(at);
+    if (shown)
+        w->show();
+}
+
+}  // namespace
 
 WindowRegistry& WindowRegistry::instance()
 {
@@ -36,14 +70,29 @@ Pickable* WindowRegistry::pickable(const QString& code)
 
 std::optional<QSqlRecord> WindowRegistry::pick(const QString& code, const PickRequest& request)
 {
-    return pickable(code)->pick(request);
+    Pickable* p = pickable(code);
+    // an open one is first closed by its pick, through its own guard
+    QWidget* w = instances_.value(code);
+    if (!w->isVisible())
+        ownBy(w, waitingModal(w));
+    return p->pick(request);
 }
 
 QWidget* WindowRegistry::show(const QString& code, const PickRequest& request)
 {
     Pickable* p = pickable(code);
+    QWidget* w = instances_.value(code);
+    QWidget* owner = waitingModal(w);
+    if (!w->isVisible())
+        ownBy(w, owner);
     p->showWith(request);
-    return instances_.value(code);
+    if (owner && w->parentWidget() != owner) {
+        // open already, under another window: moved above the picker
+        ownBy(w, owner);
+        w->raise();
+        w->activateWindow();
+    }
+    return w;
 }
 
 QWidget* WindowRegistry::show(const QString& code)
@@ -51,6 +100,8 @@ QWidget* WindowRegistry::show(const QString& code)
     QWidget* w = make(code);
     if (!w)
         return nullptr;
+    if (QWidget* owner = waitingModal(w); owner || !w->isVisible())
+        ownBy(w, owner);
     // back in front also when minimised or behind other windows
     if (w->isMinimized())
         w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);

@@ -1,5 +1,7 @@
 #include "CompanyChoiceWindow.h"
 
+#include "core/window/WindowPlacement.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QRegularExpression>
@@ -16,6 +18,7 @@ CompanyChoiceWindow::CompanyChoiceWindow(const QString& caption, bool withLocali
     : KwrWindow<QDialog>(parent)
 {
     setWindowTitle(caption);
+    setCentredOnScreen(this);
     setObjectName(caption);
     auto* grid = new QGridLayout(this);
     int row = 0;

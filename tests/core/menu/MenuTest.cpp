@@ -5,6 +5,7 @@
 #include "core/menu/TfrmMenuSystem.h"
 #include "core/menu/WindowRegistry.h"
 #include "core/proc/TfrmProc.h"
+#include "core/window/KwrWindow.h"
 #include "data/AppPaths.h"
 #include "data/Messages.h"
 #include "platform/Seams.h"
@@ -316,6 +317,19 @@ TEST_F(MenuWindowTest, AMissingUpdaterIsReportedAndTheConsoleKeepsRunning)
     EXPECT_EQ(rows("out", "TMENU"), outs + 1);
 }
 
+namespace {
+
+// A window whose close guard can keep it open.
+class GuardedWindow : public KwrWindow<QWidget> {
+public:
+    bool refuse = true;
+
+protected:
+    bool FormCloseQuery() override { return !refuse; }
+};
+
+}  // namespace
+
 TEST_F(MenuWindowTest, AutoUpdateGoesByCaptionAndEndsWithoutLogOut)
 {
     startAs("TMENU");
@@ -325,8 +339,16 @@ TEST_F(MenuWindowTest, AutoUpdateGoesByCaptionAndEndsWithoutLogOut)
         // code "AutoUpdate" under another caption: nothing
         w.TreeView1Click(findByText(w.TreeView1, "Update now"));
         EXPECT_TRUE(launcher.started.isEmpty());
+        // the other windows close first; one that stays open keeps the updater off
+        GuardedWindow open;
+        open.show();
+        w.TreeView1Click(findByText(w.TreeView1, "AutoUpdate"));
+        EXPECT_TRUE(launcher.started.isEmpty());
+        EXPECT_TRUE(open.isVisible());
+        open.refuse = false;
         // the caption "AutoUpdate", whatever the code
         w.TreeView1Click(findByText(w.TreeView1, "AutoUpdate"));
+        EXPECT_FALSE(open.isVisible());
         ASSERT_EQ(launcher.started.size(), 1);
         EXPECT_EQ(launcher.started[0],
                   QStringList({programFolder() + "/Updater", test::host(), db_->name(), "TMENU"}));

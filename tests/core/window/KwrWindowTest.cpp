@@ -1,8 +1,12 @@
 #include "core/window/KwrWindow.h"
+#include "core/window/WindowPlacement.h"
 #include "data/Error.h"
 #include "data/Messages.h"
 
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 #include <functional>
@@ -132,6 +136,65 @@ TEST_F(KwrWindowTest, CloseGuardKeepsTheWindowOpen)
     w.refuse = false;
     EXPECT_TRUE(w.close());
     EXPECT_EQ(w.ran, (QStringList{"show", "close"}));
+}
+
+// A window opens beside what opened it, never over it: right of the menu
+// window, a title bar's height down and right of another window, inside the
+// screen; one whose code places it stays there; a second showing keeps it.
+TEST_F(KwrWindowTest, DISABLED_AWindowOpensBesideItsCallerAndKeepsItsPlace)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int step = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    ProbeWindow menu;
+    menu.resize(231, 468);
+    menu.move(area.topLeft());
+    setMenuWindow(&menu);
+    ProbeWindow fromMenu, picker, chained, nearEdge, lowPicker, placed, centred;
+    for (ProbeWindow* w : {&fromMenu, &picker, &chained, &nearEdge, &lowPicker, &placed, &centred})
+        w->resize(300, 200);
+    nearEdge.move(area.right() - 100, area.bottom() - 100);
+    nearEdge.show();
+    const struct {
+        const char* what;
+        ProbeWindow* caller;  // the active window when it opens
+        ProbeWindow* window;
+        std::function<void(ProbeWindow&)> before;
+        std::function<QPoint()> expected;  // none: a picker's place, after its caller's
+    } cases[] = {
+        {"opened from the menu", &menu, &fromMenu, {}, [&] { return menu.frameGeometry().topRight() + QPoint(1, 0); }},
+        {"a picker of it", &fromMenu, &picker, {}, {}},
+        {"a picker of the picker", &picker, &chained, {}, {}},
+        {"kept inside the screen", &nearEdge, &lowPicker, {},
+         [&] {
+             const QSize outer = lowPicker.frameGeometry().size();
+             return QPoint(area.right() + 1 - outer.width(), area.bottom() + 1 - outer.height());
+         }},
+        {"placed by its own code", &fromMenu, &placed, [&](ProbeWindow& w) { w.move(area.topLeft() + QPoint(40, 50)); },
+         [&] { return area.topLeft() + QPoint(40, 50); }},
+        {"centred by its own choice", &fromMenu, &centred, [](ProbeWindow& w) { setCentredOnScreen(&w); },
+         [&] { return area.center() - QPoint(centred.frameGeometry().width() / 2, centred.frameGeometry().height() / 2); }},
+    };
+    menu.show();
+    for (const auto& c : cases) {
+        c.caller->show();
+        c.caller->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.caller)) << c.what;
+        if (c.before)
+            c.before(*c.window);
+        c.window->show();
+        const QPoint expected = c.expected ? c.expected() : c.caller->pos() + QPoint(step, step);
+        EXPECT_EQ(c.window->pos(), expected) << c.what;
+        EXPECT_TRUE(area.contains(c.window->frameGeometry())) << c.what;
+    }
+
+    // shown again, from another window, it opens where it was
+    const QPoint first = fromMenu.pos();
+    fromMenu.hide();
+    chained.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chained));
+    fromMenu.show();
+    EXPECT_EQ(fromMenu.pos(), first);
+    setMenuWindow(nullptr);
 }
 
 TEST_F(KwrWindowTest, WaitCursorNestsAndIsRestoredOnEveryPath)
