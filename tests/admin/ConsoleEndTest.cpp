@@ -45,7 +45,11 @@ protected:
     static int runLoop(const std::function<void()>& step)
     {
         QTimer::singleShot(0, qApp, step);
-        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(3); });  // never hang
+        // never hang; gone with this loop, so it cannot end a later one
+        QTimer never;
+        never.setSingleShot(true);
+        QObject::connect(&never, &QTimer::timeout, qApp, [] { QCoreApplication::exit(3); });
+        never.start(10000);
         return QCoreApplication::exec();
     }
     bool stored(const QString& user)
@@ -110,5 +114,7 @@ TEST_F(ConsoleEndTest, ASignalEndsWithoutTheGuardsAndLogsOut)
     EXPECT_FALSE(stored("NESALVAT"));
     EXPECT_FALSE(stored("INCURS"));
     EXPECT_FALSE(dmKWR->pgConn->isConnected());
+    // its end would stop the next event loop at once: the program's has ended
+    QObject::disconnect(menu, &QObject::destroyed, nullptr, nullptr);
     delete menu.data();
 }

@@ -474,6 +474,8 @@ TEST_F(MasterDataTest, F2ChoosesInTheAccountPicker)
 {
     std::optional<QSqlRecord> got = pickWith("TfrmConta", {}, [](MasterWindow& w) {
         ASSERT_TRUE(w.dataset()->locate("conta", "5124.01"));
+        // the platform activates a shown window through its event queue
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         EXPECT_TRUE(focus->objectName().startsWith("filter_")) << focus->objectName().toStdString();
@@ -489,6 +491,7 @@ TEST_F(MasterDataTest, F2ChoosesInTheAccountPicker)
     QTimer::singleShot(0, qApp, [] {
         auto* w = qobject_cast<MasterWindow*>(QApplication::activeModalWidget());
         ASSERT_TRUE(w->dataset()->locate("conta", "4011.01"));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         QTest::keyClick(w, Qt::Key_F2);
     });
     groups->lookupButtonClick("conts_cump");
@@ -496,6 +499,18 @@ TEST_F(MasterDataTest, F2ChoosesInTheAccountPicker)
     EXPECT_EQ(groups->dataset()->value("conta_cump").toString(), "4011.01");
     groups->dataset()->cancel();
     groups->close();
+
+    // typed into the filter row, which hides the current account: F2 picks the first one shown
+    got = pickWith("TfrmConta", {}, [](MasterWindow& w) {
+        ASSERT_TRUE(w.dataset()->locate("conta", "4011.01"));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && focus->objectName().startsWith("filter_"));
+        QTest::keyClicks(focus, "512");
+        QTest::keyClick(focus, Qt::Key_F2);
+    });
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->value("conts").toString().startsWith("512")) << got->value("conts").toString().toStdString();
 }
 
 // A group cannot become its own superior, picked or typed.
@@ -1140,14 +1155,15 @@ void opensAboveAndTakesInput(QWidget* picker, const std::function<void(QWidget&)
     EXPECT_EQ(w->windowHandle()->transientParent(), picker->windowHandle());
     EXPECT_TRUE(QTest::qWaitForWindowActive(w));
     Presses presses(w);
-    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+    // at the window's edge: a button in its middle would start what it does
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_GE(presses.count, 1) << "the click did not reach the window";
 }
 
 }  // namespace
 
 // Windows that a picker opens while it waits modally.
-TEST_F(MasterDataTest, DISABLED_AWindowOpenedFromAPickerIsAboveItAndTakesInput)
+TEST_F(MasterDataTest, AWindowOpenedFromAPickerIsAboveItAndTakesInput)
 {
     const struct {
         const char* picker;

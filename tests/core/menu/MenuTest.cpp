@@ -286,7 +286,11 @@ TEST_F(MenuWindowTest, OnlyTheMenuWindowsCloseEndsTheProgram)
         if (menu)
             menu->close();
     });
-    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(3); });  // never hang
+    // never hang; gone with this loop, so it cannot end a later one
+    QTimer never;
+    never.setSingleShot(true);
+    QObject::connect(&never, &QTimer::timeout, qApp, [] { QCoreApplication::exit(3); });
+    never.start(10000);
     const int rc = QCoreApplication::exec();
     qApp->setQuitOnLastWindowClosed(true);
     EXPECT_TRUE(ranOn) << "the program ended when a function window closed";

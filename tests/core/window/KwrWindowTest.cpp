@@ -141,7 +141,7 @@ TEST_F(KwrWindowTest, CloseGuardKeepsTheWindowOpen)
 // A window opens beside what opened it, never over it: right of the menu
 // window, a title bar's height down and right of another window, inside the
 // screen; one whose code places it stays there; a second showing keeps it.
-TEST_F(KwrWindowTest, DISABLED_AWindowOpensBesideItsCallerAndKeepsItsPlace)
+TEST_F(KwrWindowTest, AWindowOpensBesideItsCallerAndKeepsItsPlace)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const int step = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
