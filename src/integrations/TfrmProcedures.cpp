@@ -174,7 +174,8 @@ void TfrmProcedures::checkPdf(const QByteArray& bytes, const QString& pRptNume)
 {
     if (bytes.startsWith("%PDF"))
         return;
-    const QString line = HttpClient::firstLine(bytes);
+    // the service may quote the account it was given
+    const QString line = HttpClient::firstLine(bytes, Secrets{vPassword});
     throw Error(QStringLiteral("Serviciul de rapoarte nu a trimis un fisier PDF pentru raportul %1: %2")
                     .arg(pRptNume, line.isEmpty() ? QStringLiteral("raspuns gol") : line));
 }

@@ -243,6 +243,9 @@ TEST_F(ReportPrinting, FailuresWriteAndOpenNothing)
          "HTTP 500 Internal Server Error: Login *** refuzat"},
         {"not a PDF", [&] { return service->result("printDoc", "return", QString::fromLatin1(QByteArray("<html>Eroare").toBase64())); },
          "nu a trimis un fisier PDF pentru raportul R: Eroare"},
+        {"not a PDF, quoting the password",
+         [&] { return service->result("printDoc", "return", QString::fromLatin1(QByteArray("Parola kqz refuzata").toBase64())); },
+         "nu a trimis un fisier PDF pentru raportul R: Parola *** refuzata"},
         {"cut body",
          [&] {
              FakeReply r = service->resultBytes("printDoc", QByteArray(4000, 'x'));
