@@ -7,9 +7,6 @@
 #include "data/net/HttpClient.h"
 #include "data/net/RemoteXml.h"
 
-#include <libpq-fe.h>
-#include <memory>
-
 namespace kwr::masterdata {
 
 void declareRateSettings()
@@ -20,29 +17,17 @@ void declareRateSettings()
 
 int CursBnr::preluare(const QDate& day)
 {
-    // run through libpq, which names the constraint a refusal broke
-    const PgParams bound = pgParams(
-        QStringLiteral("insert into curs(data_curs, moneda, curs_bnr) (select * from o_curs_bnr() where data_curs = "
-                       ":pDataCurs and moneda in (select moneda from moneda))"),
-        {{"pDataCurs", day}});
-    PGconn* pg = conn_.pgConn();
-    if (!pg)
-        throw DbError(QStringLiteral("Cursurile BNR se preiau doar pe o conexiune PostgreSQL."));
-    const QByteArray text = bound.text.toUtf8();
-    std::unique_ptr<PGresult, decltype(&PQclear)> r(
-        PQexecParams(pg, text.constData(), bound.count(), nullptr, bound.values.data(), nullptr, nullptr, 0),
-        &PQclear);
-    if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
-        return QByteArray(PQcmdTuples(r.get())).toInt();
-    auto field = [&r](int code) {
-        const char* v = r ? PQresultErrorField(r.get(), code) : nullptr;
-        return v ? QString::fromUtf8(v) : QString();
-    };
-    const QString state = field(PG_DIAG_SQLSTATE);
-    if (state == QLatin1String("23505") && field(PG_DIAG_CONSTRAINT_NAME) == QLatin1String("curs_pkey"))
-        throw Error(QStringLiteral("Cursurile BNR din %1 sunt deja preluate.").arg(dayText(day)));
-    throw DbError(conn_.mask(serverMessageText(QString::fromUtf8(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(pg)))),
-                  state);
+    try {
+        return conn_.execAffected(
+            QStringLiteral("insert into curs(data_curs, moneda, curs_bnr) (select * from o_curs_bnr() where data_curs = "
+                           ":pDataCurs and moneda in (select moneda from moneda))"),
+            {{"pDataCurs", day}});
+    } catch (const DbError& e) {
+        // a unique key of curs refused it: that day's rates are stored already
+        if (e.sqlState() == QLatin1String("23505"))
+            throw Error(QStringLiteral("Cursurile BNR din %1 sunt deja preluate.").arg(dayText(day)));
+        throw;
+    }
 }
 
 QUrl CursBnr::fileUrl(const QDate& day)
