@@ -18,7 +18,7 @@ public:
     virtual void statement(const QString& sql) {}      // the statement memo (export)
     virtual void stage(const QString& text) {}         // the "Tabela:" / "Curent:" label
     virtual void progress(qint64 value, qint64 maximum) {}
-    virtual void message(const QString& text) {}       // a text the Part shows in a box mid-run
+    virtual void message(const QString& text) {}       // shown to the user in a message box while the run goes on
 };
 
 // A table of import_ordine_tabele, resolved in the catalogue.
