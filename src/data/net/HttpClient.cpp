@@ -1,6 +1,7 @@
 #include "HttpClient.h"
 
 #include "data/Settings.h"
+#include "data/net/RemoteLimits.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -217,11 +218,7 @@ QString HttpClient::firstLine(const QByteArray& body, const Secrets& secrets)
 
 QString HttpClient::masked(const QString& text, const Secrets& secrets) { return secrets.mask(text); }
 
-qint64 HttpClient::replyLimit()
-{
-    const int mib = Settings::instance().number(QStringLiteral("network/reply_limit_mib"));
-    return qint64(mib > 0 ? mib : 64) * 1024 * 1024;
-}
+qint64 HttpClient::replyLimit() { return remoteReplyLimit(); }
 
 HttpReply HttpClient::send(const HttpRequest& rq)
 {
