@@ -49,8 +49,8 @@ void declarePlatformSettings()
                        "PEM file of certification authorities trusted for HTTPS services besides the "
                        "system's"});
     Settings::declare({"network/reply_limit_mib", "64",
-                       "Largest reply body taken from a web service, in MiB (after decompression); a "
-                       "larger reply is stopped with an error"});
+                       "Largest reply body taken from a web service or file downloaded over SFTP, in MiB "
+                       "(after decompression); a larger one is stopped with an error"});
     Settings::declare({"ui/messages", "box",
                        "Where messages to the user go: box (message boxes) or stderr (headless runs)"});
 }

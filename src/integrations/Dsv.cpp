@@ -238,7 +238,7 @@ QString TfrmProc::preluare_mesaje_DSV()
                 if (stored) {
                     ++skipped;
                 } else {
-                    const QByteArray bytes = ScSFTPClient1.downloadBytes(from);
+                    const QByteArray bytes = ScSFTPClient1.downloadBytes(from, entry.size);
                     QStringDecoder utf8(QStringDecoder::Utf8);
                     const QString text = utf8.decode(bytes);
                     if (utf8.hasError())

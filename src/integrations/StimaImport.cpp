@@ -4,6 +4,7 @@
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
 #include "integrations/soap/VDNP_WS.h"
+#include "data/AdvisoryLock.h"
 #include "data/Messages.h"
 #include "data/SqlText.h"
 #include "data/net/RemoteXml.h"
@@ -121,28 +122,53 @@ void insertRows(Connection& c, const QString& table, const std::vector<StimaRow>
     }
 }
 
-// Whether the work table exists, when it is one: the name resolved as the
-// DROP resolves it, an ordinary table with exactly the columns of kColumns
-// (names, types with lengths, order). Any other relation of that name is
-// refused with an error naming it: the import drops and refills the table,
-// and must never take a partner or document table along. `locked`: in the
-// transaction that writes it, the table is locked before its columns are
-// read, so they cannot change before the drop.
-bool workTableExists(Connection& c, const QString& table, const QString& pNumeTabelaTemp, bool locked)
+// The oid the name resolves to in the catalog as this statement sees it.
+// After a wait for a lock, to_regclass() may still answer from the session's
+// cache, which has not yet heard of a table made meanwhile.
+QVariant resolvedNow(Connection& c, const QString& pNumeTabelaTemp)
+{
+    const QStringList parts = pNumeTabelaTemp.trimmed().toLower().split('.');
+    if (parts.size() == 2)
+        return c.scalar("select c.oid from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                        "where n.nspname = :schema and c.relname = :name",
+                        {{"schema", parts[0]}, {"name", parts[1]}});
+    return c.scalar("select c.oid from unnest(current_schemas(true)) with ordinality s(nspname, pos) "
+                    "join pg_namespace n on n.nspname = s.nspname join pg_class c on c.relnamespace = n.oid "
+                    "where c.relname = :name order by s.pos limit 1",
+                    {{"name", parts.value(0)}});
+}
+
+// The work table's oid, null when the name resolves to nothing: the name
+// resolved as the DROP resolves it, an ordinary table with exactly the
+// columns of kColumns (names, types with lengths, order). Any other relation
+// of that name is refused with an error naming it: the import drops and
+// refills the table, and must never take a partner or document table along.
+// `locked`: in the transaction that writes it, the table is locked by its
+// name first and only then resolved and read, so what is checked is what
+// stays until the transaction ends.
+QVariant workTable(Connection& c, const QString& table, const QString& pNumeTabelaTemp, bool locked)
 {
     const auto refused = [&] {
         return Error(QStringLiteral("Tabela \"%1\" nu este o tabela de lucru R38/R39 (o tabela simpla cu cele 16 "
                                     "coloane ale importului, in ordinea lor); nu s-a modificat nimic.")
                          .arg(pNumeTabelaTemp));
     };
-    const QVariant oid = c.scalar("select to_regclass(:t)::oid", {{"t", table}});
+    const auto ordinary = [&](const QVariant& oid) {
+        return c.scalar("select relkind = 'r' and not relispartition from pg_class where oid = :oid", {{"oid", oid}})
+            .toBool();
+    };
+    QVariant oid = locked ? resolvedNow(c, pNumeTabelaTemp) : c.scalar("select to_regclass(:t)::oid", {{"t", table}});
     if (oid.isNull())
-        return false;
-    if (!c.scalar("select relkind = 'r' and not relispartition from pg_class where oid = :oid", {{"oid", oid}})
-             .toBool())
-        throw refused();
-    if (locked)
+        return {};
+    if (locked) {
+        // LOCK fails on some kinds of relation: those are refused first
+        if (!ordinary(oid))
+            throw refused();
         c.exec("lock table only " + table + " in access exclusive mode");
+        oid = c.scalar("select to_regclass(:t)::oid", {{"t", table}});
+    }
+    if (!ordinary(oid))
+        throw refused();
     QStringList columns;
     auto q = c.exec("select attname || ' ' || format_type(atttypid, atttypmod) from pg_attribute "
                     "where attrelid = :oid and attnum > 0 and not attisdropped order by attnum",
@@ -151,7 +177,17 @@ bool workTableExists(Connection& c, const QString& table, const QString& pNumeTa
         columns << q.value(0).toString();
     if (columns != QString::fromLatin1(kColumns).split(QStringLiteral(", ")))
         throw refused();
-    return true;
+    return oid;
+}
+
+// The name the work table's users agree on, schema-qualified as CREATE
+// places it: the key of the lock that keeps two imports of one table apart.
+QString workTableLockName(Connection& c, const QString& pNumeTabelaTemp)
+{
+    const QStringList parts = pNumeTabelaTemp.trimmed().toLower().split('.');
+    if (parts.size() == 2)
+        return parts.join('.');
+    return c.scalar("select current_schema()").toString() + '.' + parts.value(0);
 }
 
 }  // namespace
@@ -188,7 +224,7 @@ void TfrmProcedures::VDNP_Stima_UmplereTabelaTemp(const QDomDocument& pXmlDoc, c
     const auto rows = stimaRows(pXmlDoc);
     Connection& c = *dmKWR->pgConn;
     const auto append = [&] {
-        if (!workTableExists(c, table, pNumeTabelaTemp, true))
+        if (workTable(c, table, pNumeTabelaTemp, true).isNull())
             throw Error(QStringLiteral("Tabela de lucru R38/R39 \"%1\" nu exista.").arg(pNumeTabelaTemp));
         insertRows(c, table, rows, pDataEnd);
     };
@@ -205,7 +241,7 @@ void TfrmProcedures::VDNP_Stima_UmplereTabelaTemp(const QDomDocument& pXmlDoc, c
 void TfrmProcedures::StimaGetR38R39(const QDate& pDataEnd, const QString& pNumeTabelaTemp)
 {
     const QString table = stimaTableName(pNumeTabelaTemp);
-    workTableExists(*dmKWR->pgConn, table, pNumeTabelaTemp, false);  // refused before any call
+    workTable(*dmKWR->pgConn, table, pNumeTabelaTemp, false);  // refused before any call
     const QDateTime dataEnd38(pDataEnd, QTime(0, 0), Qt::LocalTime);
     const QDateTime dataEnd39 = dataEnd38;
 
@@ -228,8 +264,17 @@ void TfrmProcedures::StimaGetR38R39(const QDate& pDataEnd, const QString& pNumeT
 
         Connection& c = *dmKWR->pgConn;
         Transaction t(c);
-        workTableExists(c, table, pNumeTabelaTemp, true);
-        c.exec("drop table if exists " + table);
+        // another import of this name waits here, so an absent table is
+        // made by one import only
+        AdvisoryLock::lockForTransaction(c, AdvisoryKey::named(workTableLockName(c, pNumeTabelaTemp)));
+        const QVariant oid = workTable(c, table, pNumeTabelaTemp, true);
+        if (!oid.isNull()) {
+            // the relation checked and locked, named from its oid: whatever the name resolves to now
+            c.exec("drop table " + c.scalar("select format('%I.%I', n.nspname, c.relname) from pg_class c "
+                                            "join pg_namespace n on n.oid = c.relnamespace where c.oid = :oid",
+                                            {{"oid", oid}})
+                                       .toString());
+        }
         c.exec("create table " + table + " (" + QLatin1String(kColumns) + ")");
         insertRows(c, table, r38, pDataEnd);
         insertRows(c, table, r39, pDataEnd);

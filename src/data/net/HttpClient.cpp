@@ -1,6 +1,7 @@
 #include "HttpClient.h"
 
 #include "data/Settings.h"
+#include "data/net/RemoteLimits.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -8,7 +9,7 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QRandomGenerator>
-#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslError>
@@ -50,6 +51,80 @@ QSslConfiguration tlsConfiguration()
     return ssl;
 }
 
+
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == '-' || c == '_' || c == ':'; }
+
+// Whether `name` (lower case) is written at `at`, as a whole tag name.
+bool tagNameAt(QStringView text, qsizetype at, QLatin1StringView name)
+{
+    return text.size() - at > name.size() && text.sliced(at, name.size()).compare(name, Qt::CaseInsensitive) == 0
+        && !isNameChar(text[at + name.size()]);
+}
+
+// The text a reader sees of markup: script, style and head blocks dropped
+// (one left open runs to the end, as a browser reads it), every other tag a
+// line break. One pass: each search for a closing tag or a '>' goes on from
+// where the last one ended, so unclosed tags cost no more than closed ones.
+QString visibleText(QStringView text)
+{
+    struct Block {
+        QLatin1StringView name;
+        qsizetype searchedFrom = 0;
+        qsizetype close = -2;  // where its next closing tag starts, from searchedFrom on; -1: none
+    };
+    Block blocks[] = {{QLatin1StringView("script")}, {QLatin1StringView("style")}, {QLatin1StringView("head")}};
+    const auto closing = [&](Block& b, qsizetype from) {
+        if (b.close == -1 || (b.close >= from && b.searchedFrom <= from))
+            return b.close;
+        b.searchedFrom = from;
+        for (qsizetype at = from;; ++at) {
+            at = text.indexOf(QLatin1StringView("</"), at);
+            if (at < 0 || tagNameAt(text, at + 2, b.name)) {
+                b.close = at;
+                return at;
+            }
+        }
+    };
+    qsizetype nextGt = -2;  // the next '>' at or after the last search; -1: none
+    const auto tagEnd = [&](qsizetype from) {
+        if (nextGt != -1 && nextGt < from)
+            nextGt = text.indexOf(QLatin1Char('>'), from);
+        return nextGt;
+    };
+
+    QString out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype lt = text.indexOf(QLatin1Char('<'), at);
+        if (lt < 0) {
+            out += text.sliced(at);
+            break;
+        }
+        out += text.sliced(at, lt - at);
+        Block* block = nullptr;
+        for (Block& b : blocks)
+            if (tagNameAt(text, lt + 1, b.name))
+                block = &b;
+        if (block) {
+            const qsizetype close = closing(*block, lt + 1);
+            const qsizetype end = close < 0 ? -1 : tagEnd(close);
+            if (end < 0)
+                break;
+            out += QLatin1Char('\n');
+            at = end + 1;
+            continue;
+        }
+        const qsizetype end = tagEnd(lt);
+        if (end < 0) {
+            out += text.sliced(lt);
+            break;
+        }
+        out += QLatin1Char('\n');
+        at = end + 1;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -114,35 +189,36 @@ QByteArray HttpError::mediaType() const { return mediaTypeOf(findHeader(headers_
 
 QString HttpClient::firstLine(const QByteArray& body, const Secrets& secrets)
 {
-    QString text = secrets.values().isEmpty() ? QString::fromUtf8(body.left(64 * 1024))
-                                              : secrets.mask(QString::fromUtf8(body));
+    // Only the start of a body is shown, read with room for a secret that
+    // begins in it: a hostile page costs no more than a small one.
+    constexpr qsizetype kShown = 64 * 1024;
+    const qsizetype cut = std::min(kShown, body.size());
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString start = utf8.decode(QByteArrayView(body).first(cut));
+    const qsizetype keep = start.size();
+    start += utf8.decode(QByteArrayView(body).sliced(cut, std::min(secrets.longestForm(), body.size() - cut)));
+    QString text = secrets.mask(start, keep);
     if (text.contains('<') && text.contains('>')) {
         // markup: keep the visible text of the page's head line
-        static const QRegularExpression drop(QStringLiteral("<(script|style|head)[^>]*>.*?</\\1>"),
-                                             QRegularExpression::CaseInsensitiveOption
-                                                 | QRegularExpression::DotMatchesEverythingOption);
-        static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-        QString visible = text;
-        visible.remove(drop);
-        visible.replace(tags, QStringLiteral("\n"));
+        QString visible = visibleText(text);
         if (!visible.trimmed().isEmpty())
-            text = visible;
+            text = std::move(visible);
     }
-    for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
-        const QString t = line.simplified();
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype eol = at;
+        while (eol < text.size() && text[eol] != '\r' && text[eol] != '\n')
+            ++eol;
+        const QString t = QStringView(text).mid(at, eol - at).toString().simplified();
         if (!t.isEmpty())
             return t.left(300);
+        at = eol + 1;
     }
     return {};
 }
 
 QString HttpClient::masked(const QString& text, const Secrets& secrets) { return secrets.mask(text); }
 
-qint64 HttpClient::replyLimit()
-{
-    const int mib = Settings::instance().number(QStringLiteral("network/reply_limit_mib"));
-    return qint64(mib > 0 ? mib : 64) * 1024 * 1024;
-}
+qint64 HttpClient::replyLimit() { return remoteReplyLimit(); }
 
 HttpReply HttpClient::send(const HttpRequest& rq)
 {

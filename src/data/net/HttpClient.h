@@ -100,7 +100,8 @@ public:
     static qint64 replyLimit();
 
     // The first non-empty line of a body, markup removed, for error texts;
-    // the secrets are masked in the whole body first.
+    // only the body's first 64 KiB are read, the secrets masked in them (a
+    // secret begun there is masked whole).
     static QString firstLine(const QByteArray& body, const Secrets& secrets = {});
     // Replaces each secret (non-empty), in each form it may take, by ***.
     static QString masked(const QString& text, const Secrets& secrets);

@@ -64,6 +64,18 @@ QString characterForms(char32_t cp)
     return QStringLiteral("(?:") + forms.join(QLatin1Char('|')) + QLatin1Char(')');
 }
 
+// The longest of characterForms(cp) (a character reference without leading
+// zeros); each form is ASCII but the character as typed, which has no more
+// UTF-8 bytes than its percent-encoding has characters.
+qsizetype longestCharacterForm(char32_t cp)
+{
+    const qsizetype utf8 = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    const qsizetype decimal = 3 + QString::number(quint32(cp)).size();
+    const qsizetype hex = 4 + QString::number(quint32(cp), 16).size();
+    const qsizetype json = cp > 0xFFFF ? 12 : 6;
+    return std::max({3 * utf8, decimal, hex, json});
+}
+
 QRegularExpression patternOf(const QString& secret)
 {
     QString pattern;
@@ -92,6 +104,10 @@ Secrets& Secrets::operator<<(const QString& value)
     const qsizetype i = at - values_.begin();
     values_.insert(i, value);
     patterns_.insert(i, patternOf(value));
+    qsizetype longest = 0;
+    for (char32_t cp : value.toUcs4())
+        longest += longestCharacterForm(cp);
+    longestForm_ = std::max(longestForm_, longest);
     return *this;
 }
 
@@ -102,11 +118,36 @@ Secrets& Secrets::operator<<(const Secrets& other)
     return *this;
 }
 
-QString Secrets::mask(const QString& text) const
+QString Secrets::mask(const QString& text) const { return mask(text, text.size()); }
+
+QString Secrets::mask(const QString& text, qsizetype keep) const
 {
     QString out = text;
-    for (const QRegularExpression& re : patterns_)
-        out.replace(re, QStringLiteral("***"));
+    qsizetype end = std::clamp<qsizetype>(keep, 0, text.size());  // where the kept part ends in `out`
+    for (const QRegularExpression& re : patterns_) {
+        QString next;
+        next.reserve(out.size());
+        qsizetype at = 0;
+        qsizetype nextEnd = -1;
+        for (auto it = re.globalMatch(out); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.capturedStart() >= end)
+                break;
+            next += QStringView(out).mid(at, m.capturedStart() - at);
+            next += QStringLiteral("***");
+            at = m.capturedEnd();
+            if (at >= end) {
+                nextEnd = next.size();  // a secret across the end: kept whole, as ***
+                break;
+            }
+        }
+        if (nextEnd < 0)
+            nextEnd = next.size() + (end - at);
+        next += QStringView(out).mid(at);
+        out = std::move(next);
+        end = nextEnd;
+    }
+    out.truncate(end);
     return out;
 }
 

@@ -26,6 +26,14 @@ public:
     // (entities and character references); JSON-escaped. Mask before cutting
     // a text: a cut secret is no longer recognised.
     QString mask(const QString& text) const;
+    // The first `keep` characters of the text, masked: a secret that begins
+    // there and ends further on is masked whole, and the text is cut after
+    // its ***; nothing of a secret that begins past `keep` is kept.
+    QString mask(const QString& text, qsizetype keep) const;
+    // The most characters (UTF-8 bytes too) one secret takes in any form
+    // mask() knows, leading zeros of a character reference aside: a text cut
+    // that much past a point still holds whole each secret begun before it.
+    qsizetype longestForm() const { return longestForm_; }
     // The address as it may be shown: built from its parts, without user
     // info or fragment; a path segment or a query item holding a secret
     // (compared decoded) shows as ***.
@@ -36,6 +44,7 @@ private:
 
     QStringList values_;                   // longest first
     QList<QRegularExpression> patterns_;   // one per value, same order
+    qsizetype longestForm_ = 0;
 };
 
 }  // namespace kwr

@@ -1,6 +1,7 @@
 #include "SftpClient.h"
 
 #include "data/Settings.h"
+#include "data/net/RemoteLimits.h"
 #include "data/net/Secrets.h"
 
 #include <QFileInfo>
@@ -246,16 +247,25 @@ void SftpClient::uploadBytes(const QByteArray& data, const QString& path)
         fail(QStringLiteral("Inchiderea fisierului"), path);
 }
 
-QByteArray SftpClient::downloadBytes(const QString& path)
+QByteArray SftpClient::downloadBytes(const QString& path, qint64 listedSize)
 {
     require();
+    const qint64 limit = remoteReplyLimit();
+    const auto tooLarge = [&] {
+        return SshError(SshError::Kind::Sftp,
+                        QStringLiteral("Fisierul %1 depaseste %2 MiB (network/reply_limit_mib); nu a fost citit.")
+                            .arg(path, QString::number(limit / (1024 * 1024))));
+    };
+    if (listedSize > limit)
+        throw tooLarge();
     sftp_file f = sftp_open(sftp_, path.toUtf8().constData(), O_RDONLY, 0);
     if (!f)
         fail(QStringLiteral("Citirea fisierului"), path);
     QByteArray out;
     char buf[32768];
     for (;;) {
-        const ssize_t n = sftp_read(f, buf, sizeof buf);
+        // one byte past the limit tells a file that is larger
+        const ssize_t n = sftp_read(f, buf, std::min<qint64>(sizeof buf, limit + 1 - out.size()));
         if (n == 0)
             break;
         if (n < 0) {
@@ -263,6 +273,10 @@ QByteArray SftpClient::downloadBytes(const QString& path)
             fail(QStringLiteral("Citirea fisierului"), path);
         }
         out.append(buf, n);
+        if (out.size() > limit) {
+            sftp_close(f);
+            throw tooLarge();
+        }
     }
     sftp_close(f);
     return out;

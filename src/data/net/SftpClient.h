@@ -88,7 +88,10 @@ public:
 
     // Writes the whole file (created or truncated).
     void uploadBytes(const QByteArray& data, const QString& path);
-    QByteArray downloadBytes(const QString& path);
+    // The whole file. One larger than `network/reply_limit_mib` is refused
+    // unread when its size is known from a listing (`listedSize`, -1: not
+    // known); reading stops at the limit in any case.
+    QByteArray downloadBytes(const QString& path, qint64 listedSize = -1);
     // Each entry of the folder but "." and "..", in the server's order; the
     // callback (when given) sees each as it is read.
     QList<SftpEntry> list(const QString& path, const std::function<void(const SftpEntry&)>& onEntry = {});

@@ -1,4 +1,5 @@
 #include "support/ConsoleSuite.h"
+#include "support/FakeLookups.h"
 #include "support/TestFiles.h"
 #include "support/TestSftp.h"
 
@@ -234,6 +235,27 @@ TEST_F(DsvExchange, TakesEachFileOnceAndArchivesIt)
                                "0 avize neprocesate.");
     EXPECT_EQ(stored().size(), 4);
     EXPECT_EQ(serverNames(dir + "/outbox_archive"), archived);
+}
+
+// A file larger than `network/reply_limit_mib` is not taken: it is counted
+// as failed, named with the setting, and stays in the outbox; the file
+// beside it is taken.
+TEST_F(DsvExchange, AFileOverTheReplyLimitStaysInTheOutbox)
+{
+    ScopedEnv limit("KWR_NETWORK_REPLY_LIMIT_MIB", "1");
+    const QByteArray large(2 * 1024 * 1024, 'x');
+    putServerFile(dir + "/outbox/mare_DESADV.xml", large);
+    putServerFile(dir + "/outbox/mic.txt", "mesaj");
+
+    EXPECT_EQ(takeOverError(), "<done> Mesaje Preluate!\n1 fisiere preluate, 0 sarite (deja preluate), 1 esuate; "
+                               "0 avize neprocesate.\nPrima eroare: mare_DESADV.xml: Fisierul " + dir
+                                   + "/outbox/mare_DESADV.xml depaseste 1 MiB (network/reply_limit_mib); "
+                                     "nu a fost citit.");
+    EXPECT_EQ(sink.kinds, QList<MessageSink::Kind>({MessageSink::Kind::Error}));
+    EXPECT_EQ(stored(), QStringList({"mic.txt|false"}));
+    EXPECT_EQ(serverNames(dir + "/outbox"), QStringList({"mare_DESADV.xml"}));
+    EXPECT_EQ(serverFile(dir + "/outbox/mare_DESADV.xml"), large);
+    EXPECT_EQ(serverNames(dir + "/outbox_archive"), QStringList({"mic.txt"}));
 }
 
 // An empty outbox still processes the advices left open; a malformed one is

@@ -4,6 +4,9 @@
 #include "integrations/TfrmProcedures.h"
 #include "integrations/soap/VDNP_WS.h"
 
+#include <QThread>
+#include <atomic>
+
 namespace kwr::test {
 
 using integrations::TfrmProcedures;
@@ -59,6 +62,53 @@ protected:
         while (q.next())
             out << q.value(0).toString();
         return out;
+    }
+
+    // The import of `table` while a second session's transaction holds what
+    // `hold` takes: once the console's session waits for a lock, that
+    // session runs `then` and commits. The import's error text, or
+    // "<imported>".
+    QString importWhileHeld(const QString& table, const QString& hold, const QString& then)
+    {
+        const QVariant pid = dmKWR->pgConn->scalar("select pg_backend_pid()");
+        std::atomic<bool> holding = false, done = false, waited = false;
+        QString holderError;
+        std::unique_ptr<QThread> holder(QThread::create([&] {
+            try {
+                auto c = connect(db_->name());
+                Transaction t(*c);
+                c->execScript(hold);
+                holding = true;
+                while (!done && !waited) {
+                    waited = c->scalar("select count(*) > 0 from pg_locks where pid = :pid and not granted",
+                                       {{"pid", pid}})
+                                 .toBool();
+                    if (!waited)
+                        QThread::msleep(10);
+                }
+                if (waited) {
+                    c->execScript(then);
+                    t.commit();
+                }
+            } catch (const Error& e) {
+                holderError = e.message();
+            }
+            holding = true;
+        }));
+        holder->start();
+        while (!holding)
+            QThread::msleep(5);
+        QString result = QStringLiteral("<imported>");
+        try {
+            proc->StimaGetR38R39(QDate(2024, 7, 31), table);
+        } catch (const Error& e) {
+            result = e.message();
+        }
+        done = true;
+        holder->wait();
+        EXPECT_TRUE(holderError.isEmpty()) << qPrintable(holderError);
+        EXPECT_TRUE(waited) << "the import did not wait for the second session";
+        return result;
     }
 
     std::unique_ptr<FakeHttpServer> server;
@@ -230,6 +280,58 @@ TEST_F(StimaImport, OnlyAWorkTableIsReplaced)
     }
     EXPECT_EQ(service->calls.size(), calls + 2);
     EXPECT_EQ(check->scalar("select count(*) from stima_new where data_end = '2024-06-30'").toInt(), 3);
+}
+
+// Another session's hold on the work table's name or on the table makes the
+// import wait; what that session leaves there when it lets go is checked
+// as the import finds it then: a table made or swapped in meanwhile with
+// another shape is refused and stays as it was, a work table is replaced.
+TEST_F(StimaImport, ASecondSessionsHoldMakesTheImportWait)
+{
+    const QString columns = QString::fromLatin1(
+        "stima_cont varchar(20), stima_cont_nume varchar(500), stima_sursa varchar(100), "
+        "intrari_lei_pf float8, intrari_usd_pf float8, intrari_eur_pf float8, intrari_lei_pj float8, "
+        "intrari_usd_pj float8, intrari_eur_pj float8, iesiri_lei_pf float8, iesiri_usd_pf float8, "
+        "iesiri_eur_pf float8, iesiri_lei_pj float8, iesiri_usd_pj float8, iesiri_eur_pj float8, data_end date");
+    check->execScript("create schema kwr_race; create table stima_swap (" + columns + "); "
+                      "create table kwr_race.stima_swap (" + columns + ")");
+    struct Case {
+        const char* name;
+        QString table;
+        QString hold;
+        QString then;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"the name, an absent table made meanwhile", "stima_race",
+         "select pg_advisory_xact_lock(hashtext('public.stima_race'))",
+         "create table stima_race (x int); insert into stima_race values (7)", false},
+        {"a schema-qualified name, a work table made meanwhile", "kwr_race.stima_new",
+         "select pg_advisory_xact_lock(hashtext('kwr_race.stima_new'))",
+         "create table kwr_race.stima_new (" + columns + ")", true},
+        {"the table, swapped for another shape", "stima_swap", "lock table stima_swap in access exclusive mode",
+         "drop table stima_swap; create table stima_swap (x int); insert into stima_swap values (7)", false},
+        {"the table, swapped for a view", "kwr_race.stima_swap",
+         "lock table kwr_race.stima_swap in access exclusive mode",
+         "alter table kwr_race.stima_swap rename to stima_old; "
+         "create view kwr_race.stima_swap as select * from kwr_race.stima_old", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString result = importWhileHeld(c.table, c.hold, c.then);
+        if (c.replaced) {
+            EXPECT_EQ(result, "<imported>");
+            EXPECT_EQ(tableRows(c.table).size(), 3);
+            continue;
+        }
+        EXPECT_TRUE(result.contains("\"" + c.table + "\" nu este o tabela de lucru R38/R39")) << qPrintable(result);
+        if (c.then.contains("values (7)"))
+            EXPECT_EQ(firstColumn(*check, "select x from " + c.table), QStringList({"7"}));
+        else
+            EXPECT_EQ(check->scalar("select relkind::text from pg_class where oid = to_regclass(:t)", {{"t", c.table}})
+                          .toString(),
+                      "v");
+    }
 }
 
 // A reply nested too deep, or cut after its operation element, is an error

@@ -1,6 +1,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/SecretLeaks.h"
 
+#include <QElapsedTimer>
 #include <QNetworkCookieJar>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -242,6 +243,100 @@ TEST(HttpClient, CredentialsAndCookiesStayWithTheirCall)
     rq.url = server.url("/away");
     EXPECT_THROW(HttpClient::send(rq), HttpError);
     EXPECT_TRUE(other.requests.isEmpty());
+}
+
+}  // namespace kwr::test
+
+namespace kwr::test {
+
+namespace {
+
+// The error a call to the server raises, through plain HTTP or a SOAP call,
+// with the test's password as the call's secret when `withSecret`.
+QString errorOf(FakeHttpServer& server, bool soap, bool withSecret)
+{
+    try {
+        if (soap) {
+            SoapCall call = server.soapCall();
+            if (withSecret)
+                call.password = kPassword;
+            SoapClient().call(SoapBinding::literal(QStringLiteral("http://report.test/")), "printDoc", {}, call);
+        } else {
+            HttpRequest rq;
+            rq.url = server.url("/err");
+            if (withSecret)
+                rq.password = kPassword;
+            HttpClient::send(rq);
+        }
+    } catch (const Error& e) {
+        return e.message();
+    }
+    ADD_FAILURE() << "no error";
+    return {};
+}
+
+}  // namespace
+
+// Only the start of an error body is read for its first line: a 64 MiB
+// page of unclosed <script> tags or of one-character lines gives its error
+// promptly, with or without a secret to mask, over HTTP and SOAP alike; a
+// secret that straddles the start's end is masked whole, and nothing of
+// one that begins after it shows.
+TEST(HttpClient, ErrorBodiesAreReadOnlyFromTheirStart)
+{
+    constexpr qsizetype kMiB = 1024 * 1024;
+    constexpr qsizetype kShown = 64 * 1024;
+    struct Body {
+        const char* name;
+        QByteArray bytes;
+        QString line;  // the error ends with it
+    };
+    const Body hostile[] = {
+        {"unclosed script tags", QByteArray("<script>").repeated(64 * kMiB / 8), {}},
+        {"one-character lines", QByteArray("x\n").repeated(64 * kMiB / 2), QStringLiteral(": x")},
+    };
+    FakeHttpServer server;
+    for (const Body& b : hostile)
+        for (bool soap : {false, true})
+            for (bool withSecret : {false, true}) {
+                SCOPED_TRACE(testing::Message() << b.name << (soap ? ", SOAP" : ", HTTP")
+                                                << (withSecret ? ", a secret" : ""));
+                server.replies = {FakeReply::error(500, "Internal Server Error", b.bytes)};
+                QElapsedTimer took;
+                took.start();
+                const QString message = errorOf(server, soap, withSecret);
+                EXPECT_LT(took.elapsed(), 3000);
+                EXPECT_TRUE(message.contains("starea HTTP 500 Internal Server Error")) << qPrintable(message.left(400));
+                EXPECT_LT(message.size(), 600) << qPrintable(message.left(400));
+                if (!b.line.isEmpty())
+                    EXPECT_TRUE(message.endsWith(b.line)) << qPrintable(message.left(400));
+            }
+
+    const QString percent = QString::fromLatin1(QUrl::toPercentEncoding(kPassword));
+    const QString json = QStringLiteral("\\u0050\\u0061\\u0035\\u0035\\u003a\\u0077\\u002f\\u0072\\u0064");
+    struct Straddle {
+        const char* name;
+        qsizetype at;  // where the secret begins, in bytes
+        QString form;
+        QString line;
+    };
+    const Straddle straddles[] = {
+        {"as typed, across the end", kShown - 4, kPassword, QStringLiteral(": ***")},
+        {"percent-encoded, across the end", kShown - 4, percent, QStringLiteral(": ***")},
+        {"JSON-escaped, across the end", kShown - 1, json, QStringLiteral(": ***")},
+        {"JSON-escaped, after the end", kShown + 3, json, QStringLiteral("Internal Server Error")},
+    };
+    for (const Straddle& s : straddles)
+        for (bool soap : {false, true}) {
+            SCOPED_TRACE(testing::Message() << s.name << (soap ? ", SOAP" : ", HTTP"));
+            const QByteArray body = QByteArray(s.at - 1, ' ') + '\n' + s.form.toUtf8() + "\nurmatoarea linie\n";
+            server.replies = {FakeReply::error(500, "Internal Server Error", body, "text/plain")};
+            const QString message = errorOf(server, soap, true);
+            EXPECT_TRUE(message.endsWith(s.line)) << qPrintable(message);
+            EXPECT_FALSE(showsSecret(message, kPassword)) << qPrintable(message);
+            for (const QString& prefix : {QStringLiteral("Pa5"), QStringLiteral("\\u0050\\u0061")})
+                EXPECT_FALSE(message.contains(prefix)) << qPrintable(message);
+        }
 }
 
 }  // namespace kwr::test

@@ -1,3 +1,4 @@
+#include "support/FakeLookups.h"
 #include "support/TestFiles.h"
 #include "support/TestSftp.h"
 
@@ -79,6 +80,42 @@ TEST_F(SftpClientTest, TransfersListsAndRenames)
     EXPECT_EQ(serverFile(dir + "/outbox_archive/a.xml"), "old");
     EXPECT_THROW(sftp.downloadBytes(dir + "/outbox/none.xml"), SshError);
     EXPECT_THROW(sftp.list(dir + "/none"), SshError);
+}
+
+// A download is bounded by `network/reply_limit_mib`: a file the listing
+// shows larger is refused unread, one that turns out larger than its listed
+// size stops at the limit; both errors name the file and the setting. A
+// file of exactly the limit is read whole.
+TEST_F(SftpClientTest, DownloadsStopAtTheReplyLimit)
+{
+    ScopedEnv limit("KWR_NETWORK_REPLY_LIMIT_MIB", "1");
+    constexpr qint64 kMiB = 1024 * 1024;
+    putServerFile(dir + "/outbox/mare.xml", QByteArray(2 * kMiB, 'm'));
+    putServerFile(dir + "/outbox/exact.xml", QByteArray(kMiB, 'e'));
+
+    SshClient ssh;
+    server.configure(ssh);
+    ssh.connect();
+    SftpClient sftp(ssh);
+    sftp.initialize();
+    qint64 listed = -1;
+    for (const SftpEntry& e : sftp.list(dir + "/outbox"))
+        if (e.name == "mare.xml")
+            listed = e.size;
+    EXPECT_EQ(listed, 2 * kMiB);
+    for (qint64 size : {listed, qint64(-1), qint64(10)}) {
+        SCOPED_TRACE(size);
+        try {
+            sftp.downloadBytes(dir + "/outbox/mare.xml", size);
+            ADD_FAILURE() << "read";
+        } catch (const SshError& e) {
+            EXPECT_EQ(e.message(), "Fisierul " + dir + "/outbox/mare.xml depaseste 1 MiB (network/reply_limit_mib); "
+                                   "nu a fost citit.");
+        }
+    }
+    EXPECT_EQ(sftp.downloadBytes(dir + "/outbox/exact.xml", kMiB).size(), kMiB);
+    // the session goes on after a refusal
+    EXPECT_EQ(sftp.downloadBytes(dir + "/outbox/exact.xml").size(), kMiB);
 }
 
 // A server whose key the known-hosts file does not hold, or holds another
