@@ -98,7 +98,7 @@ void TfrmProc::awbDPD_ins(const QString& clientDen, const QString& name1, const 
 
     status = QStringLiteral("error");
     const QByteArray body = HttpClient::send(rq).body;
-    const QString reply = secrets.mask(QString::fromUtf8(body));
+    const QString reply = HttpClient::shownStart(body, secrets);
     if (!reply.startsWith('{')) {
         errLog = kMesaj + reply;
         return;
@@ -250,7 +250,7 @@ void TfrmProc::awbDPD_print_colet(const QString& clientDen, const QString& nrCol
     const QByteArray query = accountQuery(a, "user_name") + "&paper_size=A4" + queryItem("parcels", nrColet);
     const QByteArray body = HttpClient::send(idHttp1Get(a, QStringLiteral("/print"), query)).body;
     if (body.startsWith('{'))
-        throw Error(a.secrets().mask(QString::fromUtf8(body)));
+        throw Error(HttpClient::shownStart(body, a.secrets()));
     requirePdfLabel(body, QStringLiteral("DPD nu a trimis eticheta PDF a coletului %1").arg(nrColet), a.secrets());
     saveAndOpenLabel(body, TfrmProcedures::reportFolder() + QStringLiteral("/eticheteColetDPD") + nrColet
                                + QStringLiteral(".pdf"));

@@ -29,8 +29,8 @@ OrderedJson post(const CourierAccount& a, const QString& path, const QByteArray&
                     + QStringLiteral("): ") + HttpClient::firstLine(body, a.secrets()));
     }
     if (!o.isObject())
-        throw Error(a.secrets().mask(QStringLiteral("Raspunsul NemoExpres nu este un obiect JSON: ")
-                                     + QString::fromUtf8(body)));
+        throw Error(QStringLiteral("Raspunsul NemoExpres nu este un obiect JSON: ")
+                    + HttpClient::shownStart(body, a.secrets()));
     return o;
 }
 

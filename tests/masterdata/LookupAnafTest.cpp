@@ -151,6 +151,17 @@ TEST_F(LookupAnaf, RepliesThatAreNotAnAnswer)
     } catch (const ERemotableException& e) {
         EXPECT_EQ(e.message(), "EROARE - Raspuns ANAF = HTTP 500: cerere respinsa");
     }
+    // a huge error page is quoted from its start only
+    server.handler = [](const test::FakeRequest&) {
+        return test::FakeReply::error(502, "Bad Gateway", "eroare " + QByteArray(4 << 20, 'x'), "text/html");
+    };
+    try {
+        proc_VerifANAF(errMsg, answer, "RO14399840");
+        ADD_FAILURE() << "no fault";
+    } catch (const ERemotableException& e) {
+        EXPECT_TRUE(e.message().startsWith("EROARE - Raspuns ANAF = HTTP 502: eroare xxx"));
+        EXPECT_LE(e.message().size(), 64 * 1024 + 40);
+    }
 
     ScopedEnv quick("KWR_LOOKUPS_TIMEOUT_S", "1");
     server.handler = [](const test::FakeRequest&) {

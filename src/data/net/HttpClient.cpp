@@ -187,7 +187,7 @@ QByteArray HttpReply::header(const QByteArray& name) const { return findHeader(h
 QByteArray HttpReply::mediaType() const { return mediaTypeOf(header("Content-Type")); }
 QByteArray HttpError::mediaType() const { return mediaTypeOf(findHeader(headers_, "Content-Type")); }
 
-QString HttpClient::firstLine(const QByteArray& body, const Secrets& secrets)
+QString HttpClient::shownStart(const QByteArray& body, const Secrets& secrets)
 {
     // Only the start of a body is shown, read with room for a secret that
     // begins in it: a hostile page costs no more than a small one.
@@ -197,7 +197,12 @@ QString HttpClient::firstLine(const QByteArray& body, const Secrets& secrets)
     QString start = utf8.decode(QByteArrayView(body).first(cut));
     const qsizetype keep = start.size();
     start += utf8.decode(QByteArrayView(body).sliced(cut, std::min(secrets.longestForm(), body.size() - cut)));
-    QString text = secrets.mask(start, keep);
+    return secrets.mask(start, keep);
+}
+
+QString HttpClient::firstLine(const QByteArray& body, const Secrets& secrets)
+{
+    QString text = shownStart(body, secrets);
     if (text.contains('<') && text.contains('>')) {
         // markup: keep the visible text of the page's head line
         QString visible = visibleText(text);

@@ -103,6 +103,9 @@ public:
     // only the body's first 64 KiB are read, the secrets masked in them (a
     // secret begun there is masked whole).
     static QString firstLine(const QByteArray& body, const Secrets& secrets = {});
+    // The body's first 64 KiB as text, the secrets masked as in firstLine():
+    // what an error text quotes of a reply, however big the reply.
+    static QString shownStart(const QByteArray& body, const Secrets& secrets = {});
     // Replaces each secret (non-empty), in each form it may take, by ***.
     static QString masked(const QString& text, const Secrets& secrets);
 };

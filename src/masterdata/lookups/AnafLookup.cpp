@@ -104,10 +104,10 @@ void proc_VerifANAF(QString& errMsg, QString& raspuns, const QString& cui)
         if (e.kind() != HttpError::Kind::Status)
             throw;
         throw ERemotableException(QStringLiteral("EROARE - Raspuns ANAF = HTTP %1: %2")
-                                      .arg(QString::number(e.status()), QString::fromUtf8(e.body())));
+                                      .arg(QString::number(e.status()), HttpClient::shownStart(e.body())));
     }
     if (reply.mediaType() != "application/json")
-        throw ERemotableException(QStringLiteral("EROARE - Raspuns ANAF = ") + QString::fromUtf8(reply.body));
+        throw ERemotableException(QStringLiteral("EROARE - Raspuns ANAF = ") + HttpClient::shownStart(reply.body));
     raspuns = QString::fromUtf8(reply.body);
 }
 
