@@ -89,9 +89,8 @@ Utilizatori::Utilizatori(QObject* parent) : QObject(parent)
     dsemitent->afterScroll = [this](Dataset&) { openDetails(); };
     shownUser = new masterdata::ShownMasterRow(dsemitent, this);
     connect(shownUser, &masterdata::ShownMasterRow::filterChanged, this, [this] {
-        // a filter that leaves the same user shown leaves the details, and a row typed there, alone
-        const QVariant user = shownUser->value("emitent");
-        if (dsemitent->isOpen() && dsDrept_Op->param("emitent") != (user.isNull() ? QVariant(QString()) : user))
+        // a filter that leaves the same user shown leaves the details alone
+        if (dsemitent->isOpen() && dsDrept_Op->param("emitent") != shownUser->value("emitent"))
             openDetails();
     });
     // a detail row belongs to the user selected and shown above
@@ -101,8 +100,10 @@ Utilizatori::Utilizatori(QObject* parent) : QObject(parent)
     };
     dsemitent_eu_banca_interzis->onNewRecord = [this](Dataset& d) { d.setValue("emitent", shownUser->value("emitent")); };
     dsVantorEsuat->onNewRecord = [this](Dataset& d) { d.setValue("emitent", shownUser->value("emitent")); };
-    for (Dataset* d : {dsDrept_Op, dsemitent_eu_banca_interzis, dsVantorEsuat})
+    for (Dataset* d : {dsDrept_Op, dsemitent_eu_banca_interzis, dsVantorEsuat}) {
         shownUser->guardNewRows(d, kNoUserShown);
+        shownUser->addDetail(d);
+    }
 }
 
 Utilizatori::~Utilizatori() = default;
@@ -125,11 +126,7 @@ void Utilizatori::close()
 
 void Utilizatori::openDetails()
 {
-    const QVariant user = shownUser->value("emitent");
-    auto follow = [&](Dataset* d) {
-        d->setParam("emitent", user.isNull() ? QVariant(QString()) : user);
-        d->requery();
-    };
+    auto follow = [this](Dataset* d) { shownUser->follow(d, "emitent", "emitent"); };
     follow(dsDrept_Op);
     follow(dsemitent_eu_banca_interzis);
     if (dsVantorSchimbareParola->isOpen())
@@ -148,13 +145,9 @@ bool Utilizatori::vantorOn()
 bool Utilizatori::openSecurity()
 {
     const bool on = vantorOn();
-    if (on) {
-        const QVariant user = shownUser->value("emitent");
-        dsVantorSchimbareParola->setParam("emitent", user);
-        dsVantorEsuat->setParam("emitent", user);
-        dsVantorSchimbareParola->requery();
-        dsVantorEsuat->requery();
-    }
+    if (on)
+        for (Dataset* d : {dsVantorSchimbareParola, dsVantorEsuat})
+            shownUser->follow(d, "emitent", "emitent");
     dmKWR->dsConfig_kwr->close();
     return on;
 }
