@@ -7,6 +7,7 @@
 #include "masterdata/MasterData.h"
 
 #include <QDate>
+#include <QHash>
 
 namespace kwr::admin {
 
@@ -87,6 +88,12 @@ Utilizatori::Utilizatori(QObject* parent) : QObject(parent)
     dsemitent->afterPost = [this](Dataset& d) { dsemitentAfterPost(d); };
     dsemitent->afterDelete = [this](Dataset& d) { dsemitentAfterDelete(d); };
     dsemitent->afterScroll = [this](Dataset&) { openDetails(); };
+    dsemitent->beforePost = [](Dataset& d) {
+        // the user chooses them: no default stands in
+        for (const char* required : {"da_nu_modif_data_livrare", "da_nu_stoc_scad_anul"})
+            if (d.isNull(required))
+                throw Error(QStringLiteral("Coloana \"%1\" trebuie completata.").arg(caption(required)));
+    };
     shownUser = new masterdata::ShownMasterRow(dsemitent, this);
     connect(shownUser, &masterdata::ShownMasterRow::filterChanged, this, [this] {
         // a filter that leaves the same user shown leaves the details alone
@@ -213,7 +220,7 @@ void Utilizatori::copyRightsFrom(const QString& source)
 
 void Utilizatori::dsemitentNewRecord(Dataset& d)
 {
-    masterdata::untickBooleans(d);
+    // these defaults and no others: every other column starts empty
     const std::pair<const char*, bool> flags[] = {
         {"este_emitent", false}, {"este_operator", false}, {"este_comisionar", false}, {"este_sofer", false},
         {"da_nu_schimbare_pl", false}, {"da_nu_adaugare_partener", true}, {"da_nu_adaugare_articol", true},
@@ -231,6 +238,13 @@ void Utilizatori::dsemitentNewRecord(Dataset& d)
     vEmitentOld.clear();
     vPasswordOld = QVariant();
     vDiscontinuedOld = false;
+}
+
+QString Utilizatori::caption(const QString& field)
+{
+    static const QHash<QString, QString> captions{{"da_nu_modif_data_livrare", "ModifDataLivrare"},
+                                                  {"vede_pret_stoc", "VedePretStoc"}};
+    return captions.value(field, field);
 }
 
 void Utilizatori::dsemitentBeforeEdit(Dataset& d)

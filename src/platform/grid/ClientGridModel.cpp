@@ -453,7 +453,7 @@ QVariant ClientGridModel::data(const QModelIndex& index, int role) const
         return v;
     case Qt::CheckStateRole:
         if (isBool)
-            return v.toBool() ? Qt::Checked : Qt::Unchecked;
+            return DatasetModel::checkState(v);
         return {};
     case Qt::TextAlignmentRole:
         if (isNumericType(fieldType(col)))
