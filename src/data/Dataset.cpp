@@ -205,6 +205,8 @@ void Dataset::moveTo(int row)
         post();
     if (row == cur_)
         return;
+    if (beforeScroll)
+        beforeScroll(*this);
     cur_ = row;
     emit currentChanged(cur_);
     if (afterScroll)
@@ -377,6 +379,7 @@ void Dataset::append()
     setState(State::Insert);
     if (onNewRecord)
         onNewRecord(*this);
+    newRowDefaults_ = buffer_;
 }
 
 void Dataset::refuseReadOnly() const

@@ -74,6 +74,8 @@ public:
     bool isEditing() const { return state_ == State::Edit || state_ == State::Insert; }
     // An edited or new row with a value set since the edit began.
     bool isModified() const { return isEditing() && assigned_.contains(true); }
+    // A new row holding only what its new-record defaults put there.
+    bool isUntouchedNewRow() const { return state_ == State::Insert && buffer_ == newRowDefaults_; }
     void edit();
     void append();
     void post();
@@ -102,6 +104,9 @@ public:
 
     Hook onNewRecord, beforeEdit, beforePost, afterPost, beforeDelete, afterDelete, afterOpen,
         afterScroll;
+    // Called when another row is about to become current, after the pending
+    // edit is posted; an exception keeps the current row.
+    Hook beforeScroll;
 
 signals:
     void opened();
@@ -135,6 +140,7 @@ private:
     QVector<bool> tableColumn_;
     QVector<QVariant> buffer_;
     QVector<bool> assigned_;
+    QVector<QVariant> newRowDefaults_;  // the new row as its defaults left it
     int cur_ = -1;
     bool eof_ = true, bof_ = true;
     State state_ = State::Inactive;

@@ -280,8 +280,8 @@ TEST_F(CompanyStructureTest, TurnoverChangesAreAuditedWithTheirChange)
 // that pick's alone.
 TEST_F(CompanyStructureTest, OperatorPickerRestrictionIsPerPick)
 {
-    check->exec("insert into emitent (emitent, este_comisionar, proc_comisionar, discontinued) "
-                "values ('AGENT', true, 3, false)");
+    check->exec("insert into emitent (emitent, este_comisionar, proc_comisionar, discontinued, "
+                "da_nu_modif_data_livrare, da_nu_stoc_scad_anul) values ('AGENT', true, 3, false, false, false)");
     FilterCondition agents{.field = "este_comisionar", .op = FilterOp::Equal, .value = true};
     QStringList first, second;
     auto rows = [](QStringList& out) {

@@ -344,8 +344,9 @@ TEST_F(PartnerCardTest, TheListOpensTheCardForReading)
 // picker copies its value; a cancelled pick leaves the row as it was.
 TEST_F(PartnerCardTest, ThePickerButtonsCopyTheChoice)
 {
-    check->exec("insert into emitent (emitent, este_comisionar, proc_comisionar, discontinued) "
-                "values ('AAA', false, 0, false), ('AGENT', true, 3, false), ('ZAGENT', true, 2, false)");
+    check->exec("insert into emitent (emitent, este_comisionar, proc_comisionar, discontinued, "
+                "da_nu_modif_data_livrare, da_nu_stoc_scad_anul) values ('AAA', false, 0, false, false, false), "
+                "('AGENT', true, 3, false, false, false), ('ZAGENT', true, 2, false, false, false)");
     TfrmPartenerForma* w = openCard("Beta Construct SA");
     Dataset* ds = w->dsPartener;
 

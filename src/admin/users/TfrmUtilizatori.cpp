@@ -123,8 +123,8 @@ void TfrmUtilizatori::setUpGrids()
     auto column = [&columnDefs](const char* field) -> ColumnSpec& {
         return *std::find_if(columnDefs.begin(), columnDefs.end(), [&](const ColumnSpec& c) { return c.field == field; });
     };
-    column("da_nu_modif_data_livrare").caption = "ModifDataLivrare";
-    column("vede_pret_stoc").caption = "VedePretStoc";
+    for (const char* captioned : {"da_nu_modif_data_livrare", "vede_pret_stoc"})
+        column(captioned).caption = Utilizatori::caption(captioned);
     column("magazie_sursa_default").editor = CellEditor::lookupList(dsMagazie, "magazie", "magazie");
     column("magazie_dest_default").editor = CellEditor::lookupList(dsMagazie, "magazie", "magazie");
     column("functie").editor = CellEditor::lookupList(dsFunctie, "functie", "functie");

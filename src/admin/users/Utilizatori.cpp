@@ -7,6 +7,7 @@
 #include "masterdata/MasterData.h"
 
 #include <QDate>
+#include <QHash>
 
 namespace kwr::admin {
 
@@ -87,11 +88,16 @@ Utilizatori::Utilizatori(QObject* parent) : QObject(parent)
     dsemitent->afterPost = [this](Dataset& d) { dsemitentAfterPost(d); };
     dsemitent->afterDelete = [this](Dataset& d) { dsemitentAfterDelete(d); };
     dsemitent->afterScroll = [this](Dataset&) { openDetails(); };
+    dsemitent->beforePost = [](Dataset& d) {
+        // the user chooses them: no default stands in
+        for (const char* required : {"da_nu_modif_data_livrare", "da_nu_stoc_scad_anul"})
+            if (d.isNull(required))
+                throw Error(QStringLiteral("Coloana \"%1\" trebuie completata.").arg(caption(required)));
+    };
     shownUser = new masterdata::ShownMasterRow(dsemitent, this);
     connect(shownUser, &masterdata::ShownMasterRow::filterChanged, this, [this] {
-        // a filter that leaves the same user shown leaves the details, and a row typed there, alone
-        const QVariant user = shownUser->value("emitent");
-        if (dsemitent->isOpen() && dsDrept_Op->param("emitent") != (user.isNull() ? QVariant(QString()) : user))
+        // a filter that leaves the same user shown leaves the details alone
+        if (dsemitent->isOpen() && dsDrept_Op->param("emitent") != shownUser->value("emitent"))
             openDetails();
     });
     // a detail row belongs to the user selected and shown above
@@ -101,8 +107,10 @@ Utilizatori::Utilizatori(QObject* parent) : QObject(parent)
     };
     dsemitent_eu_banca_interzis->onNewRecord = [this](Dataset& d) { d.setValue("emitent", shownUser->value("emitent")); };
     dsVantorEsuat->onNewRecord = [this](Dataset& d) { d.setValue("emitent", shownUser->value("emitent")); };
-    for (Dataset* d : {dsDrept_Op, dsemitent_eu_banca_interzis, dsVantorEsuat})
+    for (Dataset* d : {dsDrept_Op, dsemitent_eu_banca_interzis, dsVantorEsuat}) {
         shownUser->guardNewRows(d, kNoUserShown);
+        shownUser->addDetail(d);
+    }
 }
 
 Utilizatori::~Utilizatori() = default;
@@ -125,11 +133,7 @@ void Utilizatori::close()
 
 void Utilizatori::openDetails()
 {
-    const QVariant user = shownUser->value("emitent");
-    auto follow = [&](Dataset* d) {
-        d->setParam("emitent", user.isNull() ? QVariant(QString()) : user);
-        d->requery();
-    };
+    auto follow = [this](Dataset* d) { shownUser->follow(d, "emitent", "emitent"); };
     follow(dsDrept_Op);
     follow(dsemitent_eu_banca_interzis);
     if (dsVantorSchimbareParola->isOpen())
@@ -148,13 +152,9 @@ bool Utilizatori::vantorOn()
 bool Utilizatori::openSecurity()
 {
     const bool on = vantorOn();
-    if (on) {
-        const QVariant user = shownUser->value("emitent");
-        dsVantorSchimbareParola->setParam("emitent", user);
-        dsVantorEsuat->setParam("emitent", user);
-        dsVantorSchimbareParola->requery();
-        dsVantorEsuat->requery();
-    }
+    if (on)
+        for (Dataset* d : {dsVantorSchimbareParola, dsVantorEsuat})
+            shownUser->follow(d, "emitent", "emitent");
     dmKWR->dsConfig_kwr->close();
     return on;
 }
@@ -220,7 +220,7 @@ void Utilizatori::copyRightsFrom(const QString& source)
 
 void Utilizatori::dsemitentNewRecord(Dataset& d)
 {
-    masterdata::untickBooleans(d);
+    // these defaults and no others: every other column starts empty
     const std::pair<const char*, bool> flags[] = {
         {"este_emitent", false}, {"este_operator", false}, {"este_comisionar", false}, {"este_sofer", false},
         {"da_nu_schimbare_pl", false}, {"da_nu_adaugare_partener", true}, {"da_nu_adaugare_articol", true},
@@ -238,6 +238,13 @@ void Utilizatori::dsemitentNewRecord(Dataset& d)
     vEmitentOld.clear();
     vPasswordOld = QVariant();
     vDiscontinuedOld = false;
+}
+
+QString Utilizatori::caption(const QString& field)
+{
+    static const QHash<QString, QString> captions{{"da_nu_modif_data_livrare", "ModifDataLivrare"},
+                                                  {"vede_pret_stoc", "VedePretStoc"}};
+    return captions.value(field, field);
 }
 
 void Utilizatori::dsemitentBeforeEdit(Dataset& d)

@@ -66,6 +66,9 @@ public:
     // Copies the rights of `source` onto the user selected, with write access.
     void copyRightsFrom(const QString& source);
 
+    // A column's caption in the users grid.
+    static QString caption(const QString& field);
+
     void dsemitentNewRecord(Dataset& ds);
     void dsemitentBeforeEdit(Dataset& ds);
     void dsemitentBeforeDelete(Dataset& ds);

@@ -6,6 +6,7 @@
 #include "data/FieldLimits.h"
 #include "data/Messages.h"
 #include "data/grid/TypedNumber.h"
+#include "platform/grid/DatasetModel.h"
 #include "platform/grid/EditorLimits.h"
 
 #include <QCheckBox>
@@ -75,9 +76,10 @@ void RowBinder::add(QWidget* widget, const QString& field, Binding::Kind kind)
 void RowBinder::bind(QCheckBox* box, const QString& field)
 {
     add(box, field, Binding::Check);
-    connect(box, &QCheckBox::toggled, this, [this, box, field](bool on) {
-        if (!loading_)
-            change(box, [&] { setValue(field, on); });
+    // the state, not toggled: an empty box turns ticked without its checked flag changing
+    connect(box, &QCheckBox::stateChanged, this, [this, box, field](int state) {
+        if (!loading_ && state != Qt::PartiallyChecked)
+            change(box, [&] { setValue(field, state == Qt::Checked); });
     });
 }
 
@@ -260,7 +262,13 @@ void RowBinder::load()
             continue;
         const QVariant v = rowValue(b.field);
         switch (b.kind) {
-        case Binding::Check: static_cast<QCheckBox*>(b.widget)->setChecked(v.toBool()); break;
+        case Binding::Check: {
+            // an empty value is neither ticked nor unticked; a click sets it
+            auto* box = static_cast<QCheckBox*>(b.widget);
+            box->setTristate(v.isNull());
+            box->setCheckState(DatasetModel::checkState(v).value<Qt::CheckState>());
+            break;
+        }
         case Binding::Text:
             limitTextLength(static_cast<QLineEdit*>(b.widget), declaredLength(*ds_, ds_->fieldIndex(b.field)),
                             v.toString());

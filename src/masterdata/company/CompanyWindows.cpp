@@ -70,6 +70,7 @@ public:
             ds.setValue("emitent", vEmitent);
         };
         shown_->guardNewRows(periods_, QStringLiteral("Nu este ales niciun punct de lucru: randul nou nu poate fi adaugat."));
+        shown_->addDetail(periods_);
         w.dataset()->afterScroll = [this](Dataset&) { follow(); };
         QObject::connect(shown_, &ShownMasterRow::filterChanged, &w, [this] {
             if (periods_->param(QStringLiteral("eu_punct_lucru")) != shown_->value("eu_punct_lucru"))
@@ -100,10 +101,8 @@ public:
 private:
     void follow()
     {
-        if (periods_->isEditing() || !master_->isOpen())
-            return;
-        periods_->setParam(QStringLiteral("eu_punct_lucru"), shown_->value("eu_punct_lucru"));
-        periods_->requery();
+        if (master_->isOpen())
+            shown_->follow(periods_, QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru"));
     }
 
     Dataset* master_ = nullptr;

@@ -166,6 +166,20 @@ struct Test {
     LikeMatcher like;  // a Like condition's pattern
 };
 
+std::vector<Test> filterTests(const GridModel& m, const QList<FilterCondition>& conditions)
+{
+    std::vector<Test> filter;
+    const QStringList names = m.fieldNames();
+    for (const FilterCondition& c : conditions) {
+        const int col = m.fieldIndex(c.field);
+        if (col < 0)
+            continue;  // a condition on a field this result lacks filters nothing
+        filter.push_back({&c, col, isNumericType(m.fieldType(col)), m.columnSet().column(names[col]).format,
+                          LikeMatcher(c.op == FilterOp::Like ? c.value.toString() : QString())});
+    }
+    return filter;
+}
+
 bool rowPasses(const Dataset& ds, int src, const std::vector<Test>& tests)
 {
     for (const Test& t : tests) {
@@ -215,6 +229,11 @@ bool rowPasses(const Dataset& ds, int src, const std::vector<Test>& tests)
 
 }  // namespace
 
+bool ClientGridModel::passes(int row, const QList<FilterCondition>& conditions) const
+{
+    return ds_ && row >= 0 && row < ds_->recordCount() && rowPasses(*ds_, row, filterTests(*this, conditions));
+}
+
 void ClientGridModel::rebuild()
 {
     if (!ds_)
@@ -228,15 +247,7 @@ void ClientGridModel::rebuild()
     const int n = ds_->isOpen() ? ds_->recordCount() : 0;
     const int editedRow = ds_->state() == Dataset::State::Edit ? ds_->recNo() : -1;
     // what each condition's test needs, looked up once and not per row
-    std::vector<Test> filter;
-    const QStringList names = fieldNames();
-    for (const FilterCondition& c : conditions_) {
-        const int col = fieldIndex(c.field);
-        if (col < 0)
-            continue;  // a condition on a field this result lacks filters nothing
-        filter.push_back({&c, col, isNumericType(fieldType(col)), columns_->column(names[col]).format,
-                          LikeMatcher(c.op == FilterOp::Like ? c.value.toString() : QString())});
-    }
+    const std::vector<Test> filter = filterTests(*this, conditions_);
     std::vector<int> rows;
     rows.reserve(n);
     for (int r = 0; r < n; ++r)
@@ -442,7 +453,7 @@ QVariant ClientGridModel::data(const QModelIndex& index, int role) const
         return v;
     case Qt::CheckStateRole:
         if (isBool)
-            return v.toBool() ? Qt::Checked : Qt::Unchecked;
+            return DatasetModel::checkState(v);
         return {};
     case Qt::TextAlignmentRole:
         if (isNumericType(fieldType(col)))

@@ -27,6 +27,9 @@ public:
     // Dataset row of a data row (kInsertRow for the row being inserted), -1 for groups.
     int sourceRow(const QModelIndex& index) const;
     QModelIndex indexOfSourceRow(int row, int column = 0) const;
+    // Whether the dataset row would pass the filter conditions (as shown
+    // under them, the row being edited aside).
+    bool passes(int row, const QList<FilterCondition>& conditions) const;
     // Every data row in the order the grid shows them (groups walked in order).
     QList<QModelIndex> dataRowsInViewOrder() const;
 

@@ -100,7 +100,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         return v;
     case Qt::CheckStateRole:
         if (isBool)
-            return v.toBool() ? Qt::Checked : Qt::Unchecked;
+            return checkState(v);
         return {};
     case Qt::TextAlignmentRole: {
         const int t = ds_->fieldDefs().field(index.column()).metaType().id();

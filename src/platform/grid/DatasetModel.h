@@ -39,6 +39,11 @@ public:
 
     // Display text of a value, as the grid shows it.
     static QString displayText(const QVariant& v);
+    // A tick box's state: an empty value is neither ticked nor unticked.
+    static QVariant checkState(const QVariant& v)
+    {
+        return v.isNull() ? Qt::PartiallyChecked : v.toBool() ? Qt::Checked : Qt::Unchecked;
+    }
 
 private:
     QPointer<Dataset> ds_;

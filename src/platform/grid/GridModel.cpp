@@ -126,9 +126,20 @@ QString GridModel::cellText(const QVariant& v, int column) const
     return DatasetModel::displayText(v);
 }
 
+bool GridModel::mayFilter(const QList<FilterCondition>& next)
+{
+    if (!conditionsGuard || conditionsGuard(next))
+        return true;
+    emit conditionsRefused();
+    return false;
+}
+
 int GridModel::addCondition(FilterCondition c)
 {
-    c.id = nextId_++;
+    c.id = nextId_;
+    if (!mayFilter(conditions_ + QList<FilterCondition>{c}))
+        return 0;
+    ++nextId_;
     conditions_ << c;
     rebuild();
     emit conditionsChanged();
@@ -139,7 +150,11 @@ bool GridModel::removeCondition(int id)
 {
     for (int i = 0; i < conditions_.size(); ++i)
         if (conditions_[i].id == id) {
-            conditions_.removeAt(i);
+            QList<FilterCondition> next = conditions_;
+            next.removeAt(i);
+            if (!mayFilter(next))
+                return false;
+            conditions_ = next;
             rebuild();
             emit conditionsChanged();
             return true;
@@ -147,34 +162,48 @@ bool GridModel::removeCondition(int id)
     return false;
 }
 
-void GridModel::replaceCondition(int id, FilterCondition c)
+bool GridModel::replaceCondition(int id, FilterCondition c)
 {
-    for (auto& old : conditions_)
-        if (old.id == id) {
+    for (int i = 0; i < conditions_.size(); ++i)
+        if (conditions_[i].id == id) {
             c.id = id;
-            old = c;
+            QList<FilterCondition> next = conditions_;
+            next[i] = c;
+            if (!mayFilter(next))
+                return false;
+            conditions_ = next;
             rebuild();
             emit conditionsChanged();
-            return;
+            return true;
         }
+    return false;
 }
 
-void GridModel::clearConditions()
+bool GridModel::clearConditions()
 {
+    if (!mayFilter({}))
+        return false;
     conditions_.clear();
     rebuild();
     emit conditionsChanged();
+    return true;
 }
 
-void GridModel::setConditions(const QList<FilterCondition>& list)
+bool GridModel::setConditions(const QList<FilterCondition>& list)
 {
-    conditions_.clear();
+    QList<FilterCondition> next;
+    int id = nextId_;
     for (FilterCondition c : list) {
-        c.id = nextId_++;
-        conditions_ << c;
+        c.id = id++;
+        next << c;
     }
+    if (!mayFilter(next))
+        return false;
+    nextId_ = id;
+    conditions_ = next;
     rebuild();
     emit conditionsChanged();
+    return true;
 }
 
 void GridModel::setSortKeys(const QList<SortKey>& keys)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "data/grid/ColumnSpec.h"
@@ -44,11 +45,15 @@ public:
     QString cellText(const QVariant& v, int column) const;
 
     // ---- filter
+    // Asked with the conditions about to hold before they take the place of
+    // those in force; false keeps those in force (the change returns 0 or
+    // false, and conditionsRefused is emitted).
+    std::function<bool(const QList<FilterCondition>& next)> conditionsGuard;
     int addCondition(FilterCondition c);  // returns its id
     bool removeCondition(int id);
-    void replaceCondition(int id, FilterCondition c);
-    void clearConditions();
-    void setConditions(const QList<FilterCondition>& list);
+    bool replaceCondition(int id, FilterCondition c);
+    bool clearConditions();
+    bool setConditions(const QList<FilterCondition>& list);
     QList<FilterCondition> conditions() const { return conditions_; }
     // The display text of a condition as the filter bar shows it.
     QString describe(const FilterCondition& c) const { return c.describe(caption(c.field)); }
@@ -100,6 +105,7 @@ public:
 
 signals:
     void conditionsChanged();
+    void conditionsRefused();
     void summariesChanged();
     void arrangementChanged();  // sort or grouping
 
@@ -153,6 +159,8 @@ protected:
     QVariant groupRowData(const QModelIndex& index, int role) const;
     // Sort keys and grouping spelled as the result's fields.
     void normalize();
+    // The guard's answer on next; a refusal is signalled.
+    bool mayFilter(const QList<FilterCondition>& next);
 
     QList<FilterCondition> conditions_;
     QList<SortKey> sort_;

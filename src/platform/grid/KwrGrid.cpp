@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace kwr {
 
 namespace {
@@ -780,10 +782,18 @@ void KwrGrid::onFilterEdited(const QString& field, const QString& text)
     const int l = logical(field);
     const bool isBool = l >= 0 && model_->fieldType(l).id() == QMetaType::Bool;
     const int old = rowConditions_.value(key, 0);
+    auto alive = [this](int id) {
+        for (const auto& x : model_->conditions())
+            if (x.id == id)
+                return true;
+        return false;
+    };
     if (text.isEmpty()) {
+        if (old && alive(old) && !model_->removeCondition(old)) {
+            restoreFilterCell(field);
+            return;
+        }
         rowConditions_.remove(key);
-        if (old)
-            model_->removeCondition(old);
         return;
     }
     FilterCondition c;
@@ -803,15 +813,42 @@ void KwrGrid::onFilterEdited(const QString& field, const QString& text)
         c.op = FilterOp::Like;
         c.value = text + QLatin1Char('%');
     }
-    if (old && [&] {
-            for (const auto& x : model_->conditions())
-                if (x.id == old)
-                    return true;
-            return false;
-        }())
-        model_->replaceCondition(old, c);
-    else
-        rowConditions_[key] = model_->addCondition(c);
+    if (old && alive(old)) {
+        if (!model_->replaceCondition(old, c))
+            restoreFilterCell(field);
+    } else if (const int id = model_->addCondition(c)) {
+        rowConditions_[key] = id;
+    } else {
+        rowConditions_.remove(key);
+        restoreFilterCell(field);
+    }
+}
+
+void KwrGrid::restoreFilterCell(const QString& field)
+{
+    // a refused change leaves the cell showing the condition still in force
+    const int l = logical(field);
+    QWidget* w = l >= 0 ? filterRow_->cell(l) : nullptr;
+    const int id = rowConditions_.value(field.toLower(), 0);
+    std::optional<FilterCondition> inForce;
+    for (const FilterCondition& c : model_->conditions())
+        if (id && c.id == id)
+            inForce = c;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        QString t = inForce ? inForce->value.toString() : QString();
+        if (t.endsWith(QLatin1Char('%')))
+            t.chop(1);
+        QSignalBlocker b(e);
+        e->setText(t);
+        if (auto* pause = e->findChild<QTimer*>())
+            pause->stop();
+    } else if (auto* box = qobject_cast<QComboBox*>(w)) {
+        QSignalBlocker b(box);
+        if (inForce)
+            box->setCurrentText(inForce->displayText);
+        else
+            box->setCurrentIndex(0);
+    }
 }
 
 void KwrGrid::setFilterRowText(const QString& field, const QString& text)

@@ -228,6 +228,7 @@ private:
     void showContextMenu(const QPoint& pos, int logical);
     int logical(const QString& field) const;
     void onFilterEdited(const QString& field, const QString& text);
+    void restoreFilterCell(const QString& field);
     void applyFooterFromColumns();
     void reapplyColumns();
     int charsToPixels(int chars) const;

@@ -1,5 +1,6 @@
 #include "LazyGridModel.h"
 
+#include "DatasetModel.h"
 #include "data/Messages.h"
 #include "data/SqlText.h"
 
@@ -714,7 +715,7 @@ QVariant LazyGridModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return v;
     case Qt::CheckStateRole:
-        return isBool ? QVariant(v.toBool() ? Qt::Checked : Qt::Unchecked) : QVariant();
+        return isBool ? DatasetModel::checkState(v) : QVariant();
     case Qt::TextAlignmentRole:
         return isNumericType(fieldType(col)) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
     default:

@@ -7,6 +7,7 @@
 #include "masterdata/partner/details/PartnerDetails.h"
 #include "platform/grid/KwrGrid.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -296,6 +297,127 @@ TEST_F(UserPickersTest, DetailsFollowTheMasterRowShown)
     EXPECT_EQ(check->scalar("select count(*) from drept_op where operator = 'ANA'").toInt(), 2);
     users.cxGrid1->setFilterRowText("emitent", "");
     turnover(alfa)->close();
+    points->close();
+    EXPECT_TRUE(users.close());
+}
+
+// A detail row being typed is stored before the details follow another
+// master row, whether another row is chosen or a filter would hide the
+// one shown. A refusal keeps the detail row in edit with the server's text,
+// and the master row and filter as they were; a new row nothing was typed
+// into is dropped. The same for every editable detail grid.
+TEST_F(UserPickersTest, APendingDetailRowIsStoredBeforeTheMasterRowChanges)
+{
+    check->exec("update config_kwr set da_nu_vantor = true");
+    check->exec("insert into vantor_esuat (emitent, data_login_esuat) values ('ANA', '2024-05-06 07:08:09')");
+    TfrmUtilizatori users;
+    users.show();
+    check->exec("update config_kwr set da_nu_vantor = false");
+    auto* points = qobject_cast<masterdata::MasterWindow*>(WindowRegistry::instance().show("TfrmEu_punct_lucru"));
+    ASSERT_NE(points, nullptr);
+    auto* periods = points->findChild<KwrGrid*>("cxGrid2");
+    ASSERT_NE(periods, nullptr);
+
+    using Values = QList<std::pair<const char*, QVariant>>;
+    const struct {
+        const char* name;
+        KwrGrid* master;
+        const char* key;
+        QString shown, other;  // the master row the details belong to, and another one
+        KwrGrid* detail;
+        const char* table;     // the detail table and its column of the master row
+        const char* link;
+        Values refused, accepted;
+        const char* refusal;   // part of the server's text
+        const char* undo;      // removes the accepted row
+    } grids[] = {
+        {"Aplicatii", users.cxGrid1, "emitent", "ANA", "KWR", users.gridDreptOp, "drept_op", "operator",
+         {{"aplicatie", "System"}}, {{"aplicatie", "Gestiune"}}, "already exists",
+         "delete from drept_op where aplicatie = 'Gestiune'"},
+        {"ConturiBancareInterzise", users.cxGrid1, "emitent", "ANA", "KWR", users.gridInterzis,
+         "emitent_eu_banca_interzis", "emitent", {{"banca", "Banca Z"}},
+         {{"banca", "Banca Z"}, {"cont_banca", "RO00ZZZZ"}}, "cont_banca",
+         "delete from emitent_eu_banca_interzis where banca = 'Banca Z'"},
+        {"Login-uri esuate", users.cxGrid1, "emitent", "ANA", "KWR", users.gridEsuat, "vantor_esuat", "emitent",
+         {{"data_login_esuat", QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))}},
+         {{"data_blocare", QDateTime(QDate(2024, 5, 7), QTime(8, 0))}}, "already exists",
+         "delete from vantor_esuat where data_blocare is not null"},
+        {"perioade", points->cxGrid1, "eu_punct_lucru", "SEDIU", "DEPOZIT1", periods,
+         "eu_punct_lucru_perioade_covid", "eu_punct_lucru", {{"data_sf_covid", QDate(2021, 3, 1)}},
+         {{"data_incep_covid", QDate(2021, 3, 1)}}, "data_incep_covid",
+         "delete from eu_punct_lucru_perioade_covid where data_incep_covid = '2021-03-01'"},
+    };
+    auto rowOf = [](KwrGrid* g, const char* key, const QString& value) {
+        for (int r = 0; r < g->dataset()->recordCount(); ++r)
+            if (g->dataset()->value(r, g->dataset()->fieldIndex(key)).toString() == value)
+                return g->clientModel()->indexOfSourceRow(r);
+        return QModelIndex();
+    };
+    auto choose = [&](KwrGrid* g, const char* key, const QString& value) {
+        const QModelIndex i = rowOf(g, key, value);
+        ASSERT_TRUE(i.isValid()) << qPrintable(value);
+        g->view()->setCurrentIndex(i);
+    };
+    const struct {
+        const char* name;
+        bool hides;  // else another master row is chosen
+    } moves[] = {{"another row chosen", false}, {"filter hides it", true}};
+
+    for (const auto& g : grids) {
+        Dataset* master = g.master->dataset();
+        Dataset* ds = g.detail->dataset();
+        auto count = [&](const QString& row) {
+            return check->scalar(QString("select count(*) from %1 where %2 = :m").arg(g.table, g.link), {{"m", row}})
+                .toInt();
+        };
+        for (const auto& m : moves)
+            for (const bool refused : {true, false}) {
+                SCOPED_TRACE(QString("%1, %2, %3").arg(g.name, m.name, refused ? "refused" : "accepted").toStdString());
+                g.master->setFilterRowText(g.key, "");
+                choose(g.master, g.key, g.shown);
+                const int before = count(g.shown);
+                ASSERT_EQ(ds->recordCount(), before);
+                ds->append();
+                for (const auto& [field, value] : refused ? g.refused : g.accepted)
+                    ds->setValue(field, value);
+                sink.texts.clear();
+                if (m.hides)
+                    g.master->setFilterRowText(g.key, "zzz");
+                else
+                    choose(g.master, g.key, g.other);
+
+                if (refused) {
+                    EXPECT_EQ(sink.texts.size(), 1);
+                    EXPECT_TRUE(sink.texts.value(0).contains(g.refusal)) << qPrintable(sink.texts.join('\n'));
+                    EXPECT_EQ(ds->state(), Dataset::State::Insert);
+                    EXPECT_EQ(master->text(g.key), g.shown);
+                    for (const auto& c : g.master->conditions())
+                        EXPECT_NE(c.value.toString(), "zzz%");
+                    EXPECT_EQ(g.master->filterRowText(g.key), "");
+                    EXPECT_TRUE(g.master->clientModel()->indexOfSourceRow(master->recNo()).isValid());
+                    EXPECT_EQ(count(g.shown), before);
+                    ds->cancel();
+                    continue;
+                }
+                EXPECT_TRUE(sink.texts.isEmpty()) << qPrintable(sink.texts.join('\n'));
+                EXPECT_FALSE(ds->isEditing());
+                EXPECT_EQ(count(g.shown), before + 1);
+                // the details now follow the row shown: the other one, or none
+                EXPECT_EQ(ds->recordCount(), m.hides ? 0 : count(g.other));
+                check->exec(g.undo);
+            }
+        // a new row nothing was typed into is dropped, unstored and without a word
+        g.master->setFilterRowText(g.key, "");
+        choose(g.master, g.key, g.shown);
+        const int before = count(g.shown);
+        ds->append();
+        sink.texts.clear();
+        choose(g.master, g.key, g.other);
+        EXPECT_EQ(master->text(g.key), g.other) << g.name;
+        EXPECT_FALSE(ds->isEditing()) << g.name;
+        EXPECT_TRUE(sink.texts.isEmpty()) << g.name;
+        EXPECT_EQ(count(g.shown), before) << g.name;
+    }
     points->close();
     EXPECT_TRUE(users.close());
 }

@@ -8,6 +8,7 @@
 #include "core/Startup.h"
 #include "core/TdmKWR.h"
 #include "data/Messages.h"
+#include "platform/grid/ClientGridModel.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"
 #include "support/TestDb.h"
@@ -141,20 +142,60 @@ TEST_F(UsersTest, ANewUserSavesAndRefusalsReadAsMessages)
     Utilizatori users;
     users.open();
     Dataset& d = *users.dsemitent;
-    // the tick boxes of a new user and of a new right start unticked: false, not NULL
-    for (Dataset* ds : {users.dsDrept_Op, &d}) {
-        ds->append();
-        for (const QString& f : ds->fieldNames())
-            if (ds->fieldDefs().field(f).metaType().id() == QMetaType::Bool)
-                EXPECT_FALSE(ds->isNull(f)) << qPrintable(f);
-    }
+    // a new right's tick box starts unticked: false, not NULL
+    users.dsDrept_Op->append();
     EXPECT_EQ(users.dsDrept_Op->value("da_nu_scriere"), QVariant(false));
     users.dsDrept_Op->cancel();
+
+    // a new user takes its defaults and no others: every other column starts empty
+    const QVariantMap defaults{
+        {"este_emitent", false}, {"este_operator", false}, {"este_comisionar", false}, {"este_sofer", false},
+        {"da_nu_schimbare_pl", false}, {"da_nu_adaugare_partener", true}, {"da_nu_adaugare_articol", true},
+        {"da_nu_acces_la_politica_pret", true}, {"da_nu_modif_data_listare", false},
+        {"da_nu_acces_limita_creditare", true}, {"prez_of_stoc_fact_cl", false}, {"prez_of_stoc_av_exp", false},
+        {"prez_of_stoc_bte", false}, {"prez_of_stoc_bc", false}, {"pret_fact_cl_cu_tva", false},
+        {"da_nu_fact_pe_calc", false}, {"da_nu_modif_nr_fact_pe_calc", true}, {"da_nu_fact_autocopy", false},
+        {"da_nu_aviz_autocopy", false}, {"nr_zile_prezentare_doc", 1}, {"data_ins", QDate::currentDate()},
+        {"da_nu_fact_ci_rosu", false}, {"discontinued", false}};
+    d.append();
+    for (const QString& f : d.fieldNames()) {
+        if (defaults.contains(f))
+            EXPECT_EQ(d.value(f).toString(), defaults[f].toString()) << qPrintable(f);
+        else
+            EXPECT_TRUE(d.isNull(f)) << qPrintable(f);
+    }
+
+    // the two required tick boxes are chosen before the row is stored: until
+    // then it stays new and unsaved, and the message names the column
     d.setValue("emitent", "NOU3");
+    const struct {
+        QVariant livrare, anul;
+        const char* says;
+    } missing[] = {
+        {{}, {}, "Coloana \"ModifDataLivrare\" trebuie completata."},
+        {true, {}, "Coloana \"da_nu_stoc_scad_anul\" trebuie completata."},
+        {{}, false, "Coloana \"ModifDataLivrare\" trebuie completata."},
+    };
+    for (const auto& m : missing) {
+        d.setValue("da_nu_modif_data_livrare", m.livrare);
+        d.setValue("da_nu_stoc_scad_anul", m.anul);
+        try {
+            d.post();
+            ADD_FAILURE() << "saved";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), m.says);
+        }
+        EXPECT_EQ(d.state(), Dataset::State::Insert);
+    }
+    EXPECT_EQ(check->scalar("select count(*) from emitent where emitent = 'NOU3'").toInt(), 0);
+    d.setValue("da_nu_modif_data_livrare", true);
+    d.setValue("da_nu_stoc_scad_anul", false);
     d.post();
-    EXPECT_EQ(check->scalar("select format('%s %s', da_nu_modif_data_livrare, da_nu_stoc_scad_anul) from emitent "
-                            "where emitent = 'NOU3'").toString(), "f f");
-    EXPECT_FALSE(d.value("da_nu_stoc_scad_anul").toBool());   // the saved row as stored
+    EXPECT_EQ(check->scalar("select format('%s %s %s %s', da_nu_modif_data_livrare, da_nu_stoc_scad_anul, "
+                            "coalesce(vede_pret_stoc::text, '-'), coalesce(em_outlook::text, '-')) from emitent "
+                            "where emitent = 'NOU3'").toString(), "t f - -");
+    // nor does the table put a value in their place
+    EXPECT_THROW(check->exec("insert into emitent (emitent) values ('FARA')"), DbError);
 
     const struct {
         const char* what;
@@ -168,6 +209,8 @@ TEST_F(UsersTest, ANewUserSavesAndRefusalsReadAsMessages)
     };
     for (const auto& c : cases) {
         d.append();
+        d.setValue("da_nu_modif_data_livrare", false);
+        d.setValue("da_nu_stoc_scad_anul", false);
         for (auto it = c.values.cbegin(); it != c.values.cend(); ++it)
             d.setValue(it.key(), it.value());
         try {
@@ -183,6 +226,27 @@ TEST_F(UsersTest, ANewUserSavesAndRefusalsReadAsMessages)
     }
     EXPECT_EQ(check->scalar("select count(*) from emitent where emitent = 'NOU4'").toInt(), 0);
     audit();
+}
+
+// In the grid a new user's empty tick boxes are neither ticked nor
+// unticked; a click ticks one.
+TEST_F(UsersTest, EmptyTickBoxesShowNeitherState)
+{
+    TfrmUtilizatori w;
+    w.show();
+    w.dsemitent->append();
+    ClientGridModel* m = w.cxGrid1->clientModel();
+    auto box = [m](const char* field) {
+        return m->indexOfSourceRow(ClientGridModel::kInsertRow, m->fieldIndex(field));
+    };
+    EXPECT_EQ(box("da_nu_modif_data_livrare").data(Qt::CheckStateRole).toInt(), int(Qt::PartiallyChecked));
+    EXPECT_EQ(box("vede_pret_stoc").data(Qt::CheckStateRole).toInt(), int(Qt::PartiallyChecked));
+    EXPECT_EQ(box("este_emitent").data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_EQ(box("da_nu_adaugare_partener").data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    ASSERT_TRUE(m->setData(box("da_nu_stoc_scad_anul"), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(w.dsemitent->value("da_nu_stoc_scad_anul"), QVariant(true));
+    w.dsemitent->cancel();
+    EXPECT_TRUE(w.close());
 }
 
 TEST_F(UsersTest, AChangeWhoseAuditRowFailsIsNotSaved)

@@ -7,6 +7,7 @@
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -26,7 +27,7 @@ protected:
     {
         DatabaseSuite::SetUpTestSuite();
         test::connect(db_->name())
-            ->exec("create table rb_t (id int primary key, n numeric, i int, v varchar(50), t text, m varchar(10));"
+            ->exec("create table rb_t (id int primary key, n numeric, i int, v varchar(50), t text, m varchar(10), b boolean);"
                    "insert into rb_t (id, n, i) values (1, 9, 9)");
     }
 
@@ -137,4 +138,24 @@ TEST_F(RowBinderTest, TextKeepsToTheDeclaredLength)
     binder->post();
     EXPECT_EQ(conn->scalar("select length(v) || '/' || length(t) || '/' || m from rb_t where id = 1").toString(),
               "50/10001/01234567ab");
+}
+
+TEST_F(RowBinderTest, AnEmptyTickBoxIsNeitherTickedNorUnticked)
+{
+    QCheckBox box;
+    binder->bind(&box, "b");
+    binder->load();
+    EXPECT_EQ(box.checkState(), Qt::PartiallyChecked);
+    // a click chooses: ticked, stored true, and no way back to empty
+    box.click();
+    EXPECT_EQ(ds->value("b"), QVariant(true));
+    ds->post();
+    EXPECT_EQ(stored("b"), "true");
+    binder->load();
+    EXPECT_EQ(box.checkState(), Qt::Checked);
+    EXPECT_FALSE(box.isTristate());
+    box.click();
+    EXPECT_EQ(box.checkState(), Qt::Unchecked);
+    ds->post();
+    EXPECT_EQ(stored("b"), "false");
 }
