@@ -6,6 +6,7 @@
 
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStyle>
 #include <QSocketNotifier>
 
@@ -113,11 +114,37 @@ void fitTitle(QMessageBox& box)
                       grid->columnCount());
 }
 
+// The window a message belongs to: the active one (a popup menu counts as
+// the window it belongs to), else the one waiting modally, else the one
+// holding the focus. Its box stays above it, and closing the box gives it
+// back the activation instead of leaving it to whatever the window manager
+// picks.
+QWidget* messageOwner()
+{
+    QWidget* w = QApplication::activeWindow();
+    while (w && w->windowType() == Qt::Popup && w->parentWidget())
+        w = w->parentWidget()->window();
+    if (!w || !w->isVisible() || w->windowType() == Qt::Popup)
+        w = QApplication::activeModalWidget();
+    if (!w && QApplication::focusWidget())
+        w = QApplication::focusWidget()->window();
+    return w && w->isVisible() ? w : nullptr;
+}
+
 int execBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, QStringLiteral("KWR System"), text, buttons);
-    fitTitle(box);
-    return box.exec();
+    QPointer<QWidget> owner = messageOwner();
+    int answer;
+    {
+        QMessageBox box(icon, QStringLiteral("KWR System"), text, buttons, owner);
+        fitTitle(box);
+        answer = box.exec();
+    }
+    if (owner && owner->isVisible()) {
+        owner->raise();
+        owner->activateWindow();
+    }
+    return answer;
 }
 
 }  // namespace
