@@ -114,12 +114,22 @@ void fitTitle(QMessageBox& box)
                       grid->columnCount());
 }
 
-// The window a message belongs to: the active one (a popup menu counts as
-// the window it belongs to), else the one waiting modally, else the one
-// holding the focus. Its box stays above it, and closing the box gives it
-// back the activation instead of leaving it to whatever the window manager
-// picks.
-QWidget* messageOwner()
+int execBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons)
+{
+    QPointer<QWidget> owner = dialogOwner();
+    int answer;
+    {
+        QMessageBox box(icon, QStringLiteral("KWR System"), text, buttons, owner);
+        fitTitle(box);
+        answer = box.exec();
+    }
+    reactivate(owner);
+    return answer;
+}
+
+}  // namespace
+
+QWidget* dialogOwner()
 {
     QWidget* w = QApplication::activeWindow();
     while (w && w->windowType() == Qt::Popup && w->parentWidget())
@@ -131,23 +141,13 @@ QWidget* messageOwner()
     return w && w->isVisible() ? w : nullptr;
 }
 
-int execBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons)
+void reactivate(QWidget* owner)
 {
-    QPointer<QWidget> owner = messageOwner();
-    int answer;
-    {
-        QMessageBox box(icon, QStringLiteral("KWR System"), text, buttons, owner);
-        fitTitle(box);
-        answer = box.exec();
-    }
     if (owner && owner->isVisible()) {
         owner->raise();
         owner->activateWindow();
     }
-    return answer;
 }
-
-}  // namespace
 
 void MessageBoxSink::show(Kind kind, const QString& text)
 {
