@@ -32,13 +32,13 @@ const char* const kOwnType = "kwrOwnType";
 // window, written as it is mapped). Moving an open window is no opening.
 void ownBy(QWidget* w, QWidget* owner)
 {
-    if (w->parentWidget() != owner) {
+    if (!w->property(kOwnType).isValid())
+        w->setProperty(kOwnType, int(w->windowType()));
+    const auto type = owner ? Qt::Dialog : Qt::WindowType(w->property(kOwnType).toInt());
+    if (w->parentWidget() != owner || w->windowType() != type) {
         const bool shown = w->isVisible();
         const bool placed = w->testAttribute(Qt::WA_Moved);
         const QPoint at = w->geometry().topLeft();
-        if (!w->property(kOwnType).isValid())
-            w->setProperty(kOwnType, int(w->windowType()));
-        const auto type = owner ? Qt::Dialog : Qt::WindowType(w->property(kOwnType).toInt());
         w->setParent(owner, (w->windowFlags() & ~Qt::WindowType_Mask) | type);
         if (placed)
             moveClientTo(w, at);
