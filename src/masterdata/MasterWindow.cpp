@@ -184,12 +184,13 @@ std::optional<QSqlRecord> MasterWindow::pick(const PickRequest& request)
 void MasterWindow::showWith(const PickRequest& request)
 {
     if (isVisible()) {
-        // already open: the list of the values asked for now
-        if (!data_->mayClose())
-            return;
-        request_ = request;
-        if (guarded([this] { readList(); }))
-            afterShowing();
+        // already open: the list of the values asked for now; a row being
+        // edited is never read over, the window comes to the front with it
+        if (!keepsShownState()) {
+            request_ = request;
+            if (guarded([this] { readList(); }))
+                afterShowing();
+        }
     } else {
         request_ = request;
         if (!guarded([this] { readList(); }))

@@ -6,6 +6,7 @@
 
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStyle>
 #include <QSocketNotifier>
 
@@ -115,12 +116,38 @@ void fitTitle(QMessageBox& box)
 
 int execBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, QStringLiteral("KWR System"), text, buttons);
-    fitTitle(box);
-    return box.exec();
+    QPointer<QWidget> owner = dialogOwner();
+    int answer;
+    {
+        QMessageBox box(icon, QStringLiteral("KWR System"), text, buttons, owner);
+        fitTitle(box);
+        answer = box.exec();
+    }
+    reactivate(owner);
+    return answer;
 }
 
 }  // namespace
+
+QWidget* dialogOwner()
+{
+    QWidget* w = QApplication::activeWindow();
+    while (w && w->windowType() == Qt::Popup && w->parentWidget())
+        w = w->parentWidget()->window();
+    if (!w || !w->isVisible() || w->windowType() == Qt::Popup)
+        w = QApplication::activeModalWidget();
+    if (!w && QApplication::focusWidget())
+        w = QApplication::focusWidget()->window();
+    return w && w->isVisible() ? w : nullptr;
+}
+
+void reactivate(QWidget* owner)
+{
+    if (owner && owner->isVisible()) {
+        owner->raise();
+        owner->activateWindow();
+    }
+}
 
 void MessageBoxSink::show(Kind kind, const QString& text)
 {

@@ -31,7 +31,16 @@ private:
     std::function<void()> onTerminate_;
 };
 
-// Message boxes.
+// The window a dialog shown without a parent belongs to: the active one (a
+// popup menu counts as the window it belongs to), else the one waiting
+// modally, else the one holding the focus; nullptr when none is shown. Its
+// dialog stays above it.
+QWidget* dialogOwner();
+// Gives a dialog's owner the activation back once the dialog has closed,
+// instead of leaving it to whatever the window manager picks.
+void reactivate(QWidget* owner);
+
+// Message boxes, each belonging to the dialogOwner().
 class MessageBoxSink : public MessageSink {
 public:
     void show(Kind kind, const QString& text) override;

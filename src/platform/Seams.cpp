@@ -1,9 +1,12 @@
 #include "Seams.h"
 
+#include "Application.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QUrl>
 
@@ -27,22 +30,41 @@ Clock* g_clock = nullptr;
 
 }  // namespace
 
+namespace {
+
+// A file dialog belongs to the window that asks for it, else to the one
+// a message would (dialogOwner()).
+template <class Ask>
+QString askOwned(QWidget* parent, Ask ask)
+{
+    QPointer<QWidget> owner = parent ? parent : dialogOwner();
+    const QString chosen = ask(owner.data());
+    reactivate(owner);
+    return chosen;
+}
+
+}  // namespace
+
 QString QtFileDialogs::saveFile(QWidget* parent, const QString& caption, const QString& suggestedPath,
                                 const QString& filter)
 {
     // the dialog asks before overwriting an existing file
-    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
+    return askOwned(parent, [&](QWidget* owner) {
+        return QFileDialog::getSaveFileName(owner, caption, suggestedPath, filter);
+    });
 }
 
 QString QtFileDialogs::openFile(QWidget* parent, const QString& caption, const QString& folder,
                                 const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    return askOwned(parent,
+                    [&](QWidget* owner) { return QFileDialog::getOpenFileName(owner, caption, folder, filter); });
 }
 
 QString QtFileDialogs::existingFolder(QWidget* parent, const QString& caption, const QString& folder)
 {
-    return QFileDialog::getExistingDirectory(parent, caption, folder);
+    return askOwned(parent,
+                    [&](QWidget* owner) { return QFileDialog::getExistingDirectory(owner, caption, folder); });
 }
 
 QString RecordingFileDialogs::next()

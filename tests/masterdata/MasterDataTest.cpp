@@ -8,6 +8,8 @@
 #include "masterdata/filters/TfrmMultiSelect.h"
 #include "masterdata/orders/OrderTools.h"
 #include "masterdata/partner/TfrmPartener.h"
+#include "masterdata/partner/details/PartnerFlagTools.h"
+#include "platform/Application.h"
 #include "data/Settings.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"
@@ -21,8 +23,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlField>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace kwr;
 using namespace kwr::masterdata;
@@ -1140,8 +1146,38 @@ std::function<void(QWidget&)> otherFunction(const char* text)
     };
 }
 
+// A message shown from `w` through the program's message boxes: the box
+// belongs to it, and once the box is closed `w` is the active window again.
+void aMessageBelongsTo(QWidget* w)
+{
+    MessageBoxSink boxes;
+    MessageSink& before = messages();
+    setMessageSink(&boxes);
+    QPointer<QWidget> owner;
+    bool shown = false;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, qApp, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        shown = true;
+        owner = box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start();
+    showMessage(QStringLiteral("Export reusit in test.xlsx"));
+    answer.stop();
+    setMessageSink(&before);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(owner, w) << "the box belongs to another window";
+    EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }))
+        << "active after the box: " << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "none");
+}
+
 // `open` run on a waiting picker shows the window `opened` above it, active
-// and taking clicks.
+// and taking clicks; its messages belong to it.
 void opensAboveAndTakesInput(QWidget* picker, const std::function<void(QWidget&)>& open, const char* opened)
 {
     ASSERT_TRUE(picker);
@@ -1150,37 +1186,119 @@ void opensAboveAndTakesInput(QWidget* picker, const std::function<void(QWidget&)
     QWidget* w = WindowRegistry::instance().existing(QString::fromLatin1(opened));
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());
-    // kept above the picker by the window system, and not blocked by it
+    // kept above the picker by the window system (X11 reads the transient
+    // parent of dialog-type windows only), and not blocked by it
     ASSERT_TRUE(w->windowHandle());
     EXPECT_EQ(w->windowHandle()->transientParent(), picker->windowHandle());
+    EXPECT_EQ(w->windowType(), Qt::Dialog);
     EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-    Presses presses(w);
-    // at the window's edge: a button in its middle would start what it does
-    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
-    EXPECT_GE(presses.count, 1) << "the click did not reach the window";
+    {
+        Presses presses(w);
+        // at the window's edge: a button in its middle would start what it does
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
+        EXPECT_GE(presses.count, 1) << "the click did not reach the window";
+    }
+    aMessageBelongsTo(w);
+}
+
+// The typed state of a window: typed in, and seen still there.
+struct Typed {
+    std::function<Dataset*(QWidget&)> data;  // what its opening reads
+    std::function<void(QWidget&)> type;
+    std::function<void(QWidget&)> kept;
+};
+
+Dataset* listOf(QWidget& w)
+{
+    return qobject_cast<MasterWindow*>(&w)->dataset();
+}
+
+// Types `value` into `field` of the row where `key` is `at`, left unposted.
+Typed typedRow(const char* key, QVariant at, const char* field, QVariant value,
+               std::function<Dataset*(QWidget&)> data = listOf)
+{
+    return {data,
+            [=](QWidget& w) {
+                Dataset* ds = data(w);
+                ASSERT_TRUE(ds->locate(QString::fromLatin1(key), at)) << key;
+                ds->edit();
+                ds->setValue(QString::fromLatin1(field), value);
+            },
+            [=](QWidget& w) {
+                Dataset* ds = data(w);
+                EXPECT_TRUE(ds->isEditing());
+                EXPECT_EQ(ds->value(QString::fromLatin1(key)).toString(), at.toString());
+                EXPECT_EQ(ds->value(QString::fromLatin1(field)).toString(), value.toString());
+            }};
+}
+
+// Picks the currency `code` in the currencies picker, then opens its rates.
+std::function<void(QWidget&)> ratesOf(const char* code)
+{
+    return [code](QWidget& picker) {
+        ASSERT_TRUE(listOf(picker)->locate(QStringLiteral("moneda"), QString::fromLatin1(code)));
+        click("cxButton2")(picker);
+    };
 }
 
 }  // namespace
 
-// Windows that a picker opens while it waits modally.
+// Windows that a picker opens while it waits modally: each above the picker
+// and its own messages above it; one open already moves under the picker
+// without being opened again: what was typed stays, and only the rates
+// window reads the list the picker asks for, once.
 TEST_F(MasterDataTest, AWindowOpenedFromAPickerIsAboveItAndTakesInput)
 {
+    const QDate start(2021, 2, 3), end(2021, 4, 5);
+    const Typed dates{[](QWidget& w) { return static_cast<TfrmCorectareDaNuPersoanaJuridica&>(w).dsCorectiePJ; },
+                      [=](QWidget& w) {
+                          auto& c = static_cast<TfrmCorectareDaNuPersoanaJuridica&>(w);
+                          c.DataInceput->setDate(start);
+                          c.DataSfarsit->setDate(end);
+                      },
+                      [=](QWidget& w) {
+                          auto& c = static_cast<TfrmCorectareDaNuPersoanaJuridica&>(w);
+                          EXPECT_EQ(c.DataInceput->date(), start);
+                          EXPECT_EQ(c.DataSfarsit->date(), end);
+                      }};
+    const Typed rates{listOf, {}, [](QWidget& w) {
+                          const QStringList shown = MasterDataTest::shown(qobject_cast<MasterWindow*>(&w), "moneda");
+                          EXPECT_FALSE(shown.isEmpty());
+                          EXPECT_EQ(shown.filter("USD").size(), shown.size()) << shown.join(',').toStdString();
+                      }};
     const struct {
         const char* picker;
         std::function<void(QWidget&)> open;
         const char* opened;
+        std::optional<Typed> typed;            // opened on its own first, with this typed in
+        std::optional<PickRequest> ownOpening;  // how it is opened on its own
+        int reads = 0;                         // lists the picker's opening reads
     } cases[] = {
-        {"TfrmMoneda", click("cxButton2"), "TfrmCurs"},
-        {"TfrmPartener", otherFunction("Corectare da_nu_persoana_juridica"), "TfrmCorectareDaNuPersoanaJuridica"},
-        {"TfrmPartener", otherFunction("ComisioanePeZileIntarziere"), "TfrmComisNrZileInt"},
+        {"TfrmMoneda", ratesOf("USD"), "TfrmCurs", rates, PickRequest{.params = {{"moneda", "EUR"}}}, 1},
+        {"TfrmPartener", otherFunction("Corectare da_nu_persoana_juridica"), "TfrmCorectareDaNuPersoanaJuridica", dates},
+        {"TfrmPartener", otherFunction("ComisioanePeZileIntarziere"), "TfrmComisNrZileInt",
+         typedRow("nr_zile_int", 30, "proc_comis", 2.25)},
         {"TfrmPartener", click("cxButton7"), "TfrmPartenerExportDate"},
-        {"TfrmCom_int", click("btnCorectiiDestinatii"), "TfrmCorectieDestinatie"},
-        {"TfrmCom_int", click("btnToDoList"), "TfrmToDoListAgTurismRezervare"},
+        {"TfrmCom_int", click("btnCorectiiDestinatii"), "TfrmCorectieDestinatie",
+         typedRow("scv", 1, "oras_destinatie_corectat", "Antalya",
+                  [](QWidget& w) { return static_cast<TfrmCorectieDestinatie&>(w).data()->dstemp_cordest(); })},
+        {"TfrmCom_int", click("btnToDoList"), "TfrmToDoListAgTurismRezervare",
+         typedRow("operatie", "Emitere bilete", "obs", "de sunat"), PickRequest{.params = {{"com_int", "REZ-001"}}}},
         {"TfrmCom_int", click("btnImportCurseAvioane"), "TfrmImportCurseAvioaneExcel"},
     };
     WindowRegistry& r = WindowRegistry::instance();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opened);
+        QPointer<QWidget> own;
+        std::optional<QSignalSpy> reads;
+        if (c.typed) {
+            own = c.ownOpening ? r.show(c.opened, *c.ownOpening) : r.show(c.opened);
+            ASSERT_TRUE(own);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(own));
+            if (c.typed->type)
+                c.typed->type(*own);
+            reads.emplace(c.typed->data(*own), &Dataset::rowsReset);
+        }
         bool ran = false;
         // once the picker waits (reading its list may run the loop before that)
         QTimer waiting;
@@ -1192,7 +1310,13 @@ TEST_F(MasterDataTest, AWindowOpenedFromAPickerIsAboveItAndTakesInput)
             waiting.stop();
             ran = true;
             opensAboveAndTakesInput(picker, c.open, c.opened);
-            if (QWidget* w = r.existing(c.opened))
+            QWidget* w = r.existing(c.opened);
+            if (c.typed && w) {
+                EXPECT_EQ(w, own.data()) << "another window";
+                c.typed->kept(*w);
+                EXPECT_EQ(reads->count(), c.reads) << "lists read by the picker's opening";
+            }
+            if (w && !c.typed)
                 w->close();
             if (picker && !picker->close()) {
                 ADD_FAILURE() << "the picker stayed open";
@@ -1202,6 +1326,11 @@ TEST_F(MasterDataTest, AWindowOpenedFromAPickerIsAboveItAndTakesInput)
         waiting.start();
         EXPECT_FALSE(r.pick(c.picker));
         EXPECT_TRUE(ran);
+        if (c.typed && own) {
+            if (Dataset* ds = c.typed->data(*own); ds->isEditing())
+                ds->cancel();
+            EXPECT_TRUE(own->close());
+        }
         sink.texts.clear();
     }
 }

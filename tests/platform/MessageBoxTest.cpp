@@ -1,8 +1,11 @@
 #include "platform/Application.h"
+#include "platform/Seams.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -44,4 +47,51 @@ TEST(MessageBoxSinkTest, ABoxIsAtLeastAsWideAsItsTitle)
         EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title));
     }
     QGuiApplication::setApplicationDisplayName(name);
+}
+
+// A box or a file dialog raised without a parent belongs to the active
+// window, so the window manager keeps it above that window; once it closes,
+// that window is active again.
+TEST(MessageBoxSinkTest, ADialogBelongsToTheActiveWindowAndGivesItBackTheActivation)
+{
+    MessageBoxSink sink;
+    QtFileDialogs files;
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"message", [&] { sink.show(MessageSink::Kind::Information, "Export reusit."); }},
+        {"question", [&] { sink.ask("Stergeti inregistrarea?"); }},
+        {"file to open", [&] { files.openFile(nullptr, QString(), QString(), QString()); }},
+        {"file to save", [&] { files.saveFile(nullptr, QString(), QString(), QString()); }},
+    };
+    QWidget other, window;
+    other.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+        QPointer<QWidget> owner;
+        bool shown = false;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, qApp, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answer.stop();
+            shown = true;
+            owner = dialog->parentWidget();
+            // what the user sees meanwhile may be another window
+            other.activateWindow();
+            dialog->reject();
+        });
+        answer.start();
+        c.run();
+        answer.stop();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(owner, &window);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+    }
 }

@@ -1,8 +1,11 @@
 #include "WindowRegistry.h"
 
+#include "core/window/KwrWindow.h"
+#include "core/window/WindowPlacement.h"
 #include "data/Error.h"
 
 #include <QApplication>
+#include <QWindow>
 
 namespace kwr {
 
@@ -19,21 +22,36 @@ QWidget* waitingModal(const QWidget* w)
     return modal;
 }
 
-// Makes `owner` the window's transient parent (nullptr: a window of its
-// own). A modal window blocks every window but its own children, so a window
-// opened from a picker must be one to take input, and stays above it.
+const char* const kOwnType = "kwrOwnType";
+
+// Makes `owner` the window's owner (nullptr: a window of its own). A modal
+// window blocks every window but its own children, so a window opened from
+// a picker must be one to take input; and it is transient for the picker in
+// the window system, so the window manager keeps it above the picker
+// whatever is clicked (X11 takes WM_TRANSIENT_FOR only from a dialog-type
+// window, written as it is mapped). Moving an open window is no opening.
 void ownBy(QWidget* w, QWidget* owner)
 {
-    if (w->parentWidget() == owner)
-        return;
-    const bool shown = w->isVisible();
-    const bool placed = w->testAttribute(Qt::WA_Moved);
-    const QPoint at = w->pos();
-    w->setParent(owner, w->windowFlags() | Qt::Window);
-    if (placed)
-        w->move(at);
-    if (shown)
-        w->show();
+    if (!w->property(kOwnType).isValid())
+        w->setProperty(kOwnType, int(w->windowType()));
+    const auto type = owner ? Qt::Dialog : Qt::WindowType(w->property(kOwnType).toInt());
+    if (w->parentWidget() != owner || w->windowType() != type) {
+        const bool shown = w->isVisible();
+        const bool placed = w->testAttribute(Qt::WA_Moved);
+        const QPoint at = w->geometry().topLeft();
+        w->setParent(owner, (w->windowFlags() & ~Qt::WindowType_Mask) | type);
+        if (placed)
+            moveClientTo(w, at);
+        w->createWinId();
+        w->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
+        if (shown) {
+            MovingToOwner moving(w);
+            w->show();
+        }
+    } else if (owner) {
+        w->createWinId();
+        w->windowHandle()->setTransientParent(owner->windowHandle());
+    }
 }
 
 }  // namespace
@@ -82,16 +100,10 @@ QWidget* WindowRegistry::show(const QString& code, const PickRequest& request)
 {
     Pickable* p = pickable(code);
     QWidget* w = instances_.value(code);
-    QWidget* owner = waitingModal(w);
-    if (!w->isVisible())
+    // open already under another window: moved above the picker first
+    if (QWidget* owner = waitingModal(w); owner || !w->isVisible())
         ownBy(w, owner);
     p->showWith(request);
-    if (owner && w->parentWidget() != owner) {
-        // open already, under another window: moved above the picker
-        ownBy(w, owner);
-        w->raise();
-        w->activateWindow();
-    }
     return w;
 }
 

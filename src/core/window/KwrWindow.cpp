@@ -6,6 +6,25 @@
 
 namespace kwr {
 
+namespace {
+const char* const kMovingToOwner = "kwrMovingToOwner";
+}
+
+MovingToOwner::MovingToOwner(QWidget* w) : w_(w)
+{
+    w_->setProperty(kMovingToOwner, true);
+}
+
+MovingToOwner::~MovingToOwner()
+{
+    w_->setProperty(kMovingToOwner, QVariant());
+}
+
+bool MovingToOwner::active(const QWidget* w)
+{
+    return w->property(kMovingToOwner).toBool();
+}
+
 bool guarded(const std::function<void()>& handler)
 {
     try {

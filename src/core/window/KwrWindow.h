@@ -28,10 +28,25 @@ bool guarded(const std::function<void()>& handler);
 // their rows, so that a guard or a post sees it.
 void commitOpenCellEditors(QWidget* window);
 
+// Marks, while it lives, a window shown again because it moved under
+// another owner (Qt hides a window it re-parents): that is no opening.
+class MovingToOwner {
+public:
+    explicit MovingToOwner(QWidget* w);
+    ~MovingToOwner();
+    MovingToOwner(const MovingToOwner&) = delete;
+    MovingToOwner& operator=(const MovingToOwner&) = delete;
+    static bool active(const QWidget* w);
+
+private:
+    QWidget* w_;
+};
+
 // What every window of the console shares (Base: QWidget or QDialog):
 //  - FormShow runs when the window is opened (shown while hidden: from the
-//    menu, or exec() of a dialog), not when it comes back from minimised,
-//    and not while keepsShownState() says the shown state must stay;
+//    menu, or exec() of a dialog), not when it comes back from minimised or
+//    moves under another owner, and not while keepsShownState() says the
+//    shown state must stay;
 //  - a close takes what sits in an open cell editor into its row, asks
 //    FormCloseQuery (false keeps the window open), then runs FormClose;
 //  - with setTranslatedOnActivation(true) the captions are translated each
@@ -57,7 +72,7 @@ protected:
     void showEvent(QShowEvent* e) override
     {
         Base::showEvent(e);
-        if (!e->spontaneous() && !keepsShownState())
+        if (!e->spontaneous() && !MovingToOwner::active(this) && !keepsShownState())
             guarded([this] { FormShow(); });
     }
 

@@ -28,6 +28,14 @@ QWidget* callerOf(const QWidget* w)
     return caller && caller != w && caller->isVisible() ? caller : nullptr;
 }
 
+// The frame a window manager puts round `w` (none before it is shown).
+QMargins frameOf(const QWidget* w)
+{
+    const QRect inner = w->geometry(), outer = w->frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
 void placeOnFirstShow(QWidget* w)
 {
     // placed by its own code (a dialog's automatic centring does not count)
@@ -38,27 +46,22 @@ void placeOnFirstShow(QWidget* w)
     QScreen* screen = caller ? caller->screen() : w->screen();
     if (!screen || (!caller && !centred))
         return;
-    const QRect area = screen->availableGeometry();
-    // the frame around the client area, as the caller has it (a window
-    // manager's title bar may be taller than the style's)
-    QMargins frame;
-    if (caller) {
-        const QRect inner = caller->geometry(), outer = caller->frameGeometry();
-        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
-    }
-    const int titleBar = std::max(frame.top(), w->style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    const QSize size = w->size().grownBy(frame);
-    QPoint at;
-    if (centred)
-        at = area.center() - QPoint(size.width() / 2, size.height() / 2);
-    else if (caller == g_menuWindow)
-        at = caller->frameGeometry().topRight() + QPoint(1, 0);
-    else
-        at = caller->frameGeometry().topLeft() + QPoint(titleBar, titleBar);
-    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width())));
-    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height())));
-    w->move(at);
+    // a window not mapped yet has no frame: it gets the one its caller has
+    // (a window manager's title bar may be taller than the style's)
+    QMargins margins = frameOf(w);
+    for (const QWidget* other : {static_cast<const QWidget*>(caller), static_cast<const QWidget*>(g_menuWindow.data())})
+        if (margins.isNull() && other && other->isVisible())
+            margins = frameOf(other);
+    FramePlacement p;
+    p.kind = centred ? FramePlacement::Centred
+             : caller == g_menuWindow ? FramePlacement::BesideMenu
+                                      : FramePlacement::OffsetFromCaller;
+    p.callerFrame = caller ? caller->frameGeometry() : QRect();
+    p.margins = margins;
+    p.size = w->size();
+    p.area = screen->availableGeometry();
+    p.step = w->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    moveClientTo(w, clientAt(placedFrame(p), margins));
 }
 
 // Qt's own dialogs (message boxes, file dialogs...) keep Qt's placement,
@@ -95,6 +98,34 @@ public:
 };
 
 }  // namespace
+
+QPoint placedFrame(const FramePlacement& p)
+{
+    const QSize size = p.size.grownBy(p.margins);
+    const int step = std::max(p.margins.top(), p.step);
+    QPoint at;
+    switch (p.kind) {
+    case FramePlacement::Centred:
+        at = p.area.center() - QPoint(size.width() / 2, size.height() / 2);
+        break;
+    case FramePlacement::BesideMenu:
+        at = p.callerFrame.topRight() + QPoint(1, 0);
+        break;
+    case FramePlacement::OffsetFromCaller:
+        at = p.callerFrame.topLeft() + QPoint(step, step);
+        break;
+    }
+    // the title bar first: a window too tall for the area keeps it in sight
+    at.setX(std::max(p.area.left(), std::min(at.x(), p.area.right() + 1 - size.width())));
+    at.setY(std::max(p.area.top(), std::min(at.y(), p.area.bottom() + 1 - size.height())));
+    return at;
+}
+
+void moveClientTo(QWidget* w, const QPoint& client)
+{
+    const QMargins frame = frameOf(w);
+    w->move(client - QPoint(frame.left(), frame.top()));
+}
 
 void setMenuWindow(QWidget* menu)
 {

@@ -65,6 +65,13 @@ TEST_F(KwrWindowTest, ShowLogicRunsOncePerOpeningAndNeverOverUnsavedWork)
              QApplication::instance()->notify(&w, &e);  // sendEvent would clear the flag
          },
          {}},
+        {"moved under another owner while open",
+         [](ProbeWindow& w) {
+             MovingToOwner moving(&w);
+             w.hide();
+             w.show();
+         },
+         {}},
         {"opened over unsaved work",
          [](ProbeWindow& w) {
              w.pending = true;
@@ -138,13 +145,13 @@ TEST_F(KwrWindowTest, CloseGuardKeepsTheWindowOpen)
     EXPECT_EQ(w.ran, (QStringList{"show", "close"}));
 }
 
-// A window opens beside what opened it, never over it: right of the menu
-// window, a title bar's height down and right of another window, inside the
-// screen; one whose code places it stays there; a second showing keeps it.
+// A window opens beside what opened it, never over it: its frame right of
+// the menu window's, a title bar's height down and right of another
+// window's, inside the screen; one whose code places it stays there; a
+// second showing keeps it.
 TEST_F(KwrWindowTest, AWindowOpensBesideItsCallerAndKeepsItsPlace)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const int step = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
     ProbeWindow menu;
     menu.resize(231, 468);
     menu.move(area.topLeft());
@@ -159,7 +166,7 @@ TEST_F(KwrWindowTest, AWindowOpensBesideItsCallerAndKeepsItsPlace)
         ProbeWindow* caller;  // the active window when it opens
         ProbeWindow* window;
         std::function<void(ProbeWindow&)> before;
-        std::function<QPoint()> expected;  // none: a picker's place, after its caller's
+        std::function<QPoint()> expected;  // the frame's top-left; none: a picker's, after its caller's
     } cases[] = {
         {"opened from the menu", &menu, &fromMenu, {}, [&] { return menu.frameGeometry().topRight() + QPoint(1, 0); }},
         {"a picker of it", &fromMenu, &picker, {}, {}},
@@ -182,9 +189,14 @@ TEST_F(KwrWindowTest, AWindowOpensBesideItsCallerAndKeepsItsPlace)
         if (c.before)
             c.before(*c.window);
         c.window->show();
-        const QPoint expected = c.expected ? c.expected() : c.caller->pos() + QPoint(step, step);
-        EXPECT_EQ(c.window->pos(), expected) << c.what;
-        EXPECT_TRUE(area.contains(c.window->frameGeometry())) << c.what;
+        const int step = std::max(c.caller->y() - c.caller->frameGeometry().y(),
+                                  QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        const QPoint expected = c.expected ? c.expected() : c.caller->frameGeometry().topLeft() + QPoint(step, step);
+        EXPECT_EQ(c.window->frameGeometry().topLeft(), expected) << c.what;
+        EXPECT_TRUE(area.contains(c.window->frameGeometry())) << c.what << ": " << c.window->frameGeometry().x() << ","
+                                                              << c.window->frameGeometry().y() << " "
+                                                              << c.window->frameGeometry().width() << "x"
+                                                              << c.window->frameGeometry().height();
     }
 
     // shown again, from another window, it opens where it was
@@ -195,6 +207,48 @@ TEST_F(KwrWindowTest, AWindowOpensBesideItsCallerAndKeepsItsPlace)
     fromMenu.show();
     EXPECT_EQ(fromMenu.pos(), first);
     setMenuWindow(nullptr);
+}
+
+// With the frame a window manager gives (a 20-pixel title bar), every
+// window's frame lands inside the available area and its client area below
+// its own title bar, also after a caller whose title bar is off the screen.
+TEST(WindowPlacement, TheFrameTitleBarIncludedLandsInsideTheArea)
+{
+    const QMargins wm(1, 20, 1, 5);
+    const QRect area(0, 0, 1280, 1000);
+    const QSize size(400, 300);
+    const QRect menu(QPoint(0, 0), QSize(233, 468).grownBy(wm));
+    const auto frameAt = [&](const QPoint& p) { return QRect(p, size.grownBy(wm)); };
+    const QPoint beside = placedFrame({FramePlacement::BesideMenu, menu, wm, size, area, 18});
+    const QPoint picker = placedFrame({FramePlacement::OffsetFromCaller, frameAt(beside), wm, size, area, 18});
+    const struct {
+        const char* what;
+        FramePlacement placement;
+        QPoint expected;  // the frame's top-left
+    } cases[] = {
+        {"beside the menu", {FramePlacement::BesideMenu, menu, wm, size, area, 18}, {235, 0}},
+        {"a picker of it", {FramePlacement::OffsetFromCaller, frameAt(beside), wm, size, area, 18}, beside + QPoint(20, 20)},
+        {"a picker of the picker", {FramePlacement::OffsetFromCaller, frameAt(picker), wm, size, area, 18},
+         picker + QPoint(20, 20)},
+        {"from a caller with its title bar above the screen",
+         {FramePlacement::OffsetFromCaller, frameAt({300, -40}), wm, size, area, 18}, {320, 0}},
+        {"at the screen's edge", {FramePlacement::OffsetFromCaller, frameAt({1000, 800}), wm, size, area, 18},
+         {1280 - 402, 1000 - 325}},
+        {"beside a menu at the right edge",
+         {FramePlacement::BesideMenu, QRect(QPoint(1100, 0), menu.size()), wm, size, area, 18}, {1280 - 402, 0}},
+        {"centred", {FramePlacement::Centred, {}, wm, size, area, 18}, {639 - 201, 499 - 162}},
+        {"below a top panel", {FramePlacement::BesideMenu, menu.translated(0, 30), wm, size, area.adjusted(0, 30, 0, 0), 18},
+         {235, 30}},
+    };
+    for (const auto& c : cases) {
+        const QPoint frame = placedFrame(c.placement);
+        EXPECT_EQ(frame, c.expected) << c.what;
+        EXPECT_TRUE(c.placement.area.contains(QRect(frame, size.grownBy(wm)))) << c.what;
+        // what the window manager makes of the client area placed for it
+        const QRect client(clientAt(frame, wm), size);
+        EXPECT_EQ(client.marginsAdded(wm).topLeft(), frame) << c.what;
+        EXPECT_GE(client.top() - wm.top(), c.placement.area.top()) << c.what << ": title bar above the area";
+    }
 }
 
 TEST_F(KwrWindowTest, WaitCursorNestsAndIsRestoredOnEveryPath)
