@@ -483,6 +483,7 @@ void Dataset::post()
         return;
     if (beforePost)
         beforePost(*this);
+    const bool inserted = state_ == State::Insert;
     try {
         inTransaction([this] { postRow(); });
     } catch (const DbError& e) {
@@ -492,6 +493,10 @@ void Dataset::post()
             throw withColumn(e, refusedColumn(*conn_, table_, postValues_));
         throw;
     }
+    // the stored new row is the current one now: what follows the current
+    // row follows it
+    if (inserted && afterScroll)
+        afterScroll(*this);
 }
 
 void Dataset::postRow()
@@ -579,7 +584,11 @@ void Dataset::cancel()
 
 void Dataset::remove()
 {
+    const qsizetype before = rows_.size();
     inTransaction([this] { removeRow(); });
+    // another row is current once one is deleted
+    if (rows_.size() < before && afterScroll)
+        afterScroll(*this);
 }
 
 void Dataset::removeRow()

@@ -102,8 +102,10 @@ public:
     // leaves the field as it was.
     std::function<void(Dataset&, const QString& field, const QVariant& value)> onFieldChange;
 
-    Hook onNewRecord, beforeEdit, beforePost, afterPost, beforeDelete, afterDelete, afterOpen,
-        afterScroll;
+    Hook onNewRecord, beforeEdit, beforePost, afterPost, beforeDelete, afterDelete, afterOpen;
+    // Called once another row is current: a move, an open or refresh, a new
+    // row stored, a row deleted.
+    Hook afterScroll;
     // Called when another row is about to become current, after the pending
     // edit is posted; an exception keeps the current row.
     Hook beforeScroll;

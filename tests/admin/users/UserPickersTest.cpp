@@ -301,6 +301,67 @@ TEST_F(UserPickersTest, DetailsFollowTheMasterRowShown)
     EXPECT_TRUE(users.close());
 }
 
+// A master row stored new, or one deleted, makes another row current: the
+// details then belong to that row, not to the one current before.
+TEST_F(UserPickersTest, DetailsFollowAMasterRowStoredOrDeleted)
+{
+    check->exec("insert into emitent (emitent, operator_parola, da_nu_modif_data_livrare, da_nu_stoc_scad_anul) "
+                "values ('ZED', 'x', false, false)");
+    TfrmUtilizatori users;
+    users.show();
+    auto* points = qobject_cast<masterdata::MasterWindow*>(WindowRegistry::instance().show("TfrmEu_punct_lucru"));
+    ASSERT_NE(points, nullptr);
+    auto* periods = points->findChild<KwrGrid*>("cxGrid2");
+    ASSERT_NE(periods, nullptr);
+
+    const struct {
+        const char* name;
+        Dataset* master;
+        const char* key;
+        QString stored;  // a master row with details, current before the new one
+        Dataset* detail;
+        const char* count;  // the detail rows of the master row :m
+        std::function<void(Dataset&)> fill;  // a new master row's values
+    } cases[] = {
+        {"users", users.cxGrid1->dataset(), "emitent", "ANA", users.gridDreptOp->dataset(),
+         "select count(*) from drept_op where operator = :m",
+         [](Dataset& d) {
+             d.setValue("emitent", "NOUL");
+             d.setValue("da_nu_modif_data_livrare", false);
+             d.setValue("da_nu_stoc_scad_anul", false);
+         }},
+        {"work points", points->cxGrid1->dataset(), "eu_punct_lucru", "SEDIU", periods->dataset(),
+         "select count(*) from eu_punct_lucru_perioade_covid where eu_punct_lucru = :m",
+         [](Dataset& d) { d.setValue("eu_punct_lucru", "NOUL"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto count = [&](const QVariant& m) { return check->scalar(c.count, {{"m", m}}).toInt(); };
+        ASSERT_TRUE(c.master->locate(c.key, c.stored));
+        ASSERT_GT(c.detail->recordCount(), 0);
+        c.master->append();
+        c.fill(*c.master);
+        c.master->post();
+        EXPECT_EQ(c.master->text(c.key), "NOUL");
+        EXPECT_EQ(c.detail->recordCount(), 0);
+        // deleted: the details are those of the row current after it
+        c.master->remove();
+        const QVariant now = c.master->value(c.key);
+        EXPECT_NE(now.toString(), "NOUL");
+        EXPECT_EQ(c.detail->recordCount(), count(now));
+    }
+    // a user with no rights deleted: the next user's rights are shown
+    Dataset* master = users.cxGrid1->dataset();
+    ASSERT_TRUE(master->locate("emitent", "ZED"));
+    EXPECT_EQ(users.gridDreptOp->dataset()->recordCount(), 0);
+    master->remove();
+    EXPECT_EQ(users.gridDreptOp->dataset()->recordCount(),
+              check->scalar("select count(*) from drept_op where operator = :m", {{"m", master->value("emitent")}})
+                  .toInt());
+    points->close();
+    EXPECT_TRUE(users.close());
+}
+
 // A detail row being typed is stored before the details follow another
 // master row, whether another row is chosen or a filter would hide the
 // one shown. A refusal keeps the detail row in edit with the server's text,
