@@ -120,6 +120,13 @@ void DateEdit::keyPressEvent(QKeyEvent* event)
     QDateEdit::keyPressEvent(event);
 }
 
+void DateEdit::mousePressEvent(QMouseEvent* event)
+{
+    // the calendar or the arrows go on from what was typed
+    finishTyping();
+    QDateEdit::mousePressEvent(event);
+}
+
 void DateEdit::focusInEvent(QFocusEvent* event)
 {
     QDateEdit::focusInEvent(event);

@@ -294,6 +294,20 @@ TEST_F(CellEditorTest, DateEditorsTakeAWholeDateTypedOverTheSelection)
             }
         }
     }
+    // a click on the box (its calendar, its arrows) goes on from the typed date
+    {
+        DateEdit box(old);
+        box.show();
+        box.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        box.setFocus();
+        QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(&box, "5.1.2024");
+        QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(4, box.height() / 2));
+        EXPECT_FALSE(box.isTyping());
+        EXPECT_EQ(box.date(), QDate(2024, 1, 5));
+    }
+
     // an empty cell opens on today: left so it stays empty, today typed is stored
     reset("dt = null, dc = null");
     const QModelIndex i = cell(0, "dt");
