@@ -1,12 +1,22 @@
 // Cell editors of the console's own windows: numbers written with a decimal
-// comma, and text up to the length the database declares, whatever the
-// grid's display width and whichever driver the window reads through.
+// comma, text up to the length the database declares, whatever the grid's
+// display width and whichever driver the window reads through, and dates
+// typed whole.
 
+#include "admin/audit/TfrmAnalizaModificari.h"
+#include "admin/audit/TfrmLog_Actiuni.h"
+#include "admin/backup/TTstBkp.h"
+#include "admin/monitor/TfrmUserStat.h"
+#include "admin/transfer/TfrmExportBT.h"
 #include "core/TdmKWR.h"
 #include "masterdata/MasterWindow.h"
+#include "masterdata/lookups/TfrmCuiOpenApi.h"
+#include "platform/DateEdit.h"
 #include "platform/grid/KwrGrid.h"
 #include "users/PickerSuite.h"
 
+#include <QApplication>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
@@ -150,5 +160,60 @@ TEST_F(CellEditorsTest, ThePickerButtonOfANarrowColumnStaysInItsCell)
         EXPECT_TRUE(button->isVisible());
         g.view()->commitOpenEditor(false);
         w->close();
+    }
+}
+
+// Every date box of the console's windows takes a whole date typed over its
+// selected text, and refuses an impossible one keeping its date.
+TEST_F(CellEditorsTest, EveryDateBoxTakesAWholeTypedDate)
+{
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        {"TTstBkp", [] { return new admin::TTstBkp; }},
+        {"TfrmExportBT", [] { return new admin::TfrmExportBT; }},
+        {"TfrmAnalizaModificari", [] { return new admin::TfrmAnalizaModificari; }},
+        {"TfrmLog_Actiuni", [] { return new admin::TfrmLog_Actiuni; }},
+        {"TfrmUserStat", [] { return new admin::TfrmUserStat; }},
+        {"TfrmCuiOpenApi", [] { return new masterdata::TfrmCuiOpenApi; }},
+        {"TfrmMoneda", [] { return WindowRegistry::instance().show("TfrmMoneda"); }},
+        {"TfrmCorectareDaNuPersoanaJuridica",
+         [] { return WindowRegistry::instance().show("TfrmCorectareDaNuPersoanaJuridica"); }},
+    };
+    for (const auto& [name, make] : windows) {
+        SCOPED_TRACE(name);
+        QWidget* w = make();
+        ASSERT_NE(w, nullptr);
+        const bool owned = !WindowRegistry::instance().existing(QString::fromLatin1(name));
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        const QList<QDateEdit*> boxes = w->findChildren<QDateEdit*>();
+        EXPECT_FALSE(boxes.isEmpty());
+        for (QDateEdit* box : boxes) {
+            SCOPED_TRACE(box->objectName().toStdString());
+            EXPECT_NE(qobject_cast<DateEdit*>(box), nullptr);
+            EXPECT_EQ(box->displayFormat(), "dd.MM.yyyy");
+            if (!box->isEnabled() || box->isReadOnly())
+                continue;  // a display-only box
+            sink.texts.clear();
+            for (const char* typed : {"5.1.2024", "31.02.2024"}) {
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(box, QString::fromLatin1(typed));
+                box->clearFocus();  // leaving the box takes what was typed
+                EXPECT_EQ(box->date(), QDate(2024, 1, 5)) << typed;
+            }
+            EXPECT_EQ(sink.texts, QStringList{"'31.02.2024' nu este o data valida (zz.ll.aaaa)."});
+            if (!box->specialValueText().isEmpty()) {
+                // a box that can show blank takes a date typed into it so
+                box->setDate(box->minimumDate());
+                box->setFocus();
+                QTest::keyClicks(box, "05.02.2024");
+                box->clearFocus();
+                EXPECT_EQ(box->date(), QDate(2024, 2, 5));
+            }
+        }
+        w->close();
+        if (owned)
+            delete w;
     }
 }

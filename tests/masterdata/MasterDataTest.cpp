@@ -1104,6 +1104,62 @@ TEST_F(MasterDataTest, AnEditLeftInTheOpenCellIsNeverLost)
     }
 }
 
+// After "+" (by mouse) or Ins the keyboard is in the new row's first cell that
+// takes typing, so the first text typed lands there.
+TEST_F(MasterDataTest, ANewRowTakesTheKeyboardInItsFirstEditableCell)
+{
+    // a grid of its own whose first column is read-only
+    Dataset banks(connectionFor(Db::Company), "select * from banca_centrala order by banca_centrala");
+    banks.open();
+    const struct {
+        const char* member;  // a member's window, or the grid above
+        const char* field;   // the first cell that takes typing
+    } cases[] = {
+        {"TfrmGr_Partener", "gr_partener"},         // the inactive-row filter
+        {"TfrmBanca_centrala", "banca_centrala"},   // the filter row
+        {nullptr, "banca_centrala"},
+    };
+    for (const auto& c : cases) {
+        for (bool byMouse : {true, false}) {
+            SCOPED_TRACE(std::string(c.member ? c.member : "read-only first column") + (byMouse ? " +" : " Ins"));
+            MasterWindow* w = c.member ? open(c.member) : nullptr;
+            std::unique_ptr<KwrGrid> fixed;
+            if (!w) {
+                fixed = std::make_unique<KwrGrid>();
+                fixed->setDataset(&banks);
+                fixed->setColumns({{.field = "conta_banca_centrala", .readOnly = true}, {.field = "banca_centrala"}});
+                fixed->show();
+            }
+            KwrGrid* g = w ? w->cxGrid1 : fixed.get();
+            ASSERT_TRUE(g->isVisible());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(g->window()));
+            Dataset* ds = g->dataset();
+            QAbstractButton* plus = g->navigatorButton(KwrGrid::NavButton::Insert);
+            if (byMouse) {
+                plus->setFocus();  // where a window manager leaves it after the click
+                QTest::mouseClick(plus, Qt::LeftButton);
+            } else {
+                g->view()->setFocus();
+                QTest::keyClick(g->view(), Qt::Key_Insert);
+            }
+            ASSERT_EQ(ds->state(), Dataset::State::Insert);
+            ClientGridModel* m = g->clientModel();
+            const QModelIndex cell = m->indexOfSourceRow(ClientGridModel::kInsertRow, m->fieldIndex(c.field));
+            EXPECT_EQ(g->view()->currentIndex(), cell);
+            QWidget* editor = g->view()->indexWidget(cell);
+            ASSERT_TRUE(editor);
+            ASSERT_TRUE(QApplication::focusWidget());
+            EXPECT_TRUE(QApplication::focusWidget() == editor || editor->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClicks(QApplication::focusWidget(), "Nou");
+            g->view()->commitOpenEditor();
+            EXPECT_EQ(ds->value(c.field).toString(), "Nou");
+            ds->cancel();
+            if (w)
+                w->close();
+        }
+    }
+}
+
 namespace {
 
 // Counts the mouse presses that reach a window's widgets.

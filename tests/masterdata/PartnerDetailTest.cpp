@@ -28,6 +28,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -321,6 +322,40 @@ TEST_F(PartnerDetailTest, PanelsEditTheCardsRowWithoutSavingIt)
 
     card.setReadOnly(true);
     EXPECT_THROW(limits.store("val_asig_neplata", "10"), Error);
+}
+
+// The typed dates of "Alte Informatii" take one- or two-digit days and
+// months; an impossible date is refused and the field shows the row's date.
+TEST_F(PartnerDetailTest, TheTypedDatesOfAlteInformatii)
+{
+    Dataset card(dmKWR->pgConn, "select * from partener where partener = :p");
+    card.setUpdateTable("partener");
+    card.setParam("p", kBeta);
+    card.open();
+    Tfrmpartener_AlteInformatii other(card);
+    other.show();
+    QLineEdit* born = other.edit("data_nastere_autor");
+    ASSERT_NE(born, nullptr);
+    const struct {
+        const char* typed;
+        QDate kept;
+        bool refused;
+    } cases[] = {
+        {"05.01.1970", {1970, 1, 5}, false},
+        {"6.2.1970", {1970, 2, 6}, false},
+        {"31.02.1970", {1970, 2, 6}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        sink.texts.clear();
+        born->selectAll();
+        QTest::keyClicks(born, QString::fromLatin1(c.typed));
+        emit born->editingFinished();
+        EXPECT_EQ(card.value("data_nastere_autor").toDate(), c.kept);
+        EXPECT_EQ(born->text(), c.kept.toString("dd.MM.yyyy"));
+        EXPECT_EQ(sink.texts.size(), c.refused ? 1 : 0);
+    }
+    card.cancel();
 }
 
 // Revaluation: the reference currency and rate are parameters of this

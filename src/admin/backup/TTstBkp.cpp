@@ -1,6 +1,7 @@
 #include "TTstBkp.h"
 
 #include "BackupCheck.h"
+#include "platform/DateEdit.h"
 #include "platform/Seams.h"
 
 #include <QDateEdit>
@@ -24,7 +25,7 @@ TTstBkp::TTstBkp(QWidget* parent) : KwrWindow(parent), folder(BackupCheck::folde
 
     GroupBox1 = new QGroupBox(" Afisare fisiere backup ", this);
     Label1 = new QLabel("Alege data de verificare existenta fisiere backup:", GroupBox1);
-    DateTimePicker1 = new QDateEdit(kwr::clock().now().date(), GroupBox1);
+    DateTimePicker1 = new DateEdit(kwr::clock().now().date(), GroupBox1);
     DateTimePicker1->setCalendarPopup(true);
     Button1 = new QPushButton("Afisarea ultimelor fisiere backup", GroupBox1);
     FileListBox1 = new QListWidget(GroupBox1);

@@ -9,6 +9,7 @@
 #include "data/Connection.h"
 #include "data/Error.h"
 #include "data/Messages.h"
+#include "platform/DateEdit.h"
 #include "platform/Seams.h"
 
 #include <QComboBox>
@@ -40,9 +41,9 @@ TfrmExportBT::TfrmExportBT(QWidget* parent) : KwrWindow(parent)
 
     GroupBox1 = new QGroupBox("Perioada", this);
     const QDate today = clock().now().date();
-    DateTimePicker1 = new QDateEdit(today, GroupBox1);
+    DateTimePicker1 = new DateEdit(today, GroupBox1);
     DateTimePicker1->setObjectName("DateTimePicker1");
-    DateTimePicker2 = new QDateEdit(today, GroupBox1);
+    DateTimePicker2 = new DateEdit(today, GroupBox1);
     DateTimePicker2->setObjectName("DateTimePicker2");
     for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
         d->setCalendarPopup(true);

@@ -7,6 +7,7 @@
 #include "data/export/ExportSource.h"
 #include "platform/grid/KwrGrid.h"
 #include "data/Messages.h"
+#include "platform/DateEdit.h"
 #include "platform/Seams.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -269,8 +270,8 @@ PeriodBox makePeriodBox(QWidget* owner, QWidget* search)
     PeriodBox p;
     p.box = new QGroupBox(QStringLiteral(" Perioada"), owner);
     auto* row = new QHBoxLayout(p.box);
-    p.start = new QDateEdit(p.box);
-    p.end = new QDateEdit(p.box);
+    p.start = new DateEdit(p.box);
+    p.end = new DateEdit(p.box);
     for (QDateEdit* d : {p.start, p.end}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat("dd.MM.yyyy");

@@ -5,6 +5,7 @@
 #include "data/Error.h"
 #include "data/FieldLimits.h"
 #include "data/Messages.h"
+#include "data/grid/TypedDate.h"
 #include "data/grid/TypedNumber.h"
 #include "platform/grid/DatasetModel.h"
 #include "platform/grid/EditorLimits.h"
@@ -22,16 +23,6 @@ namespace kwr {
 namespace {
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
-
-QDate parseDate(const QString& text)
-{
-    for (const char* format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd"}) {
-        const QDate d = QDate::fromString(text, QString::fromLatin1(format));
-        if (d.isValid())
-            return d;
-    }
-    return {};
-}
 
 QString shown(const QVariant& v, bool date)
 {
@@ -165,9 +156,7 @@ bool RowBinder::takeText(const Binding& b)
     const QString text = edit->text().trimmed();
     return change(edit, [&] {
         if (b.kind == Binding::Date) {
-            const QDate d = parseDate(text);
-            if (!text.isEmpty() && !d.isValid())
-                throw Error(QStringLiteral("'%1' nu este o data valida (zz.ll.aaaa).").arg(text));
+            const QDate d = typedDate(text);
             setValue(b.field, text.isEmpty() ? QVariant(QMetaType::fromType<QDate>()) : QVariant(d));
         } else {
             const bool whole = b.kind == Binding::Int || isWholeNumberField(*ds_, ds_->fieldIndex(b.field));

@@ -5,6 +5,7 @@
 #include "masterdata/MasterWindow.h"
 #include "masterdata/Members.h"
 #include "data/Messages.h"
+#include "platform/DateEdit.h"
 #include "platform/Seams.h"
 
 #include <QDateEdit>
@@ -24,7 +25,7 @@ public:
     {
         w_ = &w;
         auto* label = new QLabel(QStringLiteral("Data Curs"), &w);
-        cxDataCurs = new QDateEdit(&w);
+        cxDataCurs = new DateEdit(&w);
         cxDataCurs->setObjectName(QStringLiteral("cxDataCurs"));
         cxDataCurs->setCalendarPopup(true);
         cxDataCurs->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

@@ -1,6 +1,7 @@
 #include "CompanyChoiceWindow.h"
 
 #include "core/window/WindowPlacement.h"
+#include "platform/DateEdit.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -61,7 +62,7 @@ CompanyChoiceWindow::CompanyChoiceWindow(const QString& caption, bool withLocali
          QStringLiteral("cxTextEdit6NrInmatriculare"), cxCheckBox6NrInmatriculare, cxTextEdit6NrInmatriculare);
     cxTextEdit6_1J = valueBox(QStringLiteral("cxTextEdit6_1J"));
     cxTextEdit6_2Nr = valueBox(QStringLiteral("cxTextEdit6_2Nr"));
-    cxDateEdit6_3Data = new QDateEdit(this);
+    cxDateEdit6_3Data = new DateEdit(this);
     cxDateEdit6_3Data->setObjectName(QStringLiteral("cxDateEdit6_3Data"));
     cxDateEdit6_3Data->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     cxDateEdit6_3Data->setMinimumDate(kNoDate);

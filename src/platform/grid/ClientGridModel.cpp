@@ -2,6 +2,7 @@
 
 #include "data/grid/FormatFloat.h"
 #include "data/grid/LikeMatcher.h"
+#include "data/grid/TypedNumber.h"
 #include "data/Messages.h"
 
 #include <QDate>
@@ -162,7 +163,7 @@ struct Test {
     const FilterCondition* condition;
     int col;
     bool numeric;
-    QString format;    // the column's display format (Like compares the text shown)
+    QString format;    // the column's display format (Like on a text compares the text shown)
     LikeMatcher like;  // a Like condition's pattern
 };
 
@@ -218,8 +219,11 @@ bool rowPasses(const Dataset& ds, int src, const std::vector<Test>& tests)
             }
             break;
         case FilterOp::Like:
-            // the text the cell shows, as GridModel::cellText gives it
-            if (null || !t.like.matches(t.format.isEmpty() ? DatasetModel::displayText(v) : formatFloat(t.format, v)))
+            // a number matches as its plain value, whatever format shows it (as
+            // the lazy grid's SQL does); other values as the cell shows them
+            if (null || !t.like.matches(t.numeric           ? numberEditText(v)
+                                        : t.format.isEmpty() ? DatasetModel::displayText(v)
+                                                             : formatFloat(t.format, v)))
                 return false;
             break;
         }

@@ -6,9 +6,9 @@
 #include "data/FieldLimits.h"
 #include "data/Messages.h"
 #include "data/grid/TypedNumber.h"
+#include "platform/DateEdit.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
@@ -18,11 +18,13 @@ namespace kwr {
 namespace {
 
 const char* const kOpenedText = "openedText";
+const char* const kDateChanged = "dateChanged";  // a date editor's date moved since it opened
 
 // What a cell's editor keeps to of its column.
 struct CellColumn {
     bool number = false;
     bool whole = false;
+    bool date = false;
     int maxLength = -1;
     QString caption;
 };
@@ -36,6 +38,7 @@ CellColumn columnOf(const QModelIndex& index)
         return c;
     const Dataset& ds = *m->dataset();
     c.number = isNumericType(m->fieldType(index.column()));
+    c.date = m->fieldType(index.column()).id() == QMetaType::QDate;
     c.whole = c.number && isWholeNumberField(ds, index.column());
     c.maxLength = declaredLength(ds, index.column());
     c.caption = m->caption(m->fieldNames().value(index.column()));
@@ -61,6 +64,33 @@ void commitNumber(QLineEdit* line, const CellColumn& col, QAbstractItemModel* mo
         line->setText(opened);
         showError(e.message());
     }
+}
+
+DateEdit* dateEditor(QWidget* parent)
+{
+    auto* d = new DateEdit(parent);
+    d->setCalendarPopup(true);
+    d->setSelectsAllOnFocus(true);  // a date typed into the cell replaces its date
+    QObject::connect(d, &QDateEdit::dateChanged, d, [d] { d->setProperty(kDateChanged, true); });
+    return d;
+}
+
+// An empty cell opens on today's date.
+void openDate(DateEdit* editor, const QVariant& stored)
+{
+    const QDate d = stored.toDate().isValid() ? stored.toDate() : QDate::currentDate();
+    editor->setDate(d);
+    editor->setProperty(kDateChanged, false);
+}
+
+// A date typed or chosen in a cell; a refused one, or a cell left as it
+// opened (an empty one included), keeps the cell's value.
+void commitDate(DateEdit* editor, QAbstractItemModel* model, const QModelIndex& index)
+{
+    const bool typed = editor->isTyping();
+    if (!editor->finishTyping() || !(typed || editor->property(kDateChanged).toBool()))
+        return;
+    model->setData(index, editor->date());
 }
 
 }  // namespace
@@ -105,12 +135,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         }
         return box;
     }
-    case CellEditor::Kind::Date: {
-        auto* d = new QDateEdit(parent);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        return d;
-    }
+    case CellEditor::Kind::Date:
+        return dateEditor(parent);
     case CellEditor::Kind::Password: {
         auto* line = new QLineEdit(parent);
         line->setEchoMode(QLineEdit::Password);
@@ -119,6 +145,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     case CellEditor::Kind::Check:  // toggled through the check state
         break;
     case CellEditor::Kind::Text:
+        if (columnOf(index).date)
+            return dateEditor(parent);
         if (columnOf(index).number) {
             // a line, not a spin box: a spin box reads the locale's group separator
             auto* line = new QLineEdit(parent);
@@ -153,13 +181,17 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         return;
     }
     case CellEditor::Kind::Date:
-        static_cast<QDateEdit*>(editor)->setDate(v.toDate().isValid() ? v.toDate() : QDate::currentDate());
+        openDate(static_cast<DateEdit*>(editor), v);
         return;
     case CellEditor::Kind::Password:
         limitTextLength(static_cast<QLineEdit*>(editor), col.maxLength, v.toString());
         static_cast<QLineEdit*>(editor)->setText(v.toString());
         return;
     default:
+        if (auto* d = qobject_cast<DateEdit*>(editor)) {
+            openDate(d, v);
+            return;
+        }
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             if (col.number) {
                 openText(line, numberEditText(v));
@@ -194,12 +226,16 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         return;
     }
     case CellEditor::Kind::Date:
-        model->setData(index, static_cast<QDateEdit*>(editor)->date());
+        commitDate(static_cast<DateEdit*>(editor), model, index);
         return;
     case CellEditor::Kind::Password:
         model->setData(index, static_cast<QLineEdit*>(editor)->text());
         return;
     default:
+        if (auto* d = qobject_cast<DateEdit*>(editor)) {
+            commitDate(d, model, index);
+            return;
+        }
         if (auto* line = qobject_cast<QLineEdit*>(editor); line && line->objectName() == QLatin1String("number")) {
             commitNumber(line, columnOf(index), model, index);
             return;

@@ -1174,16 +1174,7 @@ void KwrGrid::navigate(NavButton b)
             if (mayInsertOrDelete()) {
                 dataset_->append();
                 syncFromDataset();
-                // the new row opens on its first visible cell
-                const QStringList cols = visibleColumns();
-                const QModelIndex ins = clientModel()->indexOfSourceRow(ClientGridModel::kInsertRow,
-                                                                        cols.isEmpty() ? 0 : logical(cols.first()));
-                if (ins.isValid()) {
-                    view_->setFocus();
-                    view_->setCurrentIndex(ins);
-                    if (view_->isVisible() && (model_->flags(ins) & Qt::ItemIsEditable))
-                        view_->edit(ins);
-                }
+                focusNewRow();
             }
             break;
         case NavButton::Delete:
@@ -1219,6 +1210,36 @@ void KwrGrid::navigate(NavButton b)
         showError(e.message());
     }
     updateNavigator();
+}
+
+void KwrGrid::focusNewRow()
+{
+    auto* cm = clientModel();
+    const QModelIndex row = cm ? cm->indexOfSourceRow(ClientGridModel::kInsertRow) : QModelIndex();
+    if (!row.isValid())
+        return;
+    // the keyboard goes to the row's first cell that takes typing, whatever
+    // had it before (the navigator's button, the filter row)
+    QModelIndex target;
+    for (const QString& f : visibleColumns()) {
+        const QModelIndex cell = row.siblingAtColumn(logical(f));
+        if (!target.isValid())
+            target = cell;
+        if (model_->flags(cell) & Qt::ItemIsEditable) {
+            target = cell;
+            break;
+        }
+    }
+    if (!target.isValid())
+        return;
+    view_->setFocus(Qt::OtherFocusReason);
+    view_->setCurrentIndex(target);
+    view_->scrollTo(target);
+    if (view_->isVisible() && (model_->flags(target) & Qt::ItemIsEditable)) {
+        view_->edit(target);
+        if (QWidget* editor = view_->indexWidget(target))
+            editor->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void KwrGrid::moveToNextCell()

@@ -167,6 +167,8 @@ public:
     // cell posts it and stays (no row is added).
     void setEnterMovesToNextCell(bool on, bool tab = false) { view_->setNextCellKeys(on, on && tab); }
     void moveToNextCell();
+    // After an insert: the keyboard in the new row's first editable cell.
+    void focusNewRow();
 
     // ---- look
     void applyStyleSheet(const GridStyleSheet& sheet);

@@ -1,5 +1,6 @@
-// Single-row editors: numbers written one way under any locale, text up to
-// the column's declared length, as stored in the database.
+// Single-row editors: numbers written one way under any locale, dates
+// dd.MM.yyyy with one- or two-digit days and months, text up to the column's
+// declared length, as stored in the database.
 
 #include "core/window/RowBinder.h"
 #include "data/Dataset.h"
@@ -27,7 +28,8 @@ protected:
     {
         DatabaseSuite::SetUpTestSuite();
         test::connect(db_->name())
-            ->exec("create table rb_t (id int primary key, n numeric, i int, v varchar(50), t text, m varchar(10), b boolean);"
+            ->exec("create table rb_t (id int primary key, n numeric, i int, v varchar(50), t text, m varchar(10), "
+                   "b boolean, d date);"
                    "insert into rb_t (id, n, i) values (1, 9, 9)");
     }
 
@@ -42,6 +44,7 @@ protected:
         binder->bindText(&v, "v");
         binder->bindText(&t, "t");
         binder->bindText(&m, "m");
+        binder->bindDate(&d, "d");
         binder->load();
         setMessageSink(&sink);
     }
@@ -71,7 +74,7 @@ protected:
     std::unique_ptr<Connection> conn;
     std::unique_ptr<Dataset> ds;
     std::unique_ptr<RowBinder> binder;
-    QLineEdit n, i, v, t;
+    QLineEdit n, i, v, t, d;
     QPlainTextEdit m;
     RecordingSink sink;
 };
@@ -158,4 +161,37 @@ TEST_F(RowBinderTest, AnEmptyTickBoxIsNeitherTickedNorUnticked)
     EXPECT_EQ(box.checkState(), Qt::Unchecked);
     ds->post();
     EXPECT_EQ(stored("b"), "false");
+}
+
+// A date is taken whole as typed; an impossible one is refused with a
+// message and the editor shows the row's date again.
+TEST_F(RowBinderTest, DatesTakeOneOrTwoDigitDaysAndMonths)
+{
+    const struct {
+        const char* typed;
+        const char* stored;
+        const char* message;
+    } cases[] = {
+        {"05.01.2024", "2024-01-05", nullptr},
+        {"5.1.2024", "2024-01-05", nullptr},
+        {" 9.11.2023 ", "2023-11-09", nullptr},
+        {"31.02.2024", "2023-11-09", "'31.02.2024' nu este o data valida (zz.ll.aaaa)."},
+        {"2024-01-05", "2023-11-09", "'2024-01-05' nu este o data valida (zz.ll.aaaa)."},
+        {"", "NULL", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        sink.texts.clear();
+        const QString before = d.text();
+        type(d, QString::fromLatin1(c.typed));
+        if (ds->isEditing())
+            ds->post();
+        EXPECT_EQ(stored("d"), c.stored);
+        if (c.message) {
+            EXPECT_EQ(sink.texts, QStringList{c.message});
+            EXPECT_EQ(d.text(), before);
+        } else {
+            EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join('|').toStdString();
+        }
+    }
 }

@@ -2,10 +2,12 @@
 // and text up to the length the column declares.
 
 #include "data/Messages.h"
+#include "platform/DateEdit.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
@@ -25,7 +27,7 @@ protected:
         DatabaseSuite::SetUpTestSuite();
         test::connect(db_->name())
             ->exec("create table ce_t (id int primary key, n numeric, d double precision, i int, "
-                   "v varchar(50), t text, c char(4));"
+                   "v varchar(50), t text, c char(4), dt date, dc date);"
                    "insert into ce_t (id, n, d, i) values (1, 9, 9, 9), (2, 1.25, 0.5, 3)");
     }
 
@@ -37,7 +39,8 @@ protected:
         grid.setDataset(ds.get());
         grid.setColumns({{.field = "n", .caption = "Numar"},
                          {.field = "d", .caption = "Tarif"},
-                         {.field = "i", .caption = "Bucati"}});
+                         {.field = "i", .caption = "Bucati"},
+                         {.field = "dc", .editor = CellEditor::date()}});
         grid.resize(900, 300);
         grid.show();
         setMessageSink(&sink);
@@ -212,4 +215,113 @@ TEST_F(CellEditorTest, TextCellsKeepToTheDeclaredLength)
     line->insert(QString(70, QLatin1Char('p')));
     EXPECT_EQ(line->text().size(), 50);
     grid.view()->commitOpenEditor(false);
+}
+
+// Every kind of date editor takes a whole date typed over its selected text,
+// with a one- or two-digit day and month, and from its blank state; an
+// impossible date is refused with a message and the old value stays.
+TEST_F(CellEditorTest, DateEditorsTakeAWholeDateTypedOverTheSelection)
+{
+    enum class Kind { Box, BlankBox, Cell, DateCell, CellOpenedByTyping };
+    const QDate old(2023, 12, 15);
+    const struct {
+        const char* typed;
+        QDate expected;  // invalid: refused, the old value stays
+    } inputs[] = {
+        {"05.01.2024", {2024, 1, 5}},
+        {"5.1.2024", {2024, 1, 5}},
+        {"29.2.2024", {2024, 2, 29}},
+        {"31.02.2024", {}},
+        {"5.1.24", {}},
+        {"5..2024", {}},
+    };
+    for (Kind kind : {Kind::Box, Kind::BlankBox, Kind::Cell, Kind::DateCell, Kind::CellOpenedByTyping}) {
+        for (const auto& in : inputs) {
+            SCOPED_TRACE(std::to_string(int(kind)) + " " + in.typed);
+            sink.texts.clear();
+            DateEdit box;
+            DateEdit* editor = &box;
+            const QString field = kind == Kind::Cell ? "dt" : "dc";
+            if (kind == Kind::Box || kind == Kind::BlankBox) {
+                box.setDate(old);
+                if (kind == Kind::BlankBox) {
+                    box.setMinimumDate(QDate(1900, 1, 1));
+                    box.setSpecialValueText(" ");
+                    box.setDate(box.minimumDate());
+                }
+                box.show();
+                box.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+                box.setFocus();
+            } else {
+                reset(QStringLiteral("%1 = '2023-12-15'").arg(field));
+                grid.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+                const QModelIndex i = cell(0, field);
+                grid.view()->setFocus();
+                grid.view()->setCurrentIndex(i);
+                if (kind == Kind::CellOpenedByTyping)
+                    QTest::keyClick(grid.view(), in.typed[0]);  // the first key opens the cell
+                else
+                    grid.view()->edit(i);
+                editor = qobject_cast<DateEdit*>(grid.view()->indexWidget(i));
+                ASSERT_NE(editor, nullptr);
+            }
+            const QDate before = editor->date();
+            QString typed = QString::fromLatin1(in.typed);
+            if (kind == Kind::CellOpenedByTyping)
+                typed.remove(0, 1);
+            else if (kind != Kind::BlankBox)
+                QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, typed);
+            EXPECT_EQ(editor->text().toStdString(), in.typed);  // shown as typed until taken
+            const QDate want = in.expected.isValid() ? in.expected : (kind == Kind::BlankBox ? before : old);
+            if (kind == Kind::Box || kind == Kind::BlankBox) {
+                QTest::keyClick(editor, Qt::Key_Return);
+                EXPECT_EQ(box.date().toString(Qt::ISODate).toStdString(), want.toString(Qt::ISODate).toStdString());
+                EXPECT_FALSE(box.isTyping());
+            } else {
+                grid.view()->commitOpenEditor();
+                EXPECT_EQ(ds->value(field).toDate().toString(Qt::ISODate).toStdString(),
+                          want.toString(Qt::ISODate).toStdString());
+                EXPECT_EQ(ds->state(), in.expected.isValid() ? Dataset::State::Edit : Dataset::State::Browse);
+            }
+            if (in.expected.isValid()) {
+                EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join('|').toStdString();
+            } else {
+                EXPECT_EQ(sink.texts.join('|').toStdString(),
+                          QStringLiteral("'%1' nu este o data valida (zz.ll.aaaa).").arg(in.typed).toStdString());
+            }
+        }
+    }
+    // a click on the box (its calendar, its arrows) goes on from the typed date
+    {
+        DateEdit box(old);
+        box.show();
+        box.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        box.setFocus();
+        QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(&box, "5.1.2024");
+        QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(4, box.height() / 2));
+        EXPECT_FALSE(box.isTyping());
+        EXPECT_EQ(box.date(), QDate(2024, 1, 5));
+    }
+
+    // an empty cell opens on today: left so it stays empty, today typed is stored
+    reset("dt = null, dc = null");
+    const QModelIndex i = cell(0, "dt");
+    grid.view()->setCurrentIndex(i);
+    grid.view()->edit(i);
+    grid.view()->commitOpenEditor();
+    EXPECT_EQ(ds->state(), Dataset::State::Browse);
+    EXPECT_TRUE(ds->value("dt").isNull());
+    grid.view()->edit(i);
+    auto* editor = qobject_cast<DateEdit*>(grid.view()->indexWidget(i));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QDate::currentDate().toString("d.M.yyyy"));
+    grid.view()->commitOpenEditor();
+    EXPECT_EQ(ds->value("dt").toDate(), QDate::currentDate());
+    grid.navigate(KwrGrid::NavButton::Cancel);
 }

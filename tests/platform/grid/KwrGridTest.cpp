@@ -169,6 +169,48 @@ TEST_F(KwrGridTest, LikeAndEqualityConditionsAgreeInBothModes)
     EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join("\n").toStdString();
 }
 
+// A number typed in the filter row matches the stored value written plainly;
+// the column's display format plays no part, in either mode.
+TEST_F(KwrGridTest, FilterRowNumbersMatchTheStoredValueNotTheFormattedText)
+{
+    conn->exec("create table g_f (id int primary key, proc_discont_emitent numeric(18,2), r double precision)");
+    conn->exec("insert into g_f values (1, 12.5, 12.5), (2, 13, 13), (3, 1234.5, 1234.5), (4, -0.4, -0.4)");
+    Dataset fds(conn.get(), "select * from g_f order by id");
+    fds.open();
+    const QString format = "#,##0;-#,##0;'0'";
+    const struct {
+        const char* typed;
+        QList<int> expected;
+    } cases[] = {
+        {"13", {2}},      // 12.5 shows as "13" and is not found by it
+        {"12.5", {1}},
+        {"12,5", {1}},    // the decimal comma is the same number
+        {"1234", {3}},    // shown "1,235"
+        {"1,2", {}},      // no group separators: this is 1.2
+        {"-0.4", {4}},
+        {"0", {}},
+    };
+    for (bool lazy : {false, true}) {
+        KwrGrid g;
+        if (lazy)
+            g.setQuery(*conn, "select * from g_f order by id;");
+        else
+            g.setDataset(&fds);
+        for (const char* field : {"proc_discont_emitent", "r"}) {
+            g.setDisplayFormat(field, format);
+            fetchAll(g.model());
+            EXPECT_EQ(g.model()->index(0, g.model()->fieldIndex(field)).data().toString(), "13") << lazy << field;
+            for (const auto& c : cases) {
+                g.setFilterRowText(field, QString::fromUtf8(c.typed));
+                EXPECT_EQ(ids(g), c.expected) << (lazy ? "lazy " : "client ") << field << " " << c.typed;
+            }
+            g.setFilterRowText(field, "");
+        }
+    }
+    EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join("\n").toStdString();
+    conn->exec("drop table g_f");
+}
+
 TEST_F(KwrGridTest, FilterBarListsConditionsAndTheUserRemovesThem)
 {
     for (bool lazy : {false, true}) {

@@ -9,6 +9,7 @@
 #include "masterdata/LinkLabel.h"
 #include "masterdata/MasterData.h"
 #include "data/Messages.h"
+#include "platform/DateEdit.h"
 #include "platform/Seams.h"
 #include "data/Settings.h"
 #include "platform/grid/ClientGridModel.h"
@@ -186,7 +187,7 @@ TfrmCorectareDaNuPersoanaJuridica::TfrmCorectareDaNuPersoanaJuridica(QWidget* pa
     auto* row = new QHBoxLayout(period);
     row->addWidget(new QLabel(QStringLiteral("DataInceput"), period));
     auto dateEdit = [period, row](const QString& name) {
-        auto* e = new QDateEdit(period);
+        auto* e = new DateEdit(period);
         e->setObjectName(name);
         e->setCalendarPopup(true);
         e->setMinimumDate(QDate(1899, 12, 30));  // the zero date of an unset start

@@ -1,6 +1,7 @@
 #include "PartnerPanels.h"
 
 #include "core/menu/WindowRegistry.h"
+#include "data/grid/TypedDate.h"
 #include "data/grid/TypedNumber.h"
 
 #include <QFormLayout>
@@ -52,8 +53,9 @@ QLineEdit* PartnerPanel::addField(const QString& field, const QString& caption, 
     fields_.append({field, kind, e});
     form_->addRow(caption, e);
     connect(e, &QLineEdit::editingFinished, this, [this, field, e] {
-        if (!loading_ && isVisible())
-            guarded([&] { store(field, e->text()); });
+        // a refused text goes back to the row's value
+        if (!loading_ && isVisible() && !guarded([&] { store(field, e->text()); }))
+            load();
     });
     return e;
 }
@@ -111,12 +113,7 @@ QVariant PartnerPanel::valueOf(const Bound& b, const QString& text) const
         return {};
     switch (b.kind) {
     case Kind::Text: return text;
-    case Kind::Date: {
-        const QDate d = QDate::fromString(t, kDateFormat);
-        if (!d.isValid())
-            throw Error(QStringLiteral("'%1' nu este o data valida (zz.ll.aaaa).").arg(t));
-        return d;
-    }
+    case Kind::Date: return typedDate(t);
     case Kind::Number: return typedNumber(t, b.field);
     case Kind::Integer: return typedNumber(t, b.field, true);
     }
