@@ -1,12 +1,18 @@
+#include "admin/backup/TfrmBackupRestore.h"
 #include "admin/users/TfrmUtilizatori.h"
 #include "core/TdmKWR.h"
 #include "core/menu/TfrmMenuSystem.h"
+#include "support/ChildProcesses.h"
 #include "support/ConsoleSuite.h"
 #include "support/TestDb.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace kwr;
@@ -55,6 +61,19 @@ protected:
     bool stored(const QString& user)
     {
         return check->scalar("select count(*) from emitent where emitent = :e", {{"e", user}}).toInt() > 0;
+    }
+    // Runs the event loop until cond() holds (false on time-out).
+    template <class F>
+    static bool waitUntil(F cond, int ms = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!cond()) {
+            if (t.elapsed() > ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
     }
 };
 
@@ -117,4 +136,75 @@ TEST_F(ConsoleEndTest, ASignalEndsWithoutTheGuardsAndLogsOut)
     // its end would stop the next event loop at once: the program's has ended
     QObject::disconnect(menu, &QObject::destroyed, nullptr, nullptr);
     delete menu.data();
+}
+
+// A backup still running when the console ends is stopped by each of the
+// console's ends as its stop button stops it: its program is gone, nothing is
+// left under the chosen name nor beside it, no history row. Closing only the
+// backup window leaves it running, and its password file is gone once the
+// dump has connected and printed its first line.
+TEST_F(ConsoleEndTest, EveryEndStopsARunningBackupAndClosingItsWindowDoesNot)
+{
+    enum class End { MenuWindow, AutoUpdate, Signal };
+    const struct {
+        End end;
+        const char* name;
+    } cases[] = {{End::MenuWindow, "menu window"}, {End::AutoUpdate, "AutoUpdate"}, {End::Signal, "signal"}};
+    RecordingLauncher launcher;
+    setProcessLauncher(&launcher);
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::DumpStandIn standIn;
+        qputenv("KWR_BACKUP_PG_DUMP", QFile::encodeName(standIn.program()));
+        QTemporaryDir folder;
+        const int history = check->scalar("select count(*) from slv").toInt();
+        TfrmBackupRestore w;
+        w.show();
+        ASSERT_TRUE(w.ops->backUp(folder.filePath("end.backup")));
+        ASSERT_TRUE(waitUntil([&] { return standIn.connected() || !w.ops->isRunning(); }));
+        ASSERT_TRUE(standIn.connected()) << sink.texts.join('|').toStdString();
+
+        w.close();
+        standIn.allowFirstLine();
+        ASSERT_TRUE(waitUntil([&] { return w.Memo1->toPlainText().contains("last built-in OID"); }));
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(w.ops->isRunning());
+        EXPECT_TRUE(test::running(standIn.pid()));
+        EXPECT_FALSE(QFileInfo::exists(standIn.passwordFile())) << "the password file outlived the connection";
+        EXPECT_TRUE(test::passwordFolders(runtime).isEmpty());
+
+        QPointer<TfrmMenuSystem> menu = mainWindow();
+        const auto updates = menu->TreeView1->findItems("AutoUpdate", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(updates.isEmpty());
+        EXPECT_EQ(runLoop([&] {
+                      switch (c.end) {
+                      case End::MenuWindow:
+                          menu->close();
+                          break;
+                      case End::AutoUpdate:
+                          menu->TreeView1Click(updates.first());
+                          break;
+                      case End::Signal:
+                          menu->endOnSignal();
+                          break;
+                      }
+                  }),
+                  0);
+        EXPECT_FALSE(w.ops->isRunning());
+        EXPECT_TRUE(test::ended(standIn.pid())) << "the dump outlived the console";
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+        EXPECT_EQ(check->scalar("select count(*) from slv").toInt(), history);
+        EXPECT_TRUE(w.Memo1->toPlainText().contains("Backup anulat.")) << w.Memo1->toPlainText().toStdString();
+        EXPECT_TRUE(test::passwordFolders(runtime).isEmpty());
+        if (menu) {
+            // the program's loop has ended: its end must not stop a later one
+            QObject::disconnect(menu, &QObject::destroyed, nullptr, nullptr);
+            delete menu.data();
+        }
+    }
+    EXPECT_EQ(launcher.started.size(), 1) << "the updater was not started once";
+    setProcessLauncher(nullptr);
+    qunsetenv("KWR_BACKUP_PG_DUMP");
 }

@@ -1,9 +1,12 @@
 #include "TestPaths.h"
+#include "support/ChildProcesses.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <QTemporaryDir>
@@ -213,4 +216,82 @@ TEST_F(ProgramTest, ASignalEndsTheConsoleAndASecondOneEndsItAtOnce)
     start(next);
     ASSERT_TRUE(next.waitForFinished(30000));
     EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().constData();
+}
+
+// A backup still running when the console ends. A signal and the menu
+// window's close stop it as its stop button does: no process of it is left,
+// nothing under the chosen name nor beside it, no history row, no password
+// folder. After a SIGKILL, once the dump printed its first line, no password
+// folder is left and the dump is gone with the console.
+TEST_F(ProgramTest, EveryEndOfTheConsoleStopsItsBackup)
+{
+    enum class End { Signal, MenuWindow, Kill };
+    const struct {
+        End end;
+        const char* drive;
+        const char* name;
+    } cases[] = {
+        {End::Signal, "backup", "SIGTERM"},
+        {End::MenuWindow, "backup-then-close", "menu window closed"},
+        {End::Kill, "backup", "SIGKILL"},
+    };
+    const QProcessEnvironment base = env;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // runtime, temporary and data folders of this run only
+        QTemporaryDir own;
+        const QString runtime = own.filePath("run"), tmp = own.filePath("tmp"), backups = own.filePath("data/backup");
+        for (const QString& d : {runtime, tmp})
+            QDir().mkpath(d);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        test::DumpStandIn standIn;
+        env = base;
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("TMPDIR", tmp);
+        env.insert("KWR_PATHS_DATA_FOLDER", own.filePath("data"));
+        env.insert("KWR_BACKUP_PG_DUMP", standIn.program());
+        env.insert("LD_PRELOAD", KWR_CONSOLE_DRIVER_LIB);
+        env.insert("KWR_TEST_DRIVE", c.drive);
+        const int history = check->scalar("select count(*) from slv").toInt();
+
+        QProcess p;
+        start(p);
+        ASSERT_TRUE(test::eventually([&] { return standIn.connected() || p.state() == QProcess::NotRunning; }, 60000));
+        ASSERT_TRUE(standIn.connected()) << p.readAllStandardError().constData();
+        // the run as the end finds it: its archive growing beside the chosen
+        // name, its password file in the runtime folder
+        const QString passwordFile = standIn.passwordFile();
+        EXPECT_TRUE(passwordFile.startsWith(runtime + "/kwr-pgpass-")) << passwordFile.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(passwordFile));
+        EXPECT_FALSE(QDir(backups).entryList({"*.part"}, QDir::Files).isEmpty());
+
+        switch (c.end) {
+        case End::Signal:
+            ::kill(pid_t(p.processId()), SIGTERM);
+            break;
+        case End::MenuWindow:
+            standIn.allowFirstLine();
+            break;
+        case End::Kill:
+            standIn.allowFirstLine();
+            ASSERT_TRUE(test::eventually([&] { return !QFileInfo::exists(passwordFile); }, 10000))
+                << "the password file outlived the connection";
+            EXPECT_TRUE(test::running(standIn.pid()));
+            ::kill(pid_t(p.processId()), SIGKILL);
+            break;
+        }
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QByteArray err = p.readAllStandardError();
+        if (c.end != End::Kill) {
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), 0) << err.constData();
+            EXPECT_TRUE(QDir(backups).entryList(QDir::Files | QDir::Hidden).isEmpty())
+                << QDir(backups).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+            EXPECT_EQ(check->scalar("select count(*) from slv").toInt(), history);
+        }
+        EXPECT_TRUE(test::ended(standIn.pid())) << "the dump outlived the console";
+        EXPECT_TRUE(test::passwordFolders(runtime).isEmpty()) << err.constData();
+        EXPECT_TRUE(test::passwordFolders(tmp).isEmpty());
+    }
+    env = base;
 }

@@ -13,7 +13,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kwr::admin {
 
@@ -169,9 +172,19 @@ bool PgDumpRun::start(const DumpTarget& target, const QString& file, DumpForm fo
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->setProcessEnvironment(env);
     process_->setStandardInputFile(QProcess::nullDevice());
+    // however the console ends (a forced end or a kill included) the dump
+    // ends with it: the kernel kills it when the thread that started it, the
+    // main thread, is gone
+    const pid_t console = ::getpid();
+    process_->setChildProcessModifier([console] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != console)
+            ::_exit(127);
+    });
     connect(process_, &QProcess::readyReadStandardOutput, this, &PgDumpRun::readOutput);
     connect(process_, &QProcess::finished, this, &PgDumpRun::onFinished);
     connect(process_, &QProcess::errorOccurred, this, &PgDumpRun::onError);
+    stopOnEnd_ = RunningWork::add([this] { stopNow(); });
     process_->start(program_, pgDumpArguments(target, temp_, form));
     return process_ != nullptr;
 }
@@ -184,6 +197,21 @@ void PgDumpRun::cancel()
     process_->kill();
 }
 
+void PgDumpRun::stopNow()
+{
+    if (!process_)
+        return;
+    cancel();
+    process_->waitForFinished(5000);
+    if (process_) {
+        DumpResult r;
+        r.file = file_;
+        r.outcome = DumpResult::Outcome::Cancelled;
+        r.reason = QStringLiteral("Backup anulat.");
+        end(r);
+    }
+}
+
 void PgDumpRun::readOutput()
 {
     if (process_)
@@ -192,6 +220,10 @@ void PgDumpRun::readOutput()
 
 void PgDumpRun::takeLines(const QStringList& lines)
 {
+    // libpq reads the password file when it connects, before the tool's
+    // first line: the password is not left on disk for the rest of the run
+    if (!lines.isEmpty())
+        secretDir_.reset();
     for (const QString& l : lines) {
         last_ << l;
         if (last_.size() > kLastLines)
@@ -256,6 +288,7 @@ void PgDumpRun::cleanUp()
         temp_.clear();
     }
     secretDir_.reset();
+    stopOnEnd_.release();
     if (process_) {
         process_->disconnect(this);
         process_->deleteLater();

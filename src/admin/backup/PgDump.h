@@ -2,6 +2,8 @@
 
 #include "OutputSplitter.h"
 
+#include "data/RunningWork.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -60,7 +62,10 @@ struct DumpResult {
 // name beside the chosen one and renamed over it only when the tool ended
 // with code 0 and left a non-empty file; otherwise nothing is left under the
 // chosen name (an older file there is kept). Asynchronous: output lines and
-// the end arrive as signals on the caller's thread.
+// the end arrive as signals on the caller's thread. The password file is
+// removed once the tool has printed its first line (it has connected by
+// then). A run does not outlive the console: every end of the console
+// cancels it, and the tool is killed when the console's process goes.
 class PgDumpRun : public QObject {
     Q_OBJECT
 public:
@@ -93,6 +98,8 @@ private:
     void takeLines(const QStringList& lines);
     void end(DumpResult r);
     void cleanUp();
+    // cancel() that waits for the end (the console is ending)
+    void stopNow();
 
     QString program_;
     QProcess* process_ = nullptr;
@@ -102,6 +109,7 @@ private:
     QString temp_;
     QStringList last_;
     bool cancelled_ = false;
+    RunningWork::Registration stopOnEnd_;
 };
 
 }  // namespace kwr::admin

@@ -4,6 +4,7 @@
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
 #include "data/Messages.h"
+#include "data/RunningWork.h"
 #include "platform/Seams.h"
 
 #include <QApplication>
@@ -92,6 +93,8 @@ void TfrmImportArticoleDinExcel::cxButton1Click()
     WaitCursor wait;
     busy_ = true;
     cancel_ = false;
+    // an end of the console stops the load as "Renunta" does
+    const RunningWork::Registration stopOnEnd = RunningWork::add([this] { cancelLoad(); });
     cxButton1->setEnabled(false);
     OK->setEnabled(false);
     btnRenunta->setEnabled(true);

@@ -3,6 +3,7 @@
 #include "core/translation/TTraducere.h"
 #include "core/window/WindowPlacement.h"
 #include "data/Messages.h"
+#include "data/RunningWork.h"
 #include "platform/Seams.h"
 
 #include <QCheckBox>
@@ -236,6 +237,8 @@ void Tfrm_Export_Grid::cxButton1Click()
     try {
         std::shared_ptr<ExportSource> source(ExpGrid->exportSource(expand));
         cancel_ = false;
+        // an end of the console stops the export as "Renunta" does
+        const RunningWork::Registration stopOnEnd = RunningWork::add([this] { cancel_ = true; });
         rows_ = 0;
         lblRanduri->clear();
         btnRenunta->setEnabled(true);

@@ -4,6 +4,7 @@
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
 #include "data/AppPaths.h"
+#include "data/RunningWork.h"
 #include "platform/Application.h"
 #include "core/window/WindowPlacement.h"
 #include "data/Messages.h"
@@ -220,6 +221,7 @@ void TfrmMenuSystem::startUpdater()
     }
     // the updater replaces the program's files: end without the log-out, as it expects
     closed_ = true;
+    RunningWork::stopAll();
     QCoreApplication::exit(0);
 }
 
@@ -272,6 +274,7 @@ void TfrmMenuSystem::endOnSignal()
     if (closed_)
         return;
     closed_ = true;
+    RunningWork::stopAll();
     // nobody is there to answer a guard: rows being edited are dropped
     for (QWidget* w : QApplication::topLevelWidgets())
         for (Dataset* d : w->findChildren<Dataset*>())
@@ -305,6 +308,9 @@ void TfrmMenuSystem::endOnSignal()
 
 void TfrmMenuSystem::FormClose()
 {
+    // the console ends with this window: the work still running in it stops
+    if (!closed_)
+        RunningWork::stopAll();
     if (!closed_ && dmKWR) {
         closed_ = true;
         try {

@@ -57,15 +57,17 @@ public:
     // True once the menu statement returned rows and the caption prefix is on.
     bool prefixInstalled() const { return prefixInstalled_; }
 
-    // The one exit: the log-out is written, then the connections close.
+    // The one exit: the work still running stops, the log-out is written,
+    // then the connections close.
     void FormClose() override;
 
     // Closes the other open windows one by one, each through its own close
     // (its guard asks or posts); false when one stays open, which stops it.
     bool closeOtherWindows();
-    // The end a signal asks for: rows being edited and open transactions are
-    // dropped, the log-out is tried with a short time-out (a failure goes to
-    // stderr), the connections close and the event loop ends with 0.
+    // The end a signal asks for: running work is stopped, rows being edited
+    // and open transactions are dropped, the log-out is tried with a short
+    // time-out (a failure goes to stderr), the connections close and the
+    // event loop ends with 0.
     void endOnSignal();
 
 protected:

@@ -2,6 +2,7 @@
 #include "XlsStream.h"
 
 #include "data/AppPaths.h"
+#include "data/RunningWork.h"
 #include "data/Settings.h"
 
 #include <QDateTime>
@@ -37,7 +38,9 @@ QString readerProgram()
 
 // One run of kwr-xls-reader over a file: the reader's stream, read with a
 // time-out. Whatever way the reader ends early (a crash, a kill, a limit) the
-// file is reported as unreadable; the reader never outlives this object.
+// file is reported as unreadable; the reader never outlives this object, and
+// an end of the console kills it. It is unregistered before it is reaped, so
+// no kill can reach a process that took its number.
 class ReaderRun {
 public:
     ReaderRun(const QString& path, const QStringList& extra) : fileName_(QFileInfo(path).fileName())
@@ -74,12 +77,14 @@ public:
             throw Error(QStringLiteral("Fisierul %1 nu poate fi citit: cititorul de fisiere .xls nu porneste (%2).")
                             .arg(fileName_, QString::fromLocal8Bit(std::strerror(rc))));
         }
+        stopOnEnd_ = RunningWork::add([pid = pid_] { ::kill(pid, SIGKILL); });
     }
     ~ReaderRun()
     {
         if (fd_ >= 0)
             ::close(fd_);
         if (pid_ > 0) {
+            stopOnEnd_.release();
             ::kill(pid_, SIGKILL);
             int status = 0;
             while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
@@ -117,6 +122,7 @@ public:
     {
         ::close(fd_);
         fd_ = -1;
+        stopOnEnd_.release();
         int status = 0;
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
@@ -162,6 +168,7 @@ private:
     {
         ::close(fd_);
         fd_ = -1;
+        stopOnEnd_.release();
         int status = 0;
         pid_t r;
         while ((r = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
@@ -175,6 +182,7 @@ private:
 
     QString fileName_;
     pid_t pid_ = -1;
+    RunningWork::Registration stopOnEnd_;
     int fd_ = -1;
     char buf_[1 << 16];
     size_t at_ = 0, have_ = 0;

@@ -360,7 +360,7 @@ TEST_F(BackupTest, BackendTerminatedHalfWayIsAFailure)
 
 // Stopping a dump that waits for a table lock: the tool is killed, its file
 // removed, no row. The password is neither on its command line nor in its
-// environment.
+// environment, and its file is gone once the tool has connected.
 TEST_F(BackupTest, CancelKillsTheDumpAndKeepsNothing)
 {
     auto locker = test::connect(db_->name());
@@ -383,7 +383,8 @@ TEST_F(BackupTest, CancelKillsTheDumpAndKeepsNothing)
     }));
 
     QFile cmdline(QString("/proc/%1/cmdline").arg(pid)), environ(QString("/proc/%1/environ").arg(pid));
-    EXPECT_EQ(passwordFiles().size(), 1);
+    // connected and talking: its password file is no longer needed
+    EXPECT_TRUE(waitUntil([] { return passwordFiles().isEmpty(); }, 10000)) << "the password file outlived the connection";
     ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
     ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
     const QByteArray args = cmdline.readAll(), env = environ.readAll();

@@ -6,6 +6,7 @@
 #include "core/Startup.h"
 #include "core/TdmKWR.h"
 #include "data/Messages.h"
+#include "data/RunningWork.h"
 #include "platform/Seams.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
@@ -262,6 +263,14 @@ TEST_F(BulkImportTest, WindowLoadsReportsAndCancels)
         EXPECT_THROW(w.cxButton1Click(), LoadCancelled);
         EXPECT_FALSE(w.busy());
         EXPECT_TRUE(w.cxButton1->isEnabled());
+        // an end of the console stops the load as "Renunta" does
+        dialogs.answers << big;
+        w.onProgress = [&](qint64 done) {
+            if (done == 2000)
+                RunningWork::stopAll();
+        };
+        EXPECT_THROW(w.cxButton1Click(), LoadCancelled);
+        EXPECT_FALSE(w.busy());
 
         w.onProgress = nullptr;
         dialogs.answers << big;

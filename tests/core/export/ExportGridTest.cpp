@@ -1,6 +1,7 @@
 #include "core/RunTime.h"
 #include "core/export/Tfrm_Export_Grid.h"
 #include "data/Messages.h"
+#include "data/RunningWork.h"
 #include "platform/Seams.h"
 
 #include <QCheckBox>
@@ -151,25 +152,44 @@ TEST_F(ExportGridTest, UnwritableTargetShowsTheErrorAndKeepsTheDialogOpen)
     EXPECT_TRUE(dlg->isVisible());
 }
 
+// Stopped by "Renunta", or by an end of the console, which stops it the same way.
 TEST_F(ExportGridTest, CancelWhileWritingLeavesNoFile)
 {
     provider.rows = 100000000;
     provider.slow = true;
-    files.answers << dir.filePath("mare");
-    bool barMoved = false;
-    QTimer::singleShot(300, dlg.get(), [&] {
-        barMoved = dlg->Panel1->running() && dlg->Panel1->bar().right > 0;
-        EXPECT_TRUE(dlg->busy());
-        EXPECT_FALSE(dlg->cxButton1->isEnabled());
-        dlg->btnRenunta->click();
-    });
-    dlg->cxButton1Click();
-    EXPECT_TRUE(barMoved) << "the bar moves while the file is written";
-    EXPECT_TRUE(dlg->sFileName.isEmpty());
-    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
-    EXPECT_TRUE(dlg->isVisible());
-    EXPECT_TRUE(sink.texts.isEmpty());
-    EXPECT_TRUE(dlg->cxButton1->isEnabled());
+    const struct {
+        const char* name;
+        std::function<void(Tfrm_Export_Grid&)> stop;
+    } stops[] = {
+        {"Renunta", [](Tfrm_Export_Grid& d) { d.btnRenunta->click(); }},
+        {"end of the console", [](Tfrm_Export_Grid&) { RunningWork::stopAll(); }},
+    };
+    for (const auto& c : stops) {
+        SCOPED_TRACE(c.name);
+        files.answers << dir.filePath("mare");
+        bool barMoved = false;
+        QTimer::singleShot(300, dlg.get(), [&] {
+            barMoved = dlg->Panel1->running() && dlg->Panel1->bar().right > 0;
+            EXPECT_TRUE(dlg->busy());
+            EXPECT_FALSE(dlg->cxButton1->isEnabled());
+            c.stop(*dlg);
+        });
+        // a stop that does not stop fails here rather than writing on
+        QTimer never;
+        never.setSingleShot(true);
+        QObject::connect(&never, &QTimer::timeout, dlg.get(), [&] {
+            ADD_FAILURE() << "the export went on";
+            dlg->btnRenunta->click();
+        });
+        never.start(10000);
+        dlg->cxButton1Click();
+        EXPECT_TRUE(barMoved) << "the bar moves while the file is written";
+        EXPECT_TRUE(dlg->sFileName.isEmpty());
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_TRUE(sink.texts.isEmpty());
+        EXPECT_TRUE(dlg->cxButton1->isEnabled());
+    }
 }
 
 TEST_F(ExportGridTest, AsksBeforeReplacingTheFileWritten)

@@ -1,4 +1,6 @@
+#include "support/ChildProcesses.h"
 #include "support/TestWorkbooks.h"
+#include "data/RunningWork.h"
 
 #include "data/workbook/Workbook.h"
 #include "data/workbook/WorkbookFormats.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 using namespace kwr;
 using kwr::test::Cell;
@@ -412,6 +415,33 @@ TEST_F(WorkbookFiles, XlsReaderOutsideTheConsole)
         EXPECT_TRUE(m.contains("r.xls nu poate fi citit") && m.contains(r.says)) << r.script << ": " << m.toStdString();
     }
     qputenv("KWR_WORKBOOK_XLS_READER", saved);
+}
+
+// An end of the console kills an .xls reader still running; the read it
+// served ends as a reader that was killed.
+TEST_F(WorkbookFiles, AnEndOfTheConsoleKillsItsXlsReader)
+{
+    const QString path = file("w.xls");
+    test::writeXls(path, {{"Sheet1", {{QStringLiteral("cod")}}}});
+    const QString reader = file("reader.sh"), pidFile = file("reader.pid");
+    test::writeFile(reader, "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + ".new' && mv '"
+                                + QFile::encodeName(pidFile) + ".new' '" + QFile::encodeName(pidFile)
+                                + "'\nexec sleep 600\n");
+    QFile::setPermissions(reader, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray saved = qgetenv("KWR_WORKBOOK_XLS_READER");
+    qputenv("KWR_WORKBOOK_XLS_READER", QFile::encodeName(reader));
+
+    QString message;
+    std::thread read([&] { message = refusal(path, "Sheet1"); });
+    const bool started = test::eventually([&] { return QFile::exists(pidFile); });
+    const qint64 pid = started ? test::readFile(pidFile).trimmed().toLongLong() : 0;
+    RunningWork::stopAll();
+    read.join();
+    qputenv("KWR_WORKBOOK_XLS_READER", saved);
+
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(test::ended(pid));
+    EXPECT_TRUE(message.contains("w.xls nu poate fi citit") && message.contains("semnalul 9")) << message.toStdString();
 }
 
 // The sheet scanner on the XML forms a workbook part may use, with one text
