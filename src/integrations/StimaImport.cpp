@@ -187,7 +187,7 @@ QString workTableLockName(Connection& c, const QString& pNumeTabelaTemp)
     const QStringList parts = pNumeTabelaTemp.trimmed().toLower().split('.');
     if (parts.size() == 2)
         return parts.join('.');
-    return c.scalar("select current_schema()").toString() + '.' + parts.value(0);
+    return c.scalar("select current_schema() || '.' || :name", {{"name", parts.value(0)}}).toString();
 }
 
 }  // namespace
