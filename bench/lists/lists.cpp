@@ -109,7 +109,10 @@ void ensureDatabase(const std::string& name, const std::string& fill)
     if (!exists) {
         std::printf("creating %s (a copy of %s with the benchmark's rows)...\n", name.c_str(), kSource.c_str());
         std::fflush(stdout);
-        pgDo(c, "create database " + name + " template " + kSource);
+        const auto quoted = [](const std::string& n) {
+            return quoteIdentifier(QString::fromStdString(n)).toStdString();
+        };
+        pgDo(c, "create database " + quoted(name) + " template " + quoted(kSource));
         PGconn* d = pgConnect(name);
         PGresult* f = PQexec(d, fill.c_str());  // several statements
         if (PQresultStatus(f) != PGRES_COMMAND_OK) {

@@ -20,6 +20,8 @@ using namespace kwr::admin;
 
 namespace {
 
+using test::waitUntil;
+
 // How the console ends: its menu window closes the others through their own
 // close first; a signal ends it without their guards.
 class ConsoleEndTest : public test::ConsoleSuite<ConsoleEndTest> {
@@ -61,19 +63,6 @@ protected:
     bool stored(const QString& user)
     {
         return check->scalar("select count(*) from emitent where emitent = :e", {{"e", user}}).toInt() > 0;
-    }
-    // Runs the event loop until cond() holds (false on time-out).
-    template <class F>
-    static bool waitUntil(F cond, int ms = 30000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!cond()) {
-            if (t.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
     }
 };
 

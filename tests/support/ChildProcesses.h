@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -47,6 +48,21 @@ bool eventually(F done, int ms = 30000)
         if (t.elapsed() > ms)
             return false;
         QThread::msleep(20);
+    }
+    return true;
+}
+
+// Runs the event loop until `done` holds (false on time-out).
+template <class F>
+bool waitUntil(F done, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
     }
     return true;
 }

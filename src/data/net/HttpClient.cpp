@@ -317,6 +317,11 @@ HttpReply HttpClient::send(const HttpRequest& rq)
                         QStringLiteral("Serviciul %1 nu a raspuns in %2 secunde.")
                             .arg(where, QString::number((sending ? rq.sendTimeoutMs : rq.receiveTimeoutMs) / 1000.0)));
 
+    // what arrived with the end of the reply, unread by the loop
+    if (!tooLarge) {
+        body += reply->read(limit + 1 - body.size());
+        tooLarge = body.size() > limit;
+    }
     if (tooLarge)
         throw HttpError(HttpError::Kind::Transport,
                         QStringLiteral("Raspunsul serviciului %1 depaseste %2 MiB (network/reply_limit_mib); "
@@ -330,7 +335,7 @@ HttpReply HttpClient::send(const HttpRequest& rq)
     for (const auto& h : reply->rawHeaderPairs())
         out.headers.append(h);
     out.url = reply->url();
-    out.body = body + reply->readAll();
+    out.body = std::move(body);
 
     if (!tlsErrors.isEmpty()) {
         QStringList texts;

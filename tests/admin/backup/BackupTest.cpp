@@ -7,7 +7,9 @@
 #include "platform/Seams.h"
 #include "platform/grid/KwrGrid.h"
 #include "data/SqlText.h"
+#include "support/ChildProcesses.h"
 #include "support/DatabaseSuite.h"
+#include "support/ChildProcesses.h"
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
@@ -50,20 +52,7 @@ DumpResult waitFor(BackupRestore& ops, int ms = 120000)
     return got;
 }
 
-// Runs the event loop until cond() holds (false on time-out).
-template <class F>
-bool waitUntil(F cond, int ms = 60000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using test::waitUntil;
 
 // The table of contents pg_restore reads from an archive.
 QString restoreList(const QString& file)
@@ -82,7 +71,7 @@ QStringList filesIn(const QString& dir)
 // Password files of dump runs left in the runtime folder.
 QStringList passwordFiles()
 {
-    return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).entryList({"kwr-pgpass-*"}, QDir::AllEntries | QDir::Hidden);
+    return test::passwordFolders(qEnvironmentVariable("XDG_RUNTIME_DIR"));
 }
 
 // A port nothing listens on.
@@ -398,7 +387,7 @@ TEST_F(BackupTest, CancelKillsTheDumpAndKeepsNothing)
     locker->rollback();
 
     EXPECT_EQ(r.outcome, DumpResult::Outcome::Cancelled);
-    EXPECT_FALSE(QFileInfo::exists(QString("/proc/%1").arg(pid)));
+    EXPECT_TRUE(test::ended(pid));
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
     EXPECT_EQ(historyRows(), 0);
     EXPECT_TRUE(sink.texts.isEmpty()) << qPrintable(sink.texts.join('\n'));
