@@ -69,8 +69,11 @@ void RowBinder::bind(QCheckBox* box, const QString& field)
     add(box, field, Binding::Check);
     // the state, not toggled: an empty box turns ticked without its checked flag changing
     connect(box, &QCheckBox::stateChanged, this, [this, box, field](int state) {
-        if (!loading_ && state != Qt::PartiallyChecked)
-            change(box, [&] { setValue(field, state == Qt::Checked); });
+        if (loading_ || state == Qt::PartiallyChecked)
+            return;
+        // once chosen, the box is ticked or not: no way back to empty
+        box->setTristate(false);
+        change(box, [&] { setValue(field, state == Qt::Checked); });
     });
 }
 
@@ -279,15 +282,16 @@ void RowBinder::load()
     updateButtons();
 }
 
-void RowBinder::post()
+bool RowBinder::post()
 {
     // a date or number still in its editor counts; a refused one stops the post
     for (const Binding& b : std::as_const(bindings_))
         if ((b.kind == Binding::Date || b.kind == Binding::Double || b.kind == Binding::Int) && !takeText(b))
-            return;
+            return false;
     if (ds_->state() == Dataset::State::Edit || ds_->state() == Dataset::State::Insert)
         ds_->post();
     load();
+    return true;
 }
 
 void RowBinder::cancel()
@@ -299,7 +303,8 @@ void RowBinder::cancel()
 void RowBinder::refresh()
 {
     // what was typed is stored first, never dropped by the re-read
-    post();
+    if (!post())
+        return;
     ds_->refresh();
     load();
 }

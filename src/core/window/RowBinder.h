@@ -49,7 +49,8 @@ public:
 
     // Reads the current row into the editors.
     void load();
-    void post();
+    // False when a typed value is refused: the row stays as it is.
+    bool post();
     void cancel();
     void refresh();
     void insert();

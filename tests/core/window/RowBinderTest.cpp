@@ -128,6 +128,38 @@ TEST_F(RowBinderTest, NumbersTakeOneDecimalPointWrittenEitherWay)
     EXPECT_EQ(stored("n"), "1234567.89");
 }
 
+// A refresh stores what was typed first; a value it refuses keeps the row,
+// every other typed value with it, instead of reading over it.
+TEST_F(RowBinderTest, ARefusedValueKeepsTheRowThroughARefresh)
+{
+    type(v, "pastrat");
+    n.setText("abc");  // still in its editor
+    n.setModified(true);
+    sink.texts.clear();
+    binder->refresh();
+    EXPECT_EQ(sink.texts.size(), 1);
+    EXPECT_TRUE(ds->isEditing());
+    EXPECT_EQ(ds->text("v"), "pastrat");
+    EXPECT_EQ(v.text(), "pastrat");
+    ds->cancel();
+}
+
+// Once ticked or unticked, an empty box has no way back to empty.
+TEST_F(RowBinderTest, AChosenTickBoxStaysTwoState)
+{
+    QCheckBox box;
+    binder->bind(&box, "b");
+    conn->exec("update rb_t set b = null where id = 1");
+    binder->refresh();
+    ASSERT_EQ(box.checkState(), Qt::PartiallyChecked);
+    box.click();
+    box.click();
+    box.click();
+    EXPECT_EQ(box.checkState(), Qt::Checked);
+    EXPECT_EQ(ds->value("b"), QVariant(true));
+    ds->cancel();
+}
+
 TEST_F(RowBinderTest, TextKeepsToTheDeclaredLength)
 {
     conn->exec("update rb_t set v = null, t = repeat('t', 10000), m = 'ab' where id = 1");
