@@ -104,13 +104,16 @@ void ShownMasterRow::require(const QString& message) const
         throw Error(message);
 }
 
-void ShownMasterRow::guardNewRows(Dataset* detail, const QString& message) const
+void ShownMasterRow::guardNewRows(Dataset* detail, const QString& message, const QString& unsaved) const
 {
     auto defaults = detail->onNewRecord;
-    detail->onNewRecord = [this, defaults, message](Dataset& d) {
-        if (!isShown()) {
+    detail->onNewRecord = [this, defaults, message, unsaved](Dataset& d) {
+        // a master row not stored yet holds no detail rows: they would
+        // outlive it when it is cancelled
+        const bool notStored = master_ && master_->state() == Dataset::State::Insert;
+        if (!isShown() || notStored) {
             d.cancel();
-            throw Error(message);
+            throw Error(notStored ? unsaved : message);
         }
         if (defaults)
             defaults(d);

@@ -31,8 +31,9 @@ public:
     // Throws Error(message) while no row is shown.
     void require(const QString& message) const;
     // Makes detail refuse a new row with message while no master row is
-    // shown; its own new-row defaults run after the check.
-    void guardNewRows(Dataset* detail, const QString& message) const;
+    // shown, and with unsaved while the master row is new and not stored;
+    // its own new-row defaults run after the check.
+    void guardNewRows(Dataset* detail, const QString& message, const QString& unsaved) const;
 
     // detail holds rows of the master row shown. Before that row changes
     // (another row chosen, a filter that would hide it) detail's pending

@@ -108,7 +108,8 @@ Utilizatori::Utilizatori(QObject* parent) : QObject(parent)
     dsemitent_eu_banca_interzis->onNewRecord = [this](Dataset& d) { d.setValue("emitent", shownUser->value("emitent")); };
     dsVantorEsuat->onNewRecord = [this](Dataset& d) { d.setValue("emitent", shownUser->value("emitent")); };
     for (Dataset* d : {dsDrept_Op, dsemitent_eu_banca_interzis, dsVantorEsuat}) {
-        shownUser->guardNewRows(d, kNoUserShown);
+        shownUser->guardNewRows(d, kNoUserShown,
+                                QStringLiteral("Salvati intai utilizatorul: randul nou nu poate fi adaugat."));
         shownUser->addDetail(d);
     }
 }

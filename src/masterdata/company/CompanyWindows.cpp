@@ -69,7 +69,8 @@ public:
             ds.setValue("eu_punct_lucru", shown_->value("eu_punct_lucru"));
             ds.setValue("emitent", vEmitent);
         };
-        shown_->guardNewRows(periods_, QStringLiteral("Nu este ales niciun punct de lucru: randul nou nu poate fi adaugat."));
+        shown_->guardNewRows(periods_, QStringLiteral("Nu este ales niciun punct de lucru: randul nou nu poate fi adaugat."),
+                             QStringLiteral("Salvati intai punctul de lucru: randul nou nu poate fi adaugat."));
         shown_->addDetail(periods_);
         w.dataset()->afterScroll = [this](Dataset&) { follow(); };
         QObject::connect(shown_, &ShownMasterRow::filterChanged, &w, [this] {

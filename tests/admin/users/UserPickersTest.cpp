@@ -302,7 +302,8 @@ TEST_F(UserPickersTest, DetailsFollowTheMasterRowShown)
 }
 
 // A master row stored new, or one deleted, makes another row current: the
-// details then belong to that row, not to the one current before.
+// details then belong to that row, not to the one current before. A new
+// master row takes detail rows only once it is stored.
 TEST_F(UserPickersTest, DetailsFollowAMasterRowStoredOrDeleted)
 {
     check->exec("insert into emitent (emitent, operator_parola, da_nu_modif_data_livrare, da_nu_stoc_scad_anul) "
@@ -341,6 +342,9 @@ TEST_F(UserPickersTest, DetailsFollowAMasterRowStoredOrDeleted)
         ASSERT_GT(c.detail->recordCount(), 0);
         c.master->append();
         c.fill(*c.master);
+        // no detail row for a master row not stored yet
+        EXPECT_THROW(c.detail->append(), Error);
+        EXPECT_FALSE(c.detail->isEditing());
         c.master->post();
         EXPECT_EQ(c.master->text(c.key), "NOUL");
         EXPECT_EQ(c.detail->recordCount(), 0);
