@@ -201,10 +201,13 @@ void Dataset::setState(State s)
 
 void Dataset::moveTo(int row)
 {
-    if (state_ == State::Edit || state_ == State::Insert)
-        post();
-    if (row == cur_)
+    // a new row stored on the way is followed once, by the move's own scroll
+    const bool inserted = storePending();
+    if (row == cur_) {
+        if (inserted && afterScroll)
+            afterScroll(*this);
         return;
+    }
     if (beforeScroll)
         beforeScroll(*this);
     cur_ = row;
@@ -479,8 +482,16 @@ QString Dataset::keyCondition(QVariantMap& params) const
 
 void Dataset::post()
 {
+    // the stored new row is the current one now: what follows the current
+    // row follows it
+    if (storePending() && afterScroll)
+        afterScroll(*this);
+}
+
+bool Dataset::storePending()
+{
     if (state_ != State::Edit && state_ != State::Insert)
-        return;
+        return false;
     if (beforePost)
         beforePost(*this);
     const bool inserted = state_ == State::Insert;
@@ -493,10 +504,7 @@ void Dataset::post()
             throw withColumn(e, refusedColumn(*conn_, table_, postValues_));
         throw;
     }
-    // the stored new row is the current one now: what follows the current
-    // row follows it
-    if (inserted && afterScroll)
-        afterScroll(*this);
+    return inserted;
 }
 
 void Dataset::postRow()

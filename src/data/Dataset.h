@@ -130,6 +130,9 @@ private:
     void checkField(int i, const QString& name) const;
     void inTransaction(const std::function<void()>& work);
     void postRow();
+    // Posts a row in edit or insert, without the scroll; true when it was a
+    // new row.
+    bool storePending();
     QString keyCondition(QVariantMap& params) const;
     void removeRow();
     [[noreturn]] void refuseReadOnly() const;
