@@ -128,10 +128,7 @@ QString GridModel::cellText(const QVariant& v, int column) const
 
 bool GridModel::mayFilter(const QList<FilterCondition>& next)
 {
-    if (!conditionsGuard || conditionsGuard(next))
-        return true;
-    emit conditionsRefused();
-    return false;
+    return !conditionsGuard || conditionsGuard(next);
 }
 
 int GridModel::addCondition(FilterCondition c)

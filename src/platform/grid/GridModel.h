@@ -47,7 +47,7 @@ public:
     // ---- filter
     // Asked with the conditions about to hold before they take the place of
     // those in force; false keeps those in force (the change returns 0 or
-    // false, and conditionsRefused is emitted).
+    // false).
     std::function<bool(const QList<FilterCondition>& next)> conditionsGuard;
     int addCondition(FilterCondition c);  // returns its id
     bool removeCondition(int id);
@@ -105,7 +105,6 @@ public:
 
 signals:
     void conditionsChanged();
-    void conditionsRefused();
     void summariesChanged();
     void arrangementChanged();  // sort or grouping
 
