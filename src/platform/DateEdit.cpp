@@ -120,6 +120,19 @@ void DateEdit::keyPressEvent(QKeyEvent* event)
     QDateEdit::keyPressEvent(event);
 }
 
+bool DateEdit::event(QEvent* event)
+{
+    // a shortcut reaches its action without a key press here: what was
+    // typed is taken before it acts
+    if (event->type() == QEvent::ShortcutOverride && typing_) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            || (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35))
+            finishTyping();
+    }
+    return QDateEdit::event(event);
+}
+
 void DateEdit::mousePressEvent(QMouseEvent* event)
 {
     // the calendar or the arrows go on from what was typed

@@ -8,7 +8,8 @@ namespace kwr {
 // it takes a whole date typed over a selection of its text, or into the box
 // while it shows blank (its minimum date with a blank special text), as a
 // user writes it: "05.01.2024" or "5.1.2024". The typed text is taken on
-// Enter, on leaving the box or when a cell editor commits; an impossible date
+// Enter, on leaving the box, before a shortcut acts or when a cell editor
+// commits; an impossible date
 // is refused with a message and the box keeps the date it had.
 class DateEdit : public QDateEdit {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
     void setSelectsAllOnFocus(bool on) { selectsAll_ = on; }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

@@ -16,9 +16,11 @@
 #include "users/PickerSuite.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QLocale>
+#include <QShortcut>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -165,6 +167,37 @@ TEST_F(CellEditorsTest, ThePickerButtonOfANarrowColumnStaysInItsCell)
 
 // Every date box of the console's windows takes a whole date typed over its
 // selected text, and refuses an impossible one keeping its date.
+// A date still being typed is taken before what reads it acts: a click on
+// the search picture, or a shortcut.
+TEST_F(CellEditorsTest, ADateBeingTypedIsTakenBeforeTheSearch)
+{
+    admin::TfrmAnalizaModificari w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* box = qobject_cast<DateEdit*>(w.DataIncep);
+    ASSERT_NE(box, nullptr);
+    QDate read;
+    QShortcut search(QKeySequence(Qt::CTRL | Qt::Key_R), &w);
+    QObject::connect(&search, &QShortcut::activated, &w, [&] { read = box->date(); });
+
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, "5.1.2024");
+    ASSERT_TRUE(box->isTyping());
+    QTest::mouseClick(w.Image1, Qt::LeftButton);
+    EXPECT_FALSE(box->isTyping());
+    EXPECT_EQ(box->date(), QDate(2024, 1, 5));
+
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, "6.1.2024");
+    ASSERT_TRUE(box->isTyping());
+    QTest::keyClick(box, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(read, QDate(2024, 1, 6));
+    w.close();
+}
+
 TEST_F(CellEditorsTest, EveryDateBoxTakesAWholeTypedDate)
 {
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {

@@ -292,6 +292,9 @@ QLabel* searchImage(QObject* filter)
     image->setPixmap(image->style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
     image->setToolTip(QStringLiteral("cauta"));
     image->setCursor(Qt::PointingHandCursor);
+    // a click takes the focus first: a date still being typed is taken
+    // before the search reads it
+    image->setFocusPolicy(Qt::ClickFocus);
     image->installEventFilter(filter);
     return image;
 }
