@@ -5,6 +5,7 @@
 #include "data/Error.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWindow>
 
 namespace kwr {
@@ -30,8 +31,40 @@ const char* const kOwnType = "kwrOwnType";
 // the window system, so the window manager keeps it above the picker
 // whatever is clicked (X11 takes WM_TRANSIENT_FOR only from a dialog-type
 // window, written as it is mapped). Moving an open window is no opening.
-void ownBy(QWidget* w, QWidget* owner)
+void ownBy(QWidget* w, QWidget* owner, bool ownerKept = true);
+
+// A window owned by a window that may not outlive the exec that shows it
+// (a dialog of the caller's own) becomes a window of its own again as that
+// owner hides, so it is never deleted with it.
+class OwnerWatch : public QObject {
+public:
+    OwnerWatch(QWidget* w, QWidget* owner) : QObject(w), w_(w), owner_(owner) { owner->installEventFilter(this); }
+    ~OwnerWatch() override
+    {
+        if (owner_)
+            owner_->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == owner_ && e->type() == QEvent::Hide) {
+            owner_->removeEventFilter(this);
+            setParent(nullptr);  // done: a later owner gets a watch of its own
+            deleteLater();
+            if (w_ && w_->parentWidget() == owner_)
+                ownBy(w_, nullptr);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> w_;
+    QPointer<QWidget> owner_;
+};
+
+void ownBy(QWidget* w, QWidget* owner, bool ownerKept)
 {
+    if (owner && !ownerKept && !w->findChild<OwnerWatch*>(QString(), Qt::FindDirectChildrenOnly))
+        new OwnerWatch(w, owner);
     if (!w->property(kOwnType).isValid())
         w->setProperty(kOwnType, int(w->windowType()));
     const auto type = owner ? Qt::Dialog : Qt::WindowType(w->property(kOwnType).toInt());
@@ -91,8 +124,10 @@ std::optional<QSqlRecord> WindowRegistry::pick(const QString& code, const PickRe
     Pickable* p = pickable(code);
     // an open one is first closed by its pick, through its own guard
     QWidget* w = instances_.value(code);
-    if (!w->isVisible())
-        ownBy(w, waitingModal(w));
+    if (!w->isVisible()) {
+        QWidget* owner = waitingModal(w);
+        ownBy(w, owner, keeps(owner));
+    }
     return p->pick(request);
 }
 
@@ -102,7 +137,7 @@ QWidget* WindowRegistry::show(const QString& code, const PickRequest& request)
     QWidget* w = instances_.value(code);
     // open already under another window: moved above the picker first
     if (QWidget* owner = waitingModal(w); owner || !w->isVisible())
-        ownBy(w, owner);
+        ownBy(w, owner, keeps(owner));
     p->showWith(request);
     return w;
 }
@@ -113,7 +148,7 @@ QWidget* WindowRegistry::show(const QString& code)
     if (!w)
         return nullptr;
     if (QWidget* owner = waitingModal(w); owner || !w->isVisible())
-        ownBy(w, owner);
+        ownBy(w, owner, keeps(owner));
     // back in front also when minimised or behind other windows
     if (w->isMinimized())
         w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
@@ -121,6 +156,14 @@ QWidget* WindowRegistry::show(const QString& code)
     w->raise();
     w->activateWindow();
     return w;
+}
+
+bool WindowRegistry::keeps(const QWidget* w) const
+{
+    for (const auto& kept : instances_)
+        if (kept == w)
+            return true;
+    return false;
 }
 
 QWidget* WindowRegistry::existing(const QString& code) const

@@ -41,6 +41,8 @@ public:
 
 private:
     QWidget* make(const QString& code);
+    // A window made here: it lives for the whole run.
+    bool keeps(const QWidget* w) const;
     Pickable* pickable(const QString& code);
 
     QHash<QString, Factory> factories_;

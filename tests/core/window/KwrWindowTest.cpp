@@ -1,12 +1,17 @@
+#include "core/menu/WindowRegistry.h"
 #include "core/window/KwrWindow.h"
 #include "core/window/WindowPlacement.h"
 #include "data/Error.h"
 #include "data/Messages.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+#include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 #include <functional>
@@ -249,6 +254,31 @@ TEST(WindowPlacement, TheFrameTitleBarIncludedLandsInsideTheArea)
         EXPECT_EQ(client.marginsAdded(wm).topLeft(), frame) << c.what;
         EXPECT_GE(client.top() - wm.top(), c.placement.area.top()) << c.what << ": title bar above the area";
     }
+}
+
+// A window opened from a dialog of the caller's own (no window the registry
+// keeps) is that dialog's while it waits, and a window of its own once it
+// closes: deleting the dialog leaves it open, with what it ran, untouched.
+TEST_F(KwrWindowTest, AWindowOwnedByAPassingDialogOutlivesIt)
+{
+    WindowRegistry& r = WindowRegistry::instance();
+    r.add("ProbeOwnedByADialog", [] { return new ProbeWindow; });
+    auto* dialog = new QDialog;
+    dialog->setModal(true);
+    dialog->show();  // waits, as exec() would
+    ASSERT_EQ(QApplication::activeModalWidget(), dialog);
+    QPointer<QWidget> opened = r.show("ProbeOwnedByADialog");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->parentWidget(), dialog);
+    ASSERT_NE(opened->windowHandle(), nullptr);
+    EXPECT_EQ(opened->windowHandle()->transientParent(), dialog->windowHandle());
+    dialog->reject();
+    delete dialog;
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_EQ(opened->parentWidget(), nullptr);
+    EXPECT_EQ(static_cast<ProbeWindow*>(opened.data())->ran, QStringList{"show"});
+    opened->close();
 }
 
 TEST_F(KwrWindowTest, WaitCursorNestsAndIsRestoredOnEveryPath)
