@@ -393,7 +393,7 @@ void TfrmPartenerForma::wireDetails()
     };
     for (const auto& [b, className] : windows)
         connect(b, &QPushButton::clicked, this, [this, className = QString::fromLatin1(className)] {
-            guarded([&] { openPartnerDetail(className, dsPartener->value(QStringLiteral("partener")), this); });
+            guarded([&] { openPartnerDetail(className, dsPartener->value(QStringLiteral("partener"))); });
         });
     connect(btnEntitatiPublice, &QPushButton::clicked, this, [this] { guarded([this] { openPublicEntities(this); }); });
 
@@ -424,7 +424,7 @@ void TfrmPartenerForma::wireDetails()
 
 void TfrmPartenerForma::showTurnover()
 {
-    openPartnerDetail(QStringLiteral("TfrmPartenerCifraAfaceri"), dsPartener->value(QStringLiteral("partener")), this);
+    openPartnerDetail(QStringLiteral("TfrmPartenerCifraAfaceri"), dsPartener->value(QStringLiteral("partener")));
 }
 
 void TfrmPartenerForma::wireLookups()

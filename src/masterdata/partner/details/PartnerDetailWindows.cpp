@@ -436,7 +436,7 @@ bool isPartnerDetail(const QString& className)
     return opening(className) != nullptr;
 }
 
-void openPartnerDetail(const QString& className, const QVariant& partener, QWidget* parent)
+void openPartnerDetail(const QString& className, const QVariant& partener)
 {
     const DetailOpening* o = opening(className);
     if (!o)
@@ -446,7 +446,6 @@ void openPartnerDetail(const QString& className, const QVariant& partener, QWidg
         : QVariant(partener.toString());
     PickRequest request{.params = {{QString::fromLatin1(o->param), key}}};
     WindowRegistry& r = WindowRegistry::instance();
-    showOver(r.window(className), parent);
     if (o->modal)
         r.pick(className, request);
     else

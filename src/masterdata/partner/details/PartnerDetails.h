@@ -15,8 +15,9 @@ inline const QString kNoPartnerChosen =
 // accounts, contacts, delegates, accounts per currency, insolvency notes,
 // own bank accounts, FTP users, turnover) on the rows of one partner: modal
 // where the card shows it modally, modeless otherwise. A window opened with
-// no partner shows nothing and refuses new rows.
-void openPartnerDetail(const QString& className, const QVariant& partener, QWidget* parent = nullptr);
+// no partner shows nothing and refuses new rows. The registry makes it the
+// waiting card's own when the card is modal.
+void openPartnerDetail(const QString& className, const QVariant& partener);
 
 // Makes window a window of parent's own (shown over it, usable while
 // parent is modal); nothing when either is missing or window is showing.
