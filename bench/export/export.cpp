@@ -16,6 +16,7 @@
 #include "data/export/Exporters.h"
 #include "data/export/SqlExportSource.h"
 #include "BenchKit.h"
+#include "BenchPg.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,33 +40,16 @@ namespace {
 
 const char* kSelect = "select id, den, suma, cant, data_doc, moment, activ, obs, pret, tara from bench_export";
 
-std::string env(const char* name, const char* def)
-{
-    const char* v = std::getenv(name);
-    return v && *v ? v : def;
-}
-
-std::string port() { return env("KWR_PG_PORT", "54321"); }
-std::string database() { return env("KWR_BENCH_DATABASE", "kwr1"); }
-std::string password() { return env("KWR_DATABASE_PASSWORD", "pelqir"); }
+std::string port() { return bench::pgPort(); }
+std::string database() { return bench::benchDatabase(); }
+std::string password() { return bench::pgPassword(); }
 
 std::string selectFor(long rows)
 {
     return std::string(kSelect) + " where id <= " + std::to_string(rows);
 }
 
-PGconn* pgConnect()
-{
-    const std::string p = port(), d = database(), pw = password();
-    const char* keys[] = {"host", "port", "dbname", "user", "password", "application_name", nullptr};
-    const char* vals[] = {"127.0.0.1", p.c_str(), d.c_str(), "kwr", pw.c_str(), "kwr-bench-export", nullptr};
-    PGconn* c = PQconnectdbParams(keys, vals, 0);
-    if (PQstatus(c) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(c));
-        std::exit(1);
-    }
-    return c;
-}
+PGconn* pgConnect() { return bench::pgConnect(database(), "kwr-bench-export"); }
 
 void pgRun(PGconn* c, const std::string& sql, ExecStatusType want = PGRES_COMMAND_OK)
 {

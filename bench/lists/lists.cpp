@@ -10,6 +10,7 @@
 // usage: kwr-bench-lists [rounds] [search|picker|master]   (default 5, all three;
 //        database: KWR_PG_PORT, default 54321; KWR_BENCH_DATABASE, default kwr1, the copies' source)
 #include "BenchKit.h"
+#include "BenchPg.h"
 
 #include "core/CoreSettings.h"
 #include "core/Startup.h"
@@ -43,27 +44,9 @@ using namespace kwr::masterdata;
 
 namespace {
 
-std::string env(const char* name, const char* def)
-{
-    const char* v = std::getenv(name);
-    return v && *v ? v : def;
-}
+const std::string kSource = bench::benchDatabase();
 
-const std::string kPort = env("KWR_PG_PORT", "54321");
-const std::string kPassword = env("KWR_DATABASE_PASSWORD", "pelqir");
-const std::string kSource = env("KWR_BENCH_DATABASE", "kwr1");
-
-PGconn* pgConnect(const std::string& db)
-{
-    const char* keys[] = {"host", "port", "dbname", "user", "password", "sslmode", nullptr};
-    const char* vals[] = {"127.0.0.1", kPort.c_str(), db.c_str(), "kwr", kPassword.c_str(), "disable", nullptr};
-    PGconn* c = PQconnectdbParams(keys, vals, 0);
-    if (PQstatus(c) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(c));
-        std::exit(1);
-    }
-    return c;
-}
+PGconn* pgConnect(const std::string& db) { return bench::pgConnect(db, "kwr-bench-lists"); }
 
 PGresult* pgRun(PGconn* c, const std::string& sql, const std::vector<std::string>& params = {})
 {
@@ -131,10 +114,10 @@ Connection* connectTo(const std::string& db)
 {
     auto* c = new Connection(Connection::Kind::Postgres, "bench");
     c->setHost("127.0.0.1");
-    c->setPort(std::atoi(kPort.c_str()));
+    c->setPort(std::atoi(bench::pgPort().c_str()));
     c->setDatabase(QString::fromStdString(db));
     c->setUser("kwr");
-    c->setPassword(QString::fromStdString(kPassword));
+    c->setPassword(QString::fromStdString(bench::pgPassword()));
     c->setSslMode("disable");
     c->connect();
     return c;
@@ -344,7 +327,7 @@ private:
 void benchMaster(int rounds)
 {
     ensureDatabase("kwr_bench_lists", kListsFill);
-    runStartup({"127.0.0.1", "kwr_bench_lists", "KWR", "kqz", QString::fromStdString(kPort)});
+    runStartup({"127.0.0.1", "kwr_bench_lists", "KWR", "kqz", QString::fromStdString(bench::pgPort())});
     registerWindows();
     PGconn* bare = pgConnect("kwr_bench_lists");
     std::vector<double> paint, floor;
