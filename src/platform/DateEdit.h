@@ -1,23 +1,27 @@
 #pragma once
 
 #include <QDateEdit>
+#include <QDateTimeEdit>
 
 namespace kwr {
 
-// The console's date box, dd.MM.yyyy. Besides editing a date part by part,
-// it takes a whole date typed over a selection of its text, or into the box
-// while it shows blank (its minimum date with a blank special text), as a
-// user writes it: "05.01.2024" or "5.1.2024". The typed text is taken on
-// Enter, on leaving the box, before a shortcut acts or when a cell editor
-// commits; an impossible date
-// is refused with a message and the box keeps the date it had.
-class DateEdit : public QDateEdit {
-    Q_OBJECT
+// What the console's date boxes share: besides editing its value part by
+// part, a box takes a value typed as a user writes it ("05.01.2024" or
+// "5.1.2024"), read whole when it is finished. Typed over the whole text, or
+// into the box while it shows blank (its minimum with a blank special text),
+// the text is the value; a whole date (both dots) is the value whatever part
+// was selected; anything else typed replaces the selected part and the parts
+// after it ("15" into the day is that day). The typed text is taken on Enter,
+// Tab, leaving the box, before a shortcut acts or when a cell editor commits;
+// an impossible value is refused with a message, the box shows the value it
+// had and what asked for it (the shortcut, the click that took the focus)
+// does not go on.
+template <class Box>
+class TypedBox : public Box {
 public:
-    explicit DateEdit(QWidget* parent = nullptr);
-    explicit DateEdit(const QDate& date, QWidget* parent = nullptr);
+    explicit TypedBox(QWidget* parent);
 
-    // Takes a date being typed, if any; false when it was refused.
+    // Takes a value being typed, if any; false when it was refused.
     bool finishTyping();
     bool isTyping() const { return typing_; }
     // Focus selects the whole text (a cell editor: what is typed replaces it).
@@ -35,11 +39,40 @@ protected:
 private:
     bool isBlank() const;
     bool wholeTextSelected() const;
+    bool isValueChar(const QKeyEvent* e) const;
+    // The text the typed keys make of the box's text, and where the cursor goes.
+    QString typedText(int* cursor = nullptr) const;
+    bool typedWhole() const;
     void showTyped();
+    void showValue();
+    bool takeTyped(const QString& text);
 
     QString typed_;
+    QString base_;  // the box's text when typing began
+    int section_ = 0;  // the part typing began in
+    bool whole_ = false;
     bool typing_ = false;
     bool selectsAll_ = false;
+    int swallowKey_ = 0;  // the key of a shortcut refused, not to act as a key either
+};
+
+// The date box, dd.MM.yyyy.
+class DateEdit : public TypedBox<QDateEdit> {
+    Q_OBJECT
+public:
+    explicit DateEdit(QWidget* parent = nullptr);
+    explicit DateEdit(const QDate& date, QWidget* parent = nullptr);
+};
+
+// The date-and-time box, dd.MM.yyyy HH:mm:ss; it also takes dd.MM.yyyy HH:mm
+// and a bare date (its midnight). It holds the wall-clock time as UTC, so the
+// machine's time zone never moves what was typed.
+class DateTimeEdit : public TypedBox<QDateTimeEdit> {
+    Q_OBJECT
+public:
+    explicit DateTimeEdit(QWidget* parent = nullptr);
+    // Shows a stored wall-clock time as it is written.
+    void setWallTime(const QDateTime& value);
 };
 
 }  // namespace kwr

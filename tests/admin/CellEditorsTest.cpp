@@ -165,10 +165,8 @@ TEST_F(CellEditorsTest, ThePickerButtonOfANarrowColumnStaysInItsCell)
     }
 }
 
-// Every date box of the console's windows takes a whole date typed over its
-// selected text, and refuses an impossible one keeping its date.
 // A date still being typed is taken before what reads it acts: a click on
-// the search picture, or a shortcut.
+// the search picture, or a shortcut; a refused one stops the shortcut.
 TEST_F(CellEditorsTest, ADateBeingTypedIsTakenBeforeTheSearch)
 {
     admin::TfrmAnalizaModificari w;
@@ -195,9 +193,22 @@ TEST_F(CellEditorsTest, ADateBeingTypedIsTakenBeforeTheSearch)
     ASSERT_TRUE(box->isTyping());
     QTest::keyClick(box, Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(read, QDate(2024, 1, 6));
+
+    // an impossible date stops the shortcut after its one message
+    read = {};
+    sink.texts.clear();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, "31.02.2024");
+    QTest::keyClick(box, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_FALSE(read.isValid());
+    EXPECT_EQ(sink.texts, QStringList{"'31.02.2024' nu este o data valida (zz.ll.aaaa)."});
+    EXPECT_EQ(box->date(), QDate(2024, 1, 6));
     w.close();
 }
 
+// Every date box of the console's windows takes a whole date typed over its
+// selected text, on leaving it or at Tab, and refuses an impossible one
+// keeping its date.
 TEST_F(CellEditorsTest, EveryDateBoxTakesAWholeTypedDate)
 {
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {
@@ -236,6 +247,24 @@ TEST_F(CellEditorsTest, EveryDateBoxTakesAWholeTypedDate)
                 EXPECT_EQ(box->date(), QDate(2024, 1, 5)) << typed;
             }
             EXPECT_EQ(sink.texts, QStringList{"'31.02.2024' nu este o data valida (zz.ll.aaaa)."});
+            // Tab: a whole date typed over the day alone is taken and shown;
+            // an impossible one is refused at Tab, the box showing its date
+            sink.texts.clear();
+            box->setFocus();
+            auto* line = box->findChild<QLineEdit*>();
+            ASSERT_NE(line, nullptr);
+            line->setSelection(0, 2);
+            QTest::keyClicks(box, QStringLiteral("07.04.2026"));
+            QTest::keyClick(box, Qt::Key_Tab);
+            EXPECT_EQ(box->date(), QDate(2026, 4, 7));
+            EXPECT_EQ(box->text(), "07.04.2026");
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, QStringLiteral("31.02.2026"));
+            QTest::keyClick(box, Qt::Key_Tab);
+            EXPECT_EQ(sink.texts, QStringList{"'31.02.2026' nu este o data valida (zz.ll.aaaa)."});
+            EXPECT_EQ(box->text(), "07.04.2026");
+            EXPECT_TRUE(box->hasFocus());
             if (!box->specialValueText().isEmpty()) {
                 // a box that can show blank takes a date typed into it so
                 box->setDate(box->minimumDate());

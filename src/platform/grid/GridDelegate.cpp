@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <type_traits>
+
 namespace kwr {
 
 namespace {
@@ -25,6 +27,7 @@ struct CellColumn {
     bool number = false;
     bool whole = false;
     bool date = false;
+    bool dateTime = false;
     int maxLength = -1;
     QString caption;
 };
@@ -39,6 +42,7 @@ CellColumn columnOf(const QModelIndex& index)
     const Dataset& ds = *m->dataset();
     c.number = isNumericType(m->fieldType(index.column()));
     c.date = m->fieldType(index.column()).id() == QMetaType::QDate;
+    c.dateTime = m->fieldType(index.column()).id() == QMetaType::QDateTime;
     c.whole = c.number && isWholeNumberField(ds, index.column());
     c.maxLength = declaredLength(ds, index.column());
     c.caption = m->caption(m->fieldNames().value(index.column()));
@@ -66,31 +70,60 @@ void commitNumber(QLineEdit* line, const CellColumn& col, QAbstractItemModel* mo
     }
 }
 
-DateEdit* dateEditor(QWidget* parent)
+// A date cell's editor, or a date-and-time cell's: what is typed into the
+// cell replaces its value.
+QWidget* dateEditor(QWidget* parent, bool withTime)
 {
-    auto* d = new DateEdit(parent);
-    d->setCalendarPopup(true);
-    d->setSelectsAllOnFocus(true);  // a date typed into the cell replaces its date
-    QObject::connect(d, &QDateEdit::dateChanged, d, [d] { d->setProperty(kDateChanged, true); });
-    return d;
+    auto setUp = [](auto* d) {
+        d->setCalendarPopup(true);
+        d->setSelectsAllOnFocus(true);
+        QObject::connect(d, &QDateTimeEdit::dateTimeChanged, d, [d] { d->setProperty(kDateChanged, true); });
+        return d;
+    };
+    if (withTime)
+        return setUp(new DateTimeEdit(parent));
+    return setUp(new DateEdit(parent));
 }
 
-// An empty cell opens on today's date.
-void openDate(DateEdit* editor, const QVariant& stored)
+// An empty cell opens on today's date (a date-and-time cell on the time now).
+bool openDate(QWidget* editor, const QVariant& stored)
 {
-    const QDate d = stored.toDate().isValid() ? stored.toDate() : QDate::currentDate();
-    editor->setDate(d);
+    if (auto* d = qobject_cast<DateEdit*>(editor))
+        d->setDate(stored.toDate().isValid() ? stored.toDate() : QDate::currentDate());
+    else if (auto* dt = qobject_cast<DateTimeEdit*>(editor)) {
+        const QDateTime now = QDateTime::currentDateTime();
+        dt->setWallTime(stored.toDateTime().isValid()
+                            ? stored.toDateTime()
+                            : QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())));
+    } else
+        return false;
     editor->setProperty(kDateChanged, false);
+    return true;
 }
 
 // A date typed or chosen in a cell; a refused one, or a cell left as it
 // opened (an empty one included), keeps the cell's value.
-void commitDate(DateEdit* editor, QAbstractItemModel* model, const QModelIndex& index)
+template <class Box>
+void commitDate(Box* editor, QAbstractItemModel* model, const QModelIndex& index)
 {
     const bool typed = editor->isTyping();
     if (!editor->finishTyping() || !(typed || editor->property(kDateChanged).toBool()))
         return;
-    model->setData(index, editor->date());
+    if constexpr (std::is_same_v<Box, DateEdit>)
+        model->setData(index, editor->date());
+    else
+        model->setData(index, editor->dateTime());  // the wall-clock time, as UTC
+}
+
+bool commitDate(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index)
+{
+    if (auto* d = qobject_cast<DateEdit*>(editor))
+        commitDate(d, model, index);
+    else if (auto* dt = qobject_cast<DateTimeEdit*>(editor))
+        commitDate(dt, model, index);
+    else
+        return false;
+    return true;
 }
 
 }  // namespace
@@ -136,7 +169,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         return box;
     }
     case CellEditor::Kind::Date:
-        return dateEditor(parent);
+        return dateEditor(parent, columnOf(index).dateTime);
     case CellEditor::Kind::Password: {
         auto* line = new QLineEdit(parent);
         line->setEchoMode(QLineEdit::Password);
@@ -145,8 +178,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     case CellEditor::Kind::Check:  // toggled through the check state
         break;
     case CellEditor::Kind::Text:
-        if (columnOf(index).date)
-            return dateEditor(parent);
+        if (columnOf(index).date || columnOf(index).dateTime)
+            return dateEditor(parent, columnOf(index).dateTime);
         if (columnOf(index).number) {
             // a line, not a spin box: a spin box reads the locale's group separator
             auto* line = new QLineEdit(parent);
@@ -181,17 +214,15 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         return;
     }
     case CellEditor::Kind::Date:
-        openDate(static_cast<DateEdit*>(editor), v);
+        openDate(editor, v);
         return;
     case CellEditor::Kind::Password:
         limitTextLength(static_cast<QLineEdit*>(editor), col.maxLength, v.toString());
         static_cast<QLineEdit*>(editor)->setText(v.toString());
         return;
     default:
-        if (auto* d = qobject_cast<DateEdit*>(editor)) {
-            openDate(d, v);
+        if (openDate(editor, v))
             return;
-        }
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             if (col.number) {
                 openText(line, numberEditText(v));
@@ -226,16 +257,14 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         return;
     }
     case CellEditor::Kind::Date:
-        commitDate(static_cast<DateEdit*>(editor), model, index);
+        commitDate(editor, model, index);
         return;
     case CellEditor::Kind::Password:
         model->setData(index, static_cast<QLineEdit*>(editor)->text());
         return;
     default:
-        if (auto* d = qobject_cast<DateEdit*>(editor)) {
-            commitDate(d, model, index);
+        if (commitDate(editor, model, index))
             return;
-        }
         if (auto* line = qobject_cast<QLineEdit*>(editor); line && line->objectName() == QLatin1String("number")) {
             commitNumber(line, columnOf(index), model, index);
             return;

@@ -38,24 +38,16 @@ const char* const kFilterTyped = "filterTyped";
 
 // A number column's filter cell takes a number as the column's cells do
 // ("1,25" matches 1.25). Returns what the text matches; nothing while a
-// number is only begun, or when the text is refused (said, and the cell
-// goes back to its last number).
-std::optional<QString> filterNumber(QLineEdit* cell, const QString& text, const QString& caption)
+// number is only begun, or when the text is refused (said; the caller puts
+// back the condition in force).
+std::optional<QString> filterNumber(const QString& text, const QString& caption, bool* refused)
 {
     if (isNumberStart(text))
         return std::nullopt;
     try {
-        const QString number = typedNumber(text, caption).toString();
-        if (cell) {
-            cell->setProperty(kFilterNumber, number);
-            cell->setProperty(kFilterTyped, text);
-        }
-        return number;
+        return typedNumber(text, caption).toString();
     } catch (const Error& e) {
-        if (cell) {
-            QSignalBlocker block(cell);
-            cell->setText(cell->property(kFilterTyped).toString());
-        }
+        *refused = true;
         showError(e.message());
         return std::nullopt;
     }
@@ -804,23 +796,34 @@ void KwrGrid::onFilterEdited(const QString& field, const QString& text)
         c.value = text == QLatin1String("True");
         c.displayText = text;
     } else if (l >= 0 && isNumericType(model_->fieldType(l))) {
-        const auto number = filterNumber(qobject_cast<QLineEdit*>(filterRow_->cell(l)), text, model_->caption(c.field));
-        if (!number)
+        bool refused = false;
+        const auto number = filterNumber(text, model_->caption(c.field), &refused);
+        if (!number) {
+            if (refused)
+                restoreFilterCell(field);
             return;
+        }
         c.op = FilterOp::Like;
         c.value = *number + QLatin1Char('%');
     } else {
         c.op = FilterOp::Like;
         c.value = text + QLatin1Char('%');
     }
+    bool taken = false;
     if (old && alive(old)) {
-        if (!model_->replaceCondition(old, c))
-            restoreFilterCell(field);
+        taken = model_->replaceCondition(old, c);
     } else if (const int id = model_->addCondition(c)) {
         rowConditions_[key] = id;
+        taken = true;
     } else {
         rowConditions_.remove(key);
+    }
+    if (!taken) {
         restoreFilterCell(field);
+    } else if (QWidget* cell = filterRow_->cell(l)) {
+        // a later refusal puts back the text this condition was typed as
+        cell->setProperty(kFilterNumber, c.value);
+        cell->setProperty(kFilterTyped, text);
     }
 }
 
@@ -836,7 +839,9 @@ void KwrGrid::restoreFilterCell(const QString& field)
             inForce = c;
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         QString t = inForce ? inForce->value.toString() : QString();
-        if (t.endsWith(QLatin1Char('%')))
+        if (inForce && e->property(kFilterNumber) == inForce->value)
+            t = e->property(kFilterTyped).toString();
+        else if (t.endsWith(QLatin1Char('%')))
             t.chop(1);
         QSignalBlocker b(e);
         e->setText(t);

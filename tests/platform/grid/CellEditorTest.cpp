@@ -8,10 +8,16 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <time.h>
 
 using namespace kwr;
 
@@ -27,23 +33,30 @@ protected:
         DatabaseSuite::SetUpTestSuite();
         test::connect(db_->name())
             ->exec("create table ce_t (id int primary key, n numeric, d double precision, i int, "
-                   "v varchar(50), t text, c char(4), dt date, dc date);"
+                   "v varchar(50), t text, c char(4), dt date, dc date, ts timestamp);"
                    "insert into ce_t (id, n, d, i) values (1, 9, 9, 9), (2, 1.25, 0.5, 3)");
     }
 
     void SetUp() override
     {
-        conn = test::connect(db_->name());
-        ds = std::make_unique<Dataset>(conn.get(), "select * from ce_t order by id");
-        ds->open();
-        grid.setDataset(ds.get());
+        connectGrid();
+        setMessageSink(&sink);
+    }
+    // The grid over a connection of its own, opened in the machine's zone then.
+    void connectGrid()
+    {
+        auto c = test::connect(db_->name());
+        auto d = std::make_unique<Dataset>(c.get(), "select * from ce_t order by id");
+        d->open();
+        grid.setDataset(d.get());
+        ds = std::move(d);
+        conn = std::move(c);
         grid.setColumns({{.field = "n", .caption = "Numar"},
                          {.field = "d", .caption = "Tarif"},
                          {.field = "i", .caption = "Bucati"},
                          {.field = "dc", .editor = CellEditor::date()}});
         grid.resize(900, 300);
         grid.show();
-        setMessageSink(&sink);
     }
     void TearDown() override
     {
@@ -185,6 +198,21 @@ TEST_F(CellEditorTest, NumberFilterCellsTakeTheDecimalComma)
     EXPECT_TRUE(sink.texts[0].contains("Numar"));
     EXPECT_EQ(grid.filterRowText("n"), "1,25");
     EXPECT_EQ(grid.conditions()[0].value.toString(), "1.25%");
+
+    // a change the grid's guard refuses: the condition in force, as typed
+    grid.model()->conditionsGuard = [](const QList<FilterCondition>&) { return false; };
+    grid.setFilterRowText("n", "9");
+    EXPECT_EQ(grid.filterRowText("n"), "1,25");
+    grid.model()->conditionsGuard = nullptr;
+    // once cleared, a refused text leaves the cell empty, as no condition holds
+    grid.setFilterRowText("n", "");
+    EXPECT_TRUE(grid.conditions().isEmpty());
+    sink.texts.clear();
+    grid.setFilterRowText("n", "x");
+    EXPECT_EQ(sink.texts.size(), 1);
+    EXPECT_EQ(grid.filterRowText("n"), "");
+    EXPECT_TRUE(grid.conditions().isEmpty());
+    EXPECT_EQ(grid.model()->rowCount(), 2);
 }
 
 // Text cells stop at the length the column declares; a column without one
@@ -324,4 +352,240 @@ TEST_F(CellEditorTest, DateEditorsTakeAWholeDateTypedOverTheSelection)
     grid.view()->commitOpenEditor();
     EXPECT_EQ(ds->value("dt").toDate(), QDate::currentDate());
     grid.navigate(KwrGrid::NavButton::Cancel);
+}
+
+namespace {
+
+// The machine's time zone for one scope.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) : old_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        if (had_)
+            qputenv("TZ", old_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray old_;
+    bool had_;
+};
+
+}  // namespace
+
+// A date-and-time cell shows its value day first and takes a whole value
+// typed over it (dd.MM.yyyy HH:mm:ss, HH:mm or a bare date) as the wall-clock
+// time it names, whatever the machine's zone, an hour a zone skips included;
+// an impossible value is refused with a message and the cell keeps its
+// value; a cell opened and left writes nothing.
+TEST_F(CellEditorTest, DateTimeCellsTakeTheDayFirstFormUnshifted)
+{
+    const struct {
+        const char* typed;
+        const char* stored;  // nullptr: refused
+        const char* skippedIn = "";  // the zone that has no such hour
+    } inputs[] = {
+        {"05.03.2026 10:00:00", "2026-03-05 10:00:00"},
+        {"5.3.2026 9:05", "2026-03-05 09:05:00"},
+        {"05.03.2026", "2026-03-05 00:00:00"},
+        {"29.03.2026 03:30:00", "2026-03-29 03:30:00", "Europe/Bucharest"},
+        {"08.03.2026 02:30", "2026-03-08 02:30:00", "America/New_York"},
+        {"31.02.2026 10:00:00", nullptr},
+        {"05.03.2026 24:00", nullptr},
+        {"05.03.2026 10:0", nullptr},
+        {"1 Jan 2000", nullptr},
+    };
+    for (const char* zone : {"UTC", "Europe/Bucharest", "America/New_York"}) {
+        const ZoneScope scope(zone);
+        connectGrid();
+        const QModelIndex i = cell(0, "ts");
+        auto openCell = [&]() -> DateTimeEdit* {
+            grid.activateWindow();
+            grid.view()->setFocus();
+            grid.view()->setCurrentIndex(i);
+            grid.view()->edit(i);
+            return qobject_cast<DateTimeEdit*>(grid.view()->indexWidget(i));
+        };
+        for (const auto& in : inputs) {
+            SCOPED_TRACE(std::string(zone) + " " + in.typed);
+            reset("ts = '2023-12-15 08:30:00'");
+            sink.texts.clear();
+            DateTimeEdit* editor = openCell();
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->text(), "15.12.2023 08:30:00");
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, QString::fromLatin1(in.typed));
+            grid.view()->commitOpenEditor();
+            if (!in.stored) {
+                EXPECT_EQ(sink.texts.size(), 1);
+                EXPECT_TRUE(sink.texts.value(0).endsWith("(zz.ll.aaaa hh:mm:ss).")) << sink.texts.value(0).toStdString();
+                EXPECT_EQ(ds->state(), Dataset::State::Browse);
+                EXPECT_EQ(cell(0, "ts").data().toString(), "15.12.2023 08:30:00");
+                continue;
+            }
+            EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join('|').toStdString();
+            const QString st = QString::fromLatin1(in.stored);
+            const QString shown = st.mid(8, 2) + '.' + st.mid(5, 2) + '.' + st.left(4) + st.mid(10);
+            EXPECT_EQ(cell(0, "ts").data().toString(), shown);
+            grid.navigate(KwrGrid::NavButton::Post);
+            EXPECT_EQ(stored("ts"), in.stored);
+            // the driver reads a stored hour the zone skips as no value
+            if (qstrcmp(in.skippedIn, zone) != 0)
+                EXPECT_EQ(cell(0, "ts").data().toString(), shown);  // as read back
+        }
+        // opened and left, on a value or on an empty cell: nothing is written
+        for (const char* value : {"'2023-12-15 08:30:00'", "null"}) {
+            SCOPED_TRACE(std::string(zone) + " untouched " + value);
+            reset(QStringLiteral("ts = %1").arg(value));
+            ASSERT_NE(openCell(), nullptr);
+            grid.view()->commitOpenEditor();
+            EXPECT_EQ(ds->state(), Dataset::State::Browse);
+            EXPECT_EQ(stored("ts"), QString::fromLatin1(value).remove('\'').replace("null", "NULL"));
+        }
+    }
+}
+
+// A date box after Tab shows the date it took and leaves; a whole date is
+// taken whatever part of the box was selected, one part typed changes that
+// part only and Tab goes on to the next part; an impossible date is refused
+// at Tab with a message and the box shows its old date.
+TEST_F(CellEditorTest, DateBoxesTakeTheirDateAtTab)
+{
+    enum Selected { All, Day, Month, Year };
+    const struct {
+        QDate opens;
+        Selected selected;
+        const char* typed;
+        QDate took;            // invalid: refused, the box keeps its date
+        QDateTimeEdit::Section next;  // NoSection: Tab left the box
+    } cases[] = {
+        {{2023, 12, 15}, All, "07.04.2026", {2026, 4, 7}, QDateTimeEdit::NoSection},
+        {{1899, 12, 30}, Day, "01.01.2020", {2020, 1, 1}, QDateTimeEdit::NoSection},
+        {{2023, 12, 15}, Month, "1.1.2020", {2020, 1, 1}, QDateTimeEdit::NoSection},
+        {{2023, 12, 15}, Year, "07.04.2026", {2026, 4, 7}, QDateTimeEdit::NoSection},
+        {{2023, 12, 5}, Day, "15", {2023, 12, 15}, QDateTimeEdit::MonthSection},
+        {{2023, 12, 5}, Day, "1506", {2023, 6, 15}, QDateTimeEdit::MonthSection},
+        {{2023, 12, 5}, Month, "2", {2023, 2, 5}, QDateTimeEdit::YearSection},
+        {{2023, 12, 5}, Year, "2020", {2020, 12, 5}, QDateTimeEdit::NoSection},
+        {{2023, 12, 15}, All, "31.02.2026", {}, QDateTimeEdit::NoSection},
+        {{2023, 12, 15}, Day, "31.02.2026", {}, QDateTimeEdit::NoSection},
+        {{2023, 12, 31}, Month, "02", {}, QDateTimeEdit::NoSection},
+        {{2023, 12, 5}, Year, "20", {}, QDateTimeEdit::NoSection},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opens.toString(Qt::ISODate).toStdString() + " " + std::to_string(c.selected) + " " + c.typed);
+        sink.texts.clear();
+        QWidget w;
+        auto* lay = new QVBoxLayout(&w);
+        auto* box = new DateEdit(&w);
+        box->setMinimumDate(QDate(1899, 12, 30));
+        box->setDate(c.opens);
+        auto* after = new QLineEdit(&w);
+        lay->addWidget(box);
+        lay->addWidget(after);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        box->setFocus();
+        auto* line = box->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        const int starts[] = {0, 0, 3, 6};
+        const int lengths[] = {10, 2, 2, 4};
+        line->setSelection(starts[c.selected], lengths[c.selected]);
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        QTest::keyClick(box, Qt::Key_Tab);
+        const QDate want = c.took.isValid() ? c.took : c.opens;
+        EXPECT_EQ(box->date(), want);
+        EXPECT_EQ(box->text(), want.toString("dd.MM.yyyy"));
+        EXPECT_FALSE(box->isTyping());
+        if (c.took.isValid()) {
+            EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join('|').toStdString();
+            if (c.next == QDateTimeEdit::NoSection)
+                EXPECT_TRUE(after->hasFocus());
+            else {
+                EXPECT_TRUE(box->hasFocus());
+                EXPECT_EQ(box->currentSection(), c.next);
+            }
+        } else {
+            EXPECT_EQ(sink.texts.size(), 1);
+            EXPECT_TRUE(sink.texts.value(0).endsWith("' nu este o data valida (zz.ll.aaaa).")) << sink.texts.value(0).toStdString();
+            EXPECT_TRUE(box->hasFocus());
+        }
+    }
+}
+
+// A date refused as a shortcut or a click asks for it stops what asked: the
+// Alt+letter button, the shortcut, the clicked picture do not act, there is one
+// message, and the box keeps the focus and its date; a good date is taken
+// first and they act on it.
+TEST_F(CellEditorTest, ARefusedDateStopsTheShortcutOrClickThatAskedForIt)
+{
+    QWidget w;
+    auto* lay = new QVBoxLayout(&w);
+    auto* box = new DateEdit(QDate(2023, 12, 15), &w);
+    auto* button = new QPushButton(QStringLiteral("Cauta"), &w);
+    button->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
+    auto* picture = new QLabel(QStringLiteral("cauta"), &w);
+    picture->setFocusPolicy(Qt::ClickFocus);
+    for (QWidget* x : {static_cast<QWidget*>(box), static_cast<QWidget*>(button), static_cast<QWidget*>(picture)})
+        lay->addWidget(x);
+    auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), &w);
+    QList<QDate> acted;
+    QObject::connect(button, &QPushButton::clicked, &w, [&] { acted << box->date(); });
+    QObject::connect(f2, &QShortcut::activated, &w, [&] { acted << box->date(); });
+    struct Clicks : QObject {
+        std::function<void()> onClick;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::MouseButtonRelease)
+                onClick();
+            return false;
+        }
+    } clicks;
+    clicks.onClick = [&] { acted << box->date(); };
+    picture->installEventFilter(&clicks);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    const std::pair<const char*, std::function<void()>> triggers[] = {
+        {"Alt+C", [&] { QTest::keyClick(box, Qt::Key_C, Qt::AltModifier); }},
+        {"F2", [&] { QTest::keyClick(box, Qt::Key_F2); }},
+        {"picture", [&] { QTest::mouseClick(picture, Qt::LeftButton); }},
+    };
+    for (const auto& [name, trigger] : triggers) {
+        SCOPED_TRACE(name);
+        box->setDate(QDate(2023, 12, 15));
+        for (const char* typed : {"31.02.2026", "07.04.2026"}) {
+            acted.clear();
+            sink.texts.clear();
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, QString::fromLatin1(typed));
+            trigger();
+            if (QString::fromLatin1(typed).startsWith("31")) {
+                EXPECT_FALSE(button->isDown());  // a button's shortcut clicks it a moment later
+                EXPECT_TRUE(acted.isEmpty());
+                EXPECT_EQ(sink.texts, QStringList{"'31.02.2026' nu este o data valida (zz.ll.aaaa)."});
+                EXPECT_EQ(box->date(), QDate(2023, 12, 15));
+                EXPECT_EQ(box->text(), "15.12.2023");
+                EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 2000));
+            } else {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !acted.isEmpty(); }, 2000));
+                EXPECT_EQ(acted, QList<QDate>{QDate(2026, 4, 7)});
+                EXPECT_TRUE(sink.texts.isEmpty());
+            }
+        }
+    }
+    // a later click on the picture acts again
+    acted.clear();
+    QTest::mouseClick(picture, Qt::LeftButton);
+    EXPECT_EQ(acted.size(), 1);
 }
