@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -94,24 +95,35 @@ protected:
     {
         switch (e->type()) {
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonDblClick: {
+            // the press on its way up the widgets; another press: the
+            // release went elsewhere (a modal message blocked it)
+            const quint64 at = static_cast<QMouseEvent*>(e)->timestamp();
+            if (pressed_ && at != pressedAt_)
+                return done(false);
             pressed_ = true;
+            pressedAt_ = at;
             return true;
+        }
         case QEvent::MouseButtonRelease:
-            qApp->removeEventFilter(this);
-            deleteLater();
-            return pressed_;
+            return done(pressed_);
         case QEvent::KeyPress:
-            qApp->removeEventFilter(this);
-            deleteLater();
-            return false;
+            return done(false);
         default:
             return false;
         }
     }
 
 private:
+    bool done(bool eaten)
+    {
+        qApp->removeEventFilter(this);
+        deleteLater();
+        return eaten;
+    }
+
     bool pressed_ = false;
+    quint64 pressedAt_ = 0;
 };
 
 }  // namespace

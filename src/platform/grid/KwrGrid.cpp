@@ -32,7 +32,7 @@ KwrGrid::LayoutHandler& layoutHandler()
     return h;
 }
 
-// A number column's filter cell: the number it matches, and the text typed for it.
+// A filter cell's condition in force, and the text it was typed as.
 const char* const kFilterNumber = "filterNumber";
 const char* const kFilterTyped = "filterTyped";
 
