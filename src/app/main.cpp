@@ -1,4 +1,5 @@
 #include "admin/AdminWindows.h"
+#include "admin/backup/PgDump.h"
 #include "masterdata/MasterDataWindows.h"
 #include "core/CoreSettings.h"
 #include "core/RunTime.h"
@@ -8,6 +9,7 @@
 #include "core/menu/TfrmMenuSystem.h"
 #include "integrations/IntegrationSettings.h"
 #include "platform/Application.h"
+#include "data/AppPaths.h"
 #include "data/InstanceLock.h"
 #include "data/Messages.h"
 #include "data/Settings.h"
@@ -96,6 +98,8 @@ int main(int argc, char** argv)
         kwr::showError(QStringLiteral("Aplicatia Tavora ruleaza deja!"));
         return 2;
     }
+    // a password file a killed run left (no other copy runs now)
+    kwr::admin::removeLeftPasswordFolders(kwr::runtimeFolder());
 
     try {
         kwr::runStartup(values, [] { kwr::Application::warmUpFonts(); });

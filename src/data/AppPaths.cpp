@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kwr {
 
 QString programFolder()
@@ -29,6 +32,24 @@ QString dataFolder()
     return d;
 }
 
+QString runtimeFolder()
+{
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(xdg) && QFileInfo(xdg).isDir())
+        return xdg;
+    // the shared temporary folder: a name someone else made first (or a link
+    // there) is not ours to use
+    const QString dir = QDir::tempPath() + "/kwr-runtime-" + QString::number(::geteuid());
+    const QByteArray path = QFile::encodeName(dir);
+    ::mkdir(path.constData(), 0700);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return {};
+    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
+        return {};
+    return dir;
+}
+
 void declarePlatformSettings()
 {
     Settings::declare({"paths/data_folder", "",
@@ -49,8 +70,8 @@ void declarePlatformSettings()
                        "PEM file of certification authorities trusted for HTTPS services besides the "
                        "system's"});
     Settings::declare({"network/reply_limit_mib", "64",
-                       "Largest reply body taken from a web service or file downloaded over SFTP, in MiB "
-                       "(after decompression); a larger one is stopped with an error"});
+                       "Largest reply body taken from a web service, file downloaded or folder listed over "
+                       "SFTP, in MiB (after decompression); a larger one is stopped with an error"});
     Settings::declare({"ui/messages", "box",
                        "Where messages to the user go: box (message boxes) or stderr (headless runs)"});
 }

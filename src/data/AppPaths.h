@@ -12,6 +12,12 @@ QString programFolder();
 // user's data folder ($XDG_DATA_HOME/kwr-system, else ~/.local/share/kwr-system).
 QString dataFolder();
 
+// The user's private runtime folder, home of the single-copy lock and of the
+// files that hold a secret for a moment: $XDG_RUNTIME_DIR, else
+// <tmp>/kwr-runtime-<uid>, made 0700. Empty when that folder is not a real
+// folder of this user.
+QString runtimeFolder();
+
 void declarePlatformSettings();
 
 }  // namespace kwr

@@ -1,5 +1,7 @@
 #include "InstanceLock.h"
 
+#include "AppPaths.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -9,24 +11,11 @@
 
 namespace kwr {
 
-namespace {
-
-QString runtimeDir()
-{
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QDir(dir).exists()) {
-        dir = QDir::tempPath() + "/kwr-runtime-" + QString::number(getuid());
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    return dir;
-}
-
-}  // namespace
-
 InstanceLock::InstanceLock(const QString& name)
-    : path_(runtimeDir() + "/" + name + ".lock")
 {
+    const QString dir = runtimeFolder();
+    if (!dir.isEmpty())
+        path_ = dir + "/" + name + ".lock";
 }
 
 InstanceLock::~InstanceLock()
@@ -39,6 +28,8 @@ bool InstanceLock::tryAcquire()
 {
     if (fd_ >= 0)
         return true;
+    if (path_.isEmpty())
+        return false;
     const QByteArray p = QFile::encodeName(path_);
     const int fd = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)

@@ -5,7 +5,7 @@
 namespace kwr {
 
 // Keeps a second copy of the program from running: an exclusive flock on a
-// file in the user's runtime folder. The kernel drops the lock when the
+// file in the user's runtime folder (runtimeFolder()). The kernel drops the lock when the
 // process ends, so a crashed run leaves nothing stale behind.
 class InstanceLock {
 public:

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 
 #include "data/Error.h"
+#include "data/ForcedEndFiles.h"
 
 #include <QGridLayout>
 #include <QMessageBox>
@@ -23,11 +24,13 @@ volatile sig_atomic_t g_firstSignal = 0;
 
 // Only what is safe in a signal handler: the closing itself runs from the
 // event loop, which may be busy; the alarm and a second signal end the
-// process even then.
+// process even then, taking the running work's temporary files with it.
 void onSignal(int sig)
 {
-    if (g_firstSignal != 0)
+    if (g_firstSignal != 0) {
+        ForcedEndFiles::removeNow();
         ::_exit(128 + sig);
+    }
     g_firstSignal = sig;
     ::alarm(kStopWatchdogSeconds);
     const char c = 1;
@@ -36,6 +39,7 @@ void onSignal(int sig)
 
 void onWatchdog(int)
 {
+    ForcedEndFiles::removeNow();
     ::_exit(128 + g_firstSignal);
 }
 

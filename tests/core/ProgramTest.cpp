@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 using namespace kwr;
 
@@ -221,17 +222,20 @@ TEST_F(ProgramTest, ASignalEndsTheConsoleAndASecondOneEndsItAtOnce)
 // A backup still running when the console ends. A signal and the menu
 // window's close stop it as its stop button does: no process of it is left,
 // nothing under the chosen name nor beside it, no history row, no password
-// folder. After a SIGKILL, once the dump printed its first line, no password
-// folder is left and the dump is gone with the console.
+// folder. A second signal before the dump's first line ends the console at
+// once, and still leaves neither the archive's temporary file nor the
+// password folder. After a SIGKILL, once the dump printed its first line, no
+// password folder is left and the dump is gone with the console.
 TEST_F(ProgramTest, EveryEndOfTheConsoleStopsItsBackup)
 {
-    enum class End { Signal, MenuWindow, Kill };
+    enum class End { Signal, SecondSignal, MenuWindow, Kill };
     const struct {
         End end;
         const char* drive;
         const char* name;
     } cases[] = {
         {End::Signal, "backup", "SIGTERM"},
+        {End::SecondSignal, "backup", "SIGTERM then SIGINT"},
         {End::MenuWindow, "backup-then-close", "menu window closed"},
         {End::Kill, "backup", "SIGKILL"},
     };
@@ -269,6 +273,14 @@ TEST_F(ProgramTest, EveryEndOfTheConsoleStopsItsBackup)
         case End::Signal:
             ::kill(pid_t(p.processId()), SIGTERM);
             break;
+        case End::SecondSignal:
+            // both arrive before the console runs again: the second one
+            // finds the orderly end not even begun
+            ::kill(pid_t(p.processId()), SIGSTOP);
+            ::kill(pid_t(p.processId()), SIGTERM);
+            ::kill(pid_t(p.processId()), SIGINT);
+            ::kill(pid_t(p.processId()), SIGCONT);
+            break;
         case End::MenuWindow:
             standIn.allowFirstLine();
             break;
@@ -284,7 +296,10 @@ TEST_F(ProgramTest, EveryEndOfTheConsoleStopsItsBackup)
         const QByteArray err = p.readAllStandardError();
         if (c.end != End::Kill) {
             EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-            EXPECT_EQ(p.exitCode(), 0) << err.constData();
+            if (c.end == End::SecondSignal)
+                EXPECT_TRUE(p.exitCode() == 128 + SIGINT || p.exitCode() == 128 + SIGTERM) << p.exitCode();
+            else
+                EXPECT_EQ(p.exitCode(), 0) << err.constData();
             EXPECT_TRUE(QDir(backups).entryList(QDir::Files | QDir::Hidden).isEmpty())
                 << QDir(backups).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
             EXPECT_EQ(check->scalar("select count(*) from slv").toInt(), history);
@@ -292,6 +307,78 @@ TEST_F(ProgramTest, EveryEndOfTheConsoleStopsItsBackup)
         EXPECT_TRUE(test::ended(standIn.pid())) << "the dump outlived the console";
         EXPECT_TRUE(test::passwordFolders(runtime).isEmpty()) << err.constData();
         EXPECT_TRUE(test::passwordFolders(tmp).isEmpty());
+    }
+    env = base;
+}
+
+// A password folder that a killed backup left in the lock's folder is
+// removed by the next console that holds the lock: only a real folder of
+// this user, never through a link, never a plain file, and not by a copy that
+// is refused because another one runs. With and without $XDG_RUNTIME_DIR.
+TEST_F(ProgramTest, TheNextStartRemovesAPasswordFolderAKilledRunLeft)
+{
+    const QProcessEnvironment base = env;
+    for (const bool xdg : {true, false}) {
+        SCOPED_TRACE(xdg ? "XDG_RUNTIME_DIR" : "<tmp>/kwr-runtime-<uid>");
+        QTemporaryDir own;
+        const QString tmp = own.filePath("tmp"), elsewhere = own.filePath("elsewhere");
+        const QString runtime =
+            xdg ? own.filePath("run") : tmp + "/kwr-runtime-" + QString::number(::geteuid());
+        for (const QString& d : {runtime, elsewhere})
+            QDir().mkpath(d);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env = base;
+        env.insert("TMPDIR", tmp);
+        if (xdg)
+            env.insert("XDG_RUNTIME_DIR", runtime);
+        else
+            env.remove("XDG_RUNTIME_DIR");
+
+        const int ins = rows("in");
+        QProcess first;
+        start(first);
+        ASSERT_TRUE(waitForRows("in", ins + 1)) << first.readAllStandardError().constData();
+
+        // what a killed run leaves, and what only looks like it
+        auto writePassword = [](const QString& file) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("*:*:*:*:secret\n");
+        };
+        QDir().mkpath(runtime + "/kwr-pgpass-LEFT01");
+        writePassword(runtime + "/kwr-pgpass-LEFT01/pgpass");
+        writePassword(elsewhere + "/pgpass");
+        ASSERT_TRUE(QFile::link(elsewhere, runtime + "/kwr-pgpass-LINK01"));
+        writePassword(runtime + "/kwr-pgpass-FILE01");
+        QStringList kept = {"kwr-pgpass-FILE01", "kwr-pgpass-LINK01"};
+        if (::geteuid() == 0) {
+            // someone else's folder (only root can make one)
+            QDir().mkpath(runtime + "/kwr-pgpass-OTHER1");
+            writePassword(runtime + "/kwr-pgpass-OTHER1/pgpass");
+            ASSERT_EQ(::chown(QFile::encodeName(runtime + "/kwr-pgpass-OTHER1").constData(), 65534, 65534), 0);
+            kept << "kwr-pgpass-OTHER1";
+        }
+        const QStringList all = test::passwordFolders(runtime);
+
+        // refused: the running console's folder is not the second copy's to touch
+        QProcess second;
+        start(second);
+        ASSERT_TRUE(second.waitForFinished(30000));
+        EXPECT_EQ(second.exitCode(), 2) << second.readAllStandardError().constData();
+        EXPECT_EQ(test::passwordFolders(runtime), all);
+
+        ::kill(pid_t(first.processId()), SIGTERM);
+        ASSERT_TRUE(first.waitForFinished(30000));
+        QProcess next;
+        env.insert("KWR_QUIT_WHEN_READY", "1");
+        start(next);
+        ASSERT_TRUE(next.waitForFinished(30000));
+        EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().constData();
+        EXPECT_EQ(test::passwordFolders(runtime), kept);
+        EXPECT_TRUE(QFileInfo::exists(elsewhere + "/pgpass")) << "removed through a link";
+        EXPECT_TRUE(QFileInfo(runtime + "/kwr-pgpass-FILE01").isFile());
+        if (::geteuid() == 0)
+            EXPECT_TRUE(QFileInfo::exists(runtime + "/kwr-pgpass-OTHER1/pgpass"));
     }
     env = base;
 }

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,6 +137,7 @@ bool PgDumpRun::start(const DumpTarget& target, const QString& file, DumpForm fo
             return false;
         }
         temp_ = t.fileName();
+        tempOnForcedEnd_ = ForcedEndFiles::publish(temp_, ForcedEndFiles::Kind::File);
         t.close();
         QFile::setPermissions(temp_, createdFilePermissions());
     }
@@ -149,13 +152,19 @@ bool PgDumpRun::start(const DumpTarget& target, const QString& file, DumpForm fo
         // a password file cannot hold a line break
         env.insert("PGPASSWORD", target.password);
     } else {
-        // the user's runtime folder (memory only, private) when there is one
-        QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        if (base.isEmpty() || !QFileInfo(base).isDir() || !QFileInfo(base).isWritable())
-            base = QDir::tempPath();
-        secretDir_ = std::make_unique<QTemporaryDir>(base + "/kwr-pgpass-XXXXXX");
-        QFile pass(secretDir_->filePath("pgpass"));
-        bool ok = secretDir_->isValid() && pass.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        // the runtime folder: private, and where the next start looks for
+        // a folder a killed run left
+        const QString base = runtimeFolder();
+        if (!base.isEmpty())
+            secretDir_ = std::make_unique<QTemporaryDir>(base + "/kwr-pgpass-XXXXXX");
+        bool ok = secretDir_ && secretDir_->isValid();
+        QFile pass(ok ? secretDir_->filePath("pgpass") : QString());
+        if (ok) {
+            // published before the password is written
+            secretDirOnForcedEnd_ = ForcedEndFiles::publish(secretDir_->path(), ForcedEndFiles::Kind::Folder);
+            secretFileOnForcedEnd_ = ForcedEndFiles::publish(pass.fileName(), ForcedEndFiles::Kind::File);
+        }
+        ok = ok && pass.open(QIODevice::WriteOnly | QIODevice::NewOnly);
         ok = ok && pass.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         ok = ok && pass.write(passFileLine(target.password).toUtf8()) >= 0;
         pass.close();
@@ -223,7 +232,7 @@ void PgDumpRun::takeLines(const QStringList& lines)
     // libpq reads the password file when it connects, before the tool's
     // first line: the password is not left on disk for the rest of the run
     if (!lines.isEmpty())
-        secretDir_.reset();
+        removeSecret();
     for (const QString& l : lines) {
         last_ << l;
         if (last_.size() > kLastLines)
@@ -267,6 +276,7 @@ void PgDumpRun::onFinished(int exitCode, QProcess::ExitStatus status)
                            .arg(QDir::toNativeSeparators(file_), QString::fromLocal8Bit(std::strerror(errno)));
         } else {
             temp_.clear();  // it is the backup now
+            tempOnForcedEnd_.withdraw();
             r.outcome = DumpResult::Outcome::Ok;
             r.size = size;
         }
@@ -287,13 +297,58 @@ void PgDumpRun::cleanUp()
         QFile::remove(temp_);
         temp_.clear();
     }
-    secretDir_.reset();
+    tempOnForcedEnd_.withdraw();
+    removeSecret();
     stopOnEnd_.release();
     if (process_) {
         process_->disconnect(this);
         process_->deleteLater();
         process_ = nullptr;
     }
+}
+
+void PgDumpRun::removeSecret()
+{
+    // gone before it is withdrawn, so no moment leaves it to nobody
+    secretDir_.reset();
+    secretFileOnForcedEnd_.withdraw();
+    secretDirOnForcedEnd_.withdraw();
+}
+
+void removeLeftPasswordFolders(const QString& folder)
+{
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    const int walk = ::dup(dir);
+    DIR* entries = walk >= 0 ? ::fdopendir(walk) : nullptr;
+    if (!entries) {
+        if (walk >= 0)
+            ::close(walk);
+        ::close(dir);
+        return;
+    }
+    QList<QByteArray> names;
+    while (const dirent* e = ::readdir(entries))
+        if (std::strncmp(e->d_name, "kwr-pgpass-", 11) == 0)
+            names << QByteArray(e->d_name);
+    ::closedir(entries);
+    for (const QByteArray& name : names) {
+        struct stat st {};
+        if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)
+            || st.st_uid != ::geteuid())
+            continue;
+        const int sub = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0)
+            continue;
+        struct stat opened {};
+        // still the folder looked at, not one put in its place since
+        if (::fstat(sub, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino)
+            ::unlinkat(sub, "pgpass", 0);
+        ::close(sub);
+        ::unlinkat(dir, name.constData(), AT_REMOVEDIR);
+    }
+    ::close(dir);
 }
 
 }  // namespace kwr::admin

@@ -2,6 +2,7 @@
 
 #include "OutputSplitter.h"
 
+#include "data/ForcedEndFiles.h"
 #include "data/RunningWork.h"
 
 #include <QDateTime>
@@ -45,6 +46,12 @@ QStringList pgDumpArguments(const DumpTarget& t, const QString& file, DumpForm f
 // A password file line (host:port:db:user:password, ':' and '\' escaped).
 QString passFileLine(const QString& password);
 
+// The dump runs' password folders ("kwr-pgpass-*", each holding the file
+// "pgpass") are made in the runtime folder, the lock's. A run ended by
+// SIGKILL or a crash leaves its folder: the next console that holds the lock
+// removes the ones of this user there (real folders only, no link followed).
+void removeLeftPasswordFolders(const QString& folder);
+
 // The end of one dump.
 struct DumpResult {
     enum class Outcome { Ok, Failed, Cancelled };
@@ -65,7 +72,9 @@ struct DumpResult {
 // the end arrive as signals on the caller's thread. The password file is
 // removed once the tool has printed its first line (it has connected by
 // then). A run does not outlive the console: every end of the console
-// cancels it, and the tool is killed when the console's process goes.
+// cancels it, and the tool is killed when the console's process goes; an
+// end without clean-up (ForcedEndFiles) still removes the temporary archive
+// and the password file.
 class PgDumpRun : public QObject {
     Q_OBJECT
 public:
@@ -98,12 +107,14 @@ private:
     void takeLines(const QStringList& lines);
     void end(DumpResult r);
     void cleanUp();
+    void removeSecret();
     // cancel() that waits for the end (the console is ending)
     void stopNow();
 
     QString program_;
     QProcess* process_ = nullptr;
     std::unique_ptr<QTemporaryDir> secretDir_;
+    ForcedEndFiles::Entry secretDirOnForcedEnd_, secretFileOnForcedEnd_, tempOnForcedEnd_;
     OutputSplitter splitter_;
     QString file_;
     QString temp_;

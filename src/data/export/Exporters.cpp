@@ -4,6 +4,7 @@
 #include "ExportText.h"
 #include "FileFeeder.h"
 #include "XlsxBook.h"
+#include "data/ForcedEndFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -286,6 +287,7 @@ public:
         if (fd_ < 0)
             throw FileCreateError(QStringLiteral("Fisierul \"%1\" nu poate fi creat: %2")
                                       .arg(QDir::toNativeSeparators(target_), systemError(errno)));
+        onForcedEnd_ = ForcedEndFiles::publish(temp_, ForcedEndFiles::Kind::File);
     }
     ~TempTarget()
     {
@@ -314,11 +316,13 @@ public:
             throw FileCreateError(QStringLiteral("Fisierul \"%1\" nu poate fi inlocuit: %2")
                                       .arg(QDir::toNativeSeparators(target_), systemError(errno)));
         committed_ = true;
+        onForcedEnd_.withdraw();
     }
 
 private:
     QString target_;
     QString temp_;
+    ForcedEndFiles::Entry onForcedEnd_;  // withdrawn after the unlink or rename
     int fd_ = -1;
     bool committed_ = false;
 };

@@ -9,6 +9,7 @@
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
 
+#include <cstring>
 #include <fcntl.h>
 
 #include <memory>
@@ -289,8 +290,21 @@ QList<SftpEntry> SftpClient::list(const QString& path, const std::function<void(
     if (!dir)
         fail(QStringLiteral("Deschiderea folderului"), path);
     QList<SftpEntry> out;
+    // a listing is a reply like any other: a server sending names without
+    // end must not fill the memory
+    const qint64 limit = remoteReplyLimit();
+    qint64 held = 0;
     try {
         while (sftp_attributes a = sftp_readdir(sftp_, dir)) {
+            held += kListEntryCharge + qint64(a->name ? std::strlen(a->name) : 0)
+                + qint64(a->longname ? std::strlen(a->longname) : 0);
+            if (held > limit) {
+                sftp_attributes_free(a);
+                throw SshError(SshError::Kind::Sftp,
+                               QStringLiteral("Listarea folderului %1 depaseste %2 MiB (network/reply_limit_mib); "
+                                              "a fost oprita.")
+                                   .arg(path, QString::number(limit / (1024 * 1024))));
+            }
             SftpEntry e;
             e.name = QString::fromUtf8(a->name);
             e.type = entryType(a->type);

@@ -93,8 +93,13 @@ public:
     // known); reading stops at the limit in any case.
     QByteArray downloadBytes(const QString& path, qint64 listedSize = -1);
     // Each entry of the folder but "." and "..", in the server's order; the
-    // callback (when given) sees each as it is read.
+    // callback (when given) sees each as it is read. The listing counts
+    // against `network/reply_limit_mib` (each entry's name and long name plus
+    // kListEntryCharge), checked before an entry is handed on: past the limit
+    // it stops with an error naming the folder.
     QList<SftpEntry> list(const QString& path, const std::function<void(const SftpEntry&)>& onEntry = {});
+    // What an entry costs besides its names: its attributes and the list's own keeping.
+    static constexpr qint64 kListEntryCharge = 128;
     // Fails when the target exists (OpenSSH does not overwrite).
     void rename(const QString& from, const QString& to);
     bool exists(const QString& path);

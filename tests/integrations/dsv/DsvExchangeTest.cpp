@@ -258,6 +258,31 @@ TEST_F(DsvExchange, AFileOverTheReplyLimitStaysInTheOutbox)
     EXPECT_EQ(serverNames(dir + "/outbox_archive"), QStringList({"mic.txt"}));
 }
 
+// A listing that grows past `network/reply_limit_mib` is stopped before any
+// file is taken: the error names the folder and the setting, nothing is
+// stored or moved. The same folder lists whole under the default limit.
+TEST_F(DsvExchange, AListingOverTheReplyLimitStopsTheTakeOver)
+{
+    const int files = 4500;
+    for (int i = 0; i < files; ++i)
+        putServerFile(dir + QStringLiteral("/outbox/%1_%2_DESADV.xml").arg(i, 4, 10, QLatin1Char('0')).arg(QString(200, 'n')),
+                      "<DESADV/>");
+    {
+        ScopedEnv limit("KWR_NETWORK_REPLY_LIMIT_MIB", "1");
+        EXPECT_EQ(takeOverError(), "Err SFTP:Listarea folderului " + dir
+                                       + "/outbox depaseste 1 MiB (network/reply_limit_mib); a fost oprita.");
+        EXPECT_EQ(stored(), QStringList());
+        EXPECT_EQ(serverNames(dir + "/outbox").size(), files);
+        EXPECT_EQ(serverNames(dir + "/outbox_archive"), QStringList());
+    }
+    SshClient ssh;
+    server.configure(ssh);
+    ssh.connect();
+    SftpClient sftp(ssh);
+    sftp.initialize();
+    EXPECT_EQ(sftp.list(dir + "/outbox").size(), files);
+}
+
 // An empty outbox still processes the advices left open; a malformed one is
 // counted, named in the message and stays open, the others are processed.
 TEST_F(DsvExchange, OpenAdvicesAreProcessedAndFailuresReported)

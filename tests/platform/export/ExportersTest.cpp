@@ -1,4 +1,5 @@
 #include "data/Dataset.h"
+#include "data/ForcedEndFiles.h"
 #include "data/export/DatasetExportSource.h"
 #include "data/export/Exporters.h"
 #include "data/export/SqlExportSource.h"
@@ -14,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kwr;
 
@@ -258,6 +262,48 @@ TEST(Exporters, CancelledOrFailedExportLeavesNothingAndKeepsTheOldFile)
         EXPECT_THROW(exportTo(f, failing, path), DbError);
         EXPECT_EQ(readAll(path), "old");
         EXPECT_EQ(leftovers(dir.path()), QStringList{"keep.xlsx"}) << formatExtension(f).toStdString();
+    }
+}
+
+// An end that cannot wait for the export (a second signal, the watchdog)
+// still takes its temporary file: a child process does what the signal
+// handler does while the export runs; the file already there is kept.
+TEST(Exporters, AForcedEndRemovesTheTemporaryFileOfARunningExport)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keep.xlsx");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    for (ExportFormat f : {ExportFormat::Xlsx, ExportFormat::Csv, ExportFormat::Text, ExportFormat::Xml,
+                           ExportFormat::Html}) {
+        SCOPED_TRACE(formatExtension(f).toStdString());
+        ListSource s = fixture();
+        std::atomic<bool> cancel{false};
+        QStringList running, afterEnd;
+        ExportOptions o;
+        o.cancel = &cancel;
+        o.progressEvery = 1;
+        o.progress = [&](qint64 rows) {
+            if (rows != 2)
+                return;
+            running = leftovers(dir.path());
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ForcedEndFiles::removeNow();
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            afterEnd = leftovers(dir.path());
+            cancel = true;
+        };
+        exportTo(f, s, path, o);
+        EXPECT_EQ(running.size(), 2) << running.join(' ').toStdString();
+        EXPECT_EQ(afterEnd, QStringList{"keep.xlsx"});
+        EXPECT_EQ(readAll(path), "old");
     }
 }
 
