@@ -704,7 +704,7 @@ TEST_F(MasterDataTest, RefusedRowsStayInEditWithTheServersText)
         {"TfrmZona", {{"zona", "Sud"}}, "duplicate key", "select count(*) from zona", {"zona", "Sud-Est"}},
         {"TfrmStrada", {{"localit", "Brasov"}, {"strada", "Strada d'Arc"}}, "foreign key",
          "select count(*) from strada", {"localit", "Ploiesti"}},
-        {"TfrmBanca", {{"banca_centrala", "Banca Transilvania"}}, "null value", "select count(*) from banca",
+        {"TfrmBanca", {{"banca_centrala", "Banca Transilvania"}, {"da_nu_trezorerie", false}}, "null value", "select count(*) from banca",
          {"banca", "BT Pitești"}},
     };
     for (const auto& c : cases) {
