@@ -521,6 +521,9 @@ void Dataset::postRow()
         for (int i = 0; i < fields_.count(); ++i) {
             if (!assigned_[i] || !tableColumn_[i])
                 continue;
+            // an empty yes/no takes the table's default, shown once stored
+            if (buffer_[i].isNull() && fields_.field(i).metaType().id() == QMetaType::Bool)
+                continue;
             const QString p = QStringLiteral("p%1").arg(i);
             cols << quoteIdentifier(fields_.fieldName(i));
             vals << ':' + p;

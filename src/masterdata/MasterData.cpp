@@ -29,13 +29,17 @@ bool hasWorkPointRight()
     return dmKWR->dsEmitent->value(QStringLiteral("da_nu_schimbare_pl")).toBool();
 }
 
-void untickBooleans(Dataset& ds, const QStringList& fields)
+void requireFilled(const Dataset& ds, const QStringList& fields, const QList<ColumnSpec>& columns)
 {
-    const QSqlRecord& defs = ds.fieldDefs();
-    for (int i = 0; i < defs.count(); ++i)
-        if (defs.field(i).metaType().id() == QMetaType::Bool
-            && (fields.isEmpty() || fields.contains(defs.fieldName(i), Qt::CaseInsensitive)))
-            ds.setValue(defs.fieldName(i), false);
+    for (const QString& field : fields) {
+        if (!ds.isNull(field))
+            continue;
+        QString caption = field;
+        for (const ColumnSpec& c : columns)
+            if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+                caption = c.captionText().trimmed();  // "    UE" is aligned in its header, not named so
+        throw Error(QStringLiteral("Coloana \"%1\" trebuie completata.").arg(caption));
+    }
 }
 
 bool storePendingRow(Dataset& ds)
@@ -61,17 +65,14 @@ MasterData::MasterData(const Definition& definition, Connection* connection, QOb
         ds_->setUpdateTable(def_.table);
     if (!def_.key.isEmpty())
         ds_->setKeyFields(def_.key);
-    QStringList shown;
-    for (const ColumnSpec& c : def_.columns)
-        if (c.visible)
-            shown << c.field;
-    ds_->onNewRecord = [this, shown](Dataset& ds) {
-        untickBooleans(ds, shown);
+    ds_->onNewRecord = [this](Dataset& ds) {
+        startInUse(ds);
         setDefaults(ds, def_.defaults);
     };
     ds_->beforePost = [this](Dataset& ds) {
         if (!def_.insertDelete && ds.state() == Dataset::State::Insert)
             throw Error(QStringLiteral("In %1 nu se pot adauga randuri.").arg(def_.table));
+        requireFilled(ds, def_.required, def_.columns);
         const auto& [superior, own] = def_.superior;
         if (!superior.isEmpty())
             checkSuperior(ds.value(superior), ds.value(own));
@@ -215,6 +216,14 @@ void MasterData::setDefaults(Dataset& ds, const QList<NewRowDefault>& values)
             break;
         }
     }
+}
+
+void MasterData::startInUse(Dataset& ds)
+{
+    // an empty one would be hidden by the inactive-row filter
+    const int i = ds.fieldIndex(QStringLiteral("discontinued"));
+    if (i >= 0 && ds.fieldDefs().field(i).metaType().id() == QMetaType::Bool)
+        ds.setValue(QStringLiteral("discontinued"), false);
 }
 
 void MasterData::checkWorkPointRight(Dataset& ds) const

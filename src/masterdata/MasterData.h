@@ -17,10 +17,9 @@ bool hasWorkPointRight();
 inline const QString kNoWorkPointRight =
     QStringLiteral("Sunteti utilizator fara drept schimbare punct de lucru!");
 
-// A new row's Boolean columns among fields (all the dataset's when empty)
-// are shown as unticked boxes: they start false, so the row stores what it
-// shows, not NULL.
-void untickBooleans(Dataset& ds, const QStringList& fields = {});
+// Refuses a post while one of the columns is empty, naming the column by
+// its caption (its name when it has none).
+void requireFilled(const Dataset& ds, const QStringList& fields, const QList<ColumnSpec>& columns = {});
 
 // Stores the row being edited or added in ds, if any; a refusal is shown
 // with the server's text and the row stays in edit. False when refused.
@@ -65,6 +64,8 @@ public:
 
 private:
     void setDefaults(Dataset& ds, const QList<NewRowDefault>& values);
+    // A new row is in use; its other tick boxes start empty.
+    static void startInUse(Dataset& ds);
     // A change of a work point the user may not make is refused.
     void checkWorkPointRight(Dataset& ds) const;
     void checkSuperior(const QVariant& superior, const QVariant& own) const;

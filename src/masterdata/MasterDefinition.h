@@ -110,6 +110,9 @@ struct Definition {
     bool exportButtons = false;
     QList<NewRowDefault> defaults;
     QList<NewRowDefault> stamps;  // set before every post
+    // Columns a row may not be stored without: refused before the post,
+    // naming the column by its caption.
+    QStringList required;
     bool insertDelete = true;     // false: rows are edited, never added or deleted
     bool enterNextCell = false;   // Enter moves to the grid's next cell
     QList<Lookup> lookups;

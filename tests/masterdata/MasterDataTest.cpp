@@ -704,7 +704,7 @@ TEST_F(MasterDataTest, RefusedRowsStayInEditWithTheServersText)
         {"TfrmZona", {{"zona", "Sud"}}, "duplicate key", "select count(*) from zona", {"zona", "Sud-Est"}},
         {"TfrmStrada", {{"localit", "Brasov"}, {"strada", "Strada d'Arc"}}, "foreign key",
          "select count(*) from strada", {"localit", "Ploiesti"}},
-        {"TfrmBanca", {{"banca_centrala", "Banca Transilvania"}}, "null value", "select count(*) from banca",
+        {"TfrmBanca", {{"banca_centrala", "Banca Transilvania"}, {"da_nu_trezorerie", false}}, "null value", "select count(*) from banca",
          {"banca", "BT Pitești"}},
     };
     for (const auto& c : cases) {
@@ -839,10 +839,9 @@ TEST_F(MasterDataTest, NewRowsStartWithTheirDefaults)
     EXPECT_FALSE(q.value(3).toBool());
 }
 
-// Every member's new row: a Boolean column shown as a tick box starts
-// unticked, false and not NULL, unless the member's own default says
-// otherwise; and it is stored so.
-TEST_F(MasterDataTest, NewRowsTickBoxesStartUnticked)
+// Every member's new row: its tick boxes hold what the member names and
+// "in use", every other one starts empty.
+TEST_F(MasterDataTest, NewRowsTickOnlyWhatTheirMemberNames)
 {
     int boxes = 0;
     for (const Definition& d : definitions()) {
@@ -855,26 +854,92 @@ TEST_F(MasterDataTest, NewRowsTickBoxesStartUnticked)
         if (!ds->isOpen())
             ds->open();
         ds->append();
-        for (const ColumnSpec& c : d.columns) {
-            if (!c.visible || ds->fieldDefs().field(c.field).metaType().id() != QMetaType::Bool)
+        QStringList named{"discontinued"};
+        for (const NewRowDefault& n : d.defaults)
+            if (n.value == NewValue::False)
+                named << n.field;
+        const QSqlRecord& fields = ds->fieldDefs();
+        for (int i = 0; i < fields.count(); ++i) {
+            if (fields.field(i).metaType().id() != QMetaType::Bool)
                 continue;
             ++boxes;
-            EXPECT_EQ(ds->value(c.field), QVariant(false)) << c.field.toStdString();
+            const QString f = fields.fieldName(i);
+            if (named.contains(f))
+                EXPECT_EQ(ds->value(f), QVariant(false)) << f.toStdString();
+            else
+                EXPECT_TRUE(ds->isNull(f)) << f.toStdString();
         }
         ds->cancel();
     }
     EXPECT_GT(boxes, 0);
+}
 
-    // stored as shown: a group whose stock flag the server would default to true
-    MasterWindow* w = open("TfrmGr_art_contare");
-    w->dataset()->append();
-    w->dataset()->setValue("gr_art_contare", "Ambalaje");
-    w->dataset()->post();
-    EXPECT_EQ(check->scalar("select da_nu_stocabil::text || '/' || da_nu_produs::text from gr_art_contare "
-                            "where gr_art_contare = 'Ambalaje'").toString(),
-              "false/false");
-    w->dataset()->remove();
-    w->close();
+// A required tick box left empty is refused before the insert, the row kept
+// new; an empty one is not sent, so the table's default is stored, and the
+// row shows it; a new row is stored in use.
+TEST_F(MasterDataTest, NewRowsStoreTheirTickBoxesAsChosenOrByDefault)
+{
+    vCanEditTipOpRezervare = true;  // the operation types are editable only so
+    const struct {
+        const char* window;
+        const char* key;
+        const char* value;
+        const char* required;  // none: nothing to choose
+        const char* says;
+        bool chosen;
+        const char* stored;  // the stored row's tick boxes
+        const char* reads;
+        const char* shown;  // a box the row shows once stored
+        bool shows;
+    } cases[] = {
+        {"TfrmTara", "tara", "XTB", "da_nu_ue", "Coloana \"UE\" trebuie completata.", true,
+         "select format('%s %s', da_nu_ue, discontinued) from tara where tara = 'XTB'", "t f", "da_nu_ue", true},
+        {"TfrmBanca", "banca", "Banca Bifa", "da_nu_trezorerie", "Coloana \"Trezorerie\" trebuie completata.", false,
+         "select format('%s %s', da_nu_trezorerie, discontinued) from banca where banca = 'Banca Bifa'", "f f",
+         "discontinued", false},
+        {"TfrmMagazie", "magazie", "MBF", "da_nu_magazie_rezervare",
+         "Coloana \"MagazieRezervare\" trebuie completata.", true,
+         "select format('%s %s %s', da_nu_magazie_rezervare, discontinued, coalesce(da_nu_pos::text, '-')) "
+         "from magazie where magazie = 'MBF'", "t f -", "discontinued", false},
+        {"TfrmToDoListTipOpRezervare", "operatie", "Bifa test", "da_nu_operatie_principala",
+         "Coloana \"da_nu_operatie_principala\" trebuie completata.", false,
+         "select format('%s %s', da_nu_operatie_principala, coalesce(da_nu_referinta_data_incep::text, '-')) "
+         "from to_do_list_tip_op_rezervare where operatie = 'Bifa test'", "f -", "da_nu_operatie_principala", false},
+        {"TfrmGr_art_contare", "gr_art_contare", "Ambalaje", nullptr, nullptr, false,
+         "select format('%s %s', da_nu_stocabil, da_nu_produs) from gr_art_contare where gr_art_contare = 'Ambalaje'",
+         "t f", "da_nu_stocabil", true},
+        {"TfrmGr_Chelt_Ven_Postc", "gr_chelt_ven_postc", "Grupa Bifa", nullptr, nullptr, false,
+         "select format('%s %s', da_nu_chelt_postc, discontinued) from gr_chelt_ven_postc "
+         "where gr_chelt_ven_postc = 'Grupa Bifa'", "t f", "da_nu_chelt_postc", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        MasterWindow* w = open(c.window);
+        ASSERT_TRUE(w);
+        Dataset* ds = w->dataset();
+        ds->append();
+        ds->setValue(c.key, c.value);
+        if (c.required) {
+            try {
+                ds->post();
+                ADD_FAILURE() << "saved";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.message(), c.says);
+            }
+            EXPECT_EQ(ds->state(), Dataset::State::Insert);
+            EXPECT_FALSE(check->scalar(c.stored).isValid());
+            ds->setValue(c.required, c.chosen);
+        } else {
+            // emptied on purpose, as a pick of an empty value would: still not sent
+            ds->setValue(c.shown, QVariant());
+        }
+        ds->post();
+        EXPECT_EQ(check->scalar(c.stored).toString(), c.reads);
+        EXPECT_EQ(ds->value(c.shown), QVariant(c.shows));
+        ds->remove();
+        w->close();
+    }
+    vCanEditTipOpRezervare = false;
 }
 
 // Each master-data member's window title, dataset and statement, as the

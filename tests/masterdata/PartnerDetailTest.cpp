@@ -649,24 +649,44 @@ TEST_F(PartnerDetailTest, ContactsHideInactiveRowsAtEveryShowing)
     check->exec("delete from partener_contact where persoana_contact = :n", {{"n", inactive}});
 }
 
-// A new turnover row's VAT-on-collection box starts unticked and is stored
-// false, as its action-log row says.
-TEST_F(PartnerDetailTest, ANewTurnoverRowStoresTheUntickedBoxAsFalse)
+// A new turnover row's VAT-on-collection box starts empty and, left so, is
+// stored empty; the action-log notes of its insert and delete read the
+// stored row, an empty box as an empty word.
+TEST_F(PartnerDetailTest, TurnoverNotesReadTheStoredBox)
 {
     MasterWindow* w = openFor("TfrmPartenerCifraAfaceri", kBeta);
     Dataset* ds = w->dataset();
-    ds->append();
-    EXPECT_EQ(ds->value("da_nu_tva_la_incasare"), QVariant(false));
-    ds->setValue("data_schimbare_plafon", QDate(2025, 5, 2));
-    ds->setValue("cifra_afaceri", qlonglong(100));
-    ds->post();
-    EXPECT_EQ(check->scalar("select da_nu_tva_la_incasare::text from partener_cifra_afaceri where partener = :p "
-                            "and data_schimbare_plafon = '2025-05-02'", {{"p", kBeta}}).toString(),
-              "false");
-    EXPECT_EQ(check->scalar("select obs from actiuni_baza_date where actiune = "
-                            "'adaugare/modificare in partener_cifra_afaceri' order by data_actiune desc limit 1")
-                  .toString(),
-              "Beta Construct SA 02.05.2025 False 100");
-    ds->remove();
+    const struct {
+        QVariant vat;
+        int day;
+        const char* stored;
+        const char* note;
+    } cases[] = {
+        {{}, 2, "-", "Beta Construct SA 02.05.2025  100"},
+        {true, 3, "true", "Beta Construct SA 03.05.2025 True 100"},
+        {false, 4, "false", "Beta Construct SA 04.05.2025 False 100"},
+    };
+    auto notes = [this](const char* action, const char* note) {
+        return check->scalar("select count(*) from actiuni_baza_date where actiune = :a and obs = :o",
+                             {{"a", QString::fromLatin1(action) + " in partener_cifra_afaceri"}, {"o", note}})
+            .toInt();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        ds->append();
+        EXPECT_TRUE(ds->isNull("da_nu_tva_la_incasare"));
+        if (!c.vat.isNull())
+            ds->setValue("da_nu_tva_la_incasare", c.vat);
+        ds->setValue("data_schimbare_plafon", QDate(2025, 5, c.day));
+        ds->setValue("cifra_afaceri", qlonglong(100));
+        ds->post();
+        EXPECT_EQ(check->scalar("select coalesce(da_nu_tva_la_incasare::text, '-') from partener_cifra_afaceri "
+                                "where partener = :p and data_schimbare_plafon = :d",
+                                {{"p", kBeta}, {"d", QDate(2025, 5, c.day)}}).toString(),
+                  c.stored);
+        EXPECT_EQ(notes("adaugare/modificare", c.note), 1);
+        ds->remove();
+        EXPECT_EQ(notes("stergere", c.note), 1);
+    }
     w->close();
 }

@@ -169,6 +169,7 @@ Definition personalizareDefinition()
         .guard = CloseGuard::None,
         .translated = false,
         .okButton = false,
+        .required = {"vizibil"},
         .lookups = {{.columns = {"rol_win"}, .picker = "Tfrmrol_win", .copy = {{"rol_win", "rol_win"}}}},
         .hooks = [] { return std::make_unique<PersonalizareHooks>(); },
     };

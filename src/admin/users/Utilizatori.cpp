@@ -101,10 +101,9 @@ Utilizatori::Utilizatori(QObject* parent) : QObject(parent)
             openDetails();
     });
     // a detail row belongs to the user selected and shown above
-    dsDrept_Op->onNewRecord = [this](Dataset& d) {
-        masterdata::untickBooleans(d);
-        d.setValue("operator", shownUser->value("emitent"));
-    };
+    dsDrept_Op->onNewRecord = [this](Dataset& d) { d.setValue("operator", shownUser->value("emitent")); };
+    // write access or not is chosen, never assumed
+    dsDrept_Op->beforePost = [](Dataset& d) { masterdata::requireFilled(d, {"da_nu_scriere"}); };
     dsemitent_eu_banca_interzis->onNewRecord = [this](Dataset& d) { d.setValue("emitent", shownUser->value("emitent")); };
     dsVantorEsuat->onNewRecord = [this](Dataset& d) { d.setValue("emitent", shownUser->value("emitent")); };
     for (Dataset* d : {dsDrept_Op, dsemitent_eu_banca_interzis, dsVantorEsuat}) {

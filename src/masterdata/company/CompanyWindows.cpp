@@ -186,13 +186,23 @@ void warnOnInvalidIban(Dataset& ds)
     };
 }
 
+namespace {
+
+// "True", "False", or nothing for an empty value.
+QString yesNoText(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+}  // namespace
+
 // The action-log row of a turnover change; the note's date reads the same
 // whatever the machine's locale.
 void auditTurnover(Dataset& d, const QString& action, const QString& notePrefix)
 {
     const QString obs = notePrefix
         + d.value("data_schimbare_plafon").toDate().toString(QStringLiteral("dd.MM.yyyy"))
-        + QLatin1Char(' ') + (d.value("da_nu_tva_la_incasare").toBool() ? "True" : "False")
+        + QLatin1Char(' ') + yesNoText(d.value("da_nu_tva_la_incasare"))
         + QLatin1Char(' ') + QString::number(d.value("cifra_afaceri").toLongLong());
     d.connection()->exec(
         QStringLiteral("insert into actiuni_baza_date (data_actiune,actiune,emitent,eu_punct_lucru,obs) "
@@ -379,6 +389,7 @@ QList<Definition> companyMembers()
                         kInactiv},
             .inactiveFilter = true,
             .filterRow = true,
+            .required = {"da_nu_magazie_rezervare"},
             .lookups = {workPoint(false),
                         operatorPick("gestionar"),
                         operatorPick("operator_blocare"),

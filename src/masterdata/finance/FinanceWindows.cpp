@@ -94,6 +94,7 @@ QList<Definition> financeMembers()
             .filterCaption = " Caut Banca ",
             .filterRow = true,
             .focusFilter = true,
+            .required = {"da_nu_trezorerie"},
             .lookups = {{.columns = {"banca_centrala"},
                          .picker = "TfrmBanca_centrala",
                          .copy = {{"banca_centrala", "banca_centrala"}}},

@@ -118,6 +118,7 @@ QList<Definition> geographyMembers()
             .filterRow = true,
             .focusFilter = true,
             .guard = CloseGuard::Procedures,
+            .required = {"da_nu_ue"},
             .hooks = [] { return std::make_unique<TaraHooks>(); },
         },
         {

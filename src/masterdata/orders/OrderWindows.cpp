@@ -377,6 +377,7 @@ QList<Definition> orderMembers()
                         {.field = "da_nu_referinta_data_incep", .editor = CellEditor::check()},
                         {.field = "to_do_list_mod_transport", .width = 20}},
             .translated = false,
+            .required = {"da_nu_operatie_principala"},
             .hooks = [] { return std::make_unique<TipOpHooks>(); },
         },
     };

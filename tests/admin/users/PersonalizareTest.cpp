@@ -189,6 +189,32 @@ TEST_F(PersonalizareTest, RowsAreDuplicatedAndTheirRolePicked)
     w->close();
 }
 
+// A new row's visibility starts empty and is chosen before the row is
+// stored; until then it stays new and unsaved.
+TEST_F(PersonalizareTest, ARowIsStoredOnlyWithItsVisibilityChosen)
+{
+    MasterWindow* w = window();
+    Dataset& d = *w->dataset();
+    d.append();
+    EXPECT_TRUE(d.isNull("vizibil"));
+    d.setValue("rol_win", "DEPOZIT");
+    d.setValue("forma_win", "frmNir");
+    d.setValue("tabela", "doc_poz");
+    d.setValue("coloana", "adaos");
+    try {
+        d.post();
+        ADD_FAILURE() << "saved without its visibility";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "Coloana \"vizibil\" trebuie completata.");
+    }
+    EXPECT_EQ(d.state(), Dataset::State::Insert);
+    EXPECT_EQ(rows("DEPOZIT"), QStringList({"frmNir/doc_poz/pret_vanzare=false"}));
+    d.setValue("vizibil", true);
+    d.post();
+    EXPECT_EQ(rows("DEPOZIT"), QStringList({"frmNir/doc_poz/adaos=true", "frmNir/doc_poz/pret_vanzare=false"}));
+    w->close();
+}
+
 // A role that users or per-role rows still name is not deleted; the
 // refusal says where it is used. An unused role goes at once, no question
 // asked.

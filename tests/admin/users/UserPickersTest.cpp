@@ -397,7 +397,8 @@ TEST_F(UserPickersTest, APendingDetailRowIsStoredBeforeTheMasterRowChanges)
         const char* undo;      // removes the accepted row
     } grids[] = {
         {"Aplicatii", users.cxGrid1, "emitent", "ANA", "KWR", users.gridDreptOp, "drept_op", "operator",
-         {{"aplicatie", "System"}}, {{"aplicatie", "Gestiune"}}, "already exists",
+         {{"aplicatie", "System"}, {"da_nu_scriere", false}}, {{"aplicatie", "Gestiune"}, {"da_nu_scriere", true}},
+         "already exists",
          "delete from drept_op where aplicatie = 'Gestiune'"},
         {"ConturiBancareInterzise", users.cxGrid1, "emitent", "ANA", "KWR", users.gridInterzis,
          "emitent_eu_banca_interzis", "emitent", {{"banca", "Banca Z"}},

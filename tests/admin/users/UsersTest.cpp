@@ -142,10 +142,32 @@ TEST_F(UsersTest, ANewUserSavesAndRefusalsReadAsMessages)
     Utilizatori users;
     users.open();
     Dataset& d = *users.dsemitent;
-    // a new right's tick box starts unticked: false, not NULL
-    users.dsDrept_Op->append();
-    EXPECT_EQ(users.dsDrept_Op->value("da_nu_scriere"), QVariant(false));
-    users.dsDrept_Op->cancel();
+    // a new right's write access starts empty and is chosen before the right is stored
+    Dataset& right = *users.dsDrept_Op;
+    const QString holder = d.text("emitent");
+    const QString application = check->scalar("select min(aplicatie) from aplicatie where aplicatie not in "
+                                              "(select aplicatie from drept_op where operator = :u)",
+                                              {{"u", holder}}).toString();
+    ASSERT_FALSE(application.isEmpty());
+    auto writes = [&] {
+        return check->scalar("select da_nu_scriere::text from drept_op where operator = :u and aplicatie = :a",
+                             {{"u", holder}, {"a", application}});
+    };
+    right.append();
+    EXPECT_TRUE(right.isNull("da_nu_scriere"));
+    right.setValue("aplicatie", application);
+    try {
+        right.post();
+        ADD_FAILURE() << "a right saved without its write access";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "Coloana \"da_nu_scriere\" trebuie completata.");
+    }
+    EXPECT_EQ(right.state(), Dataset::State::Insert);
+    EXPECT_FALSE(writes().isValid());
+    right.setValue("da_nu_scriere", false);
+    right.post();
+    EXPECT_EQ(writes().toString(), "false");
+    right.remove();
 
     // a new user takes its defaults and no others: every other column starts empty
     const QVariantMap defaults{
