@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace kwr;
@@ -91,7 +92,10 @@ void typeIntoOpenCell(KwrGrid* g, const QString& field, const QVariant& value)
         ASSERT_GE(at, 0) << qPrintable(value.toString());
         box->setCurrentIndex(at);
     } else if (auto* dt = qobject_cast<QDateTimeEdit*>(e)) {
-        dt->setDateTime(type == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime());
+        if (type == QMetaType::QDate)
+            dt->setDate(value.toDate());
+        else
+            dt->setDateTime(value.toDateTime());
     } else {
         auto* line = qobject_cast<QLineEdit*>(e);
         if (!line)
@@ -546,8 +550,9 @@ TEST_F(UserPickersTest, APendingDetailRowIsStoredBeforeTheMasterRowChanges)
                     EXPECT_FALSE(ds->isEditing());
                     EXPECT_EQ(count(g.shown), before + 1);
                     // the details now follow the row shown: another one, or none
-                    if (m.how != Move::Filter)
+                    if (m.how != Move::Filter) {
                         EXPECT_NE(master->text(g.key), g.shown);
+                    }
                     EXPECT_EQ(ds->recordCount(), m.how == Move::Filter ? 0 : count(master->text(g.key)));
                     check->exec(g.undo);
                 }
@@ -561,17 +566,21 @@ TEST_F(UserPickersTest, APendingDetailRowIsStoredBeforeTheMasterRowChanges)
             g.detail->navigate(KwrGrid::NavButton::Insert);
             ASSERT_EQ(ds->state(), Dataset::State::Insert);
             ClientGridModel* dm = g.detail->clientModel();
-            for (const QString& f : g.detail->visibleColumns()) {
+            // the last one opened, the first cell, stays open
+            QStringList cells = g.detail->visibleColumns();
+            std::reverse(cells.begin(), cells.end());
+            for (const QString& f : cells) {
                 const QModelIndex i = dm->indexOfSourceRow(ClientGridModel::kInsertRow, dm->fieldIndex(f));
                 g.detail->view()->setCurrentIndex(i);
                 g.detail->view()->edit(i);
             }
             EXPECT_TRUE(g.detail->view()->isEditing());
-            EXPECT_FALSE(ds->isModified());
+            EXPECT_TRUE(ds->isUntouchedNewRow());
             sink.texts.clear();
             move(m.how);
-            if (m.how != Move::Filter)
+            if (m.how != Move::Filter) {
                 EXPECT_NE(master->text(g.key), g.shown);
+            }
             EXPECT_FALSE(ds->isEditing());
             EXPECT_TRUE(sink.texts.isEmpty()) << qPrintable(sink.texts.join('\n'));
             EXPECT_EQ(count(g.shown), before);
@@ -702,6 +711,7 @@ TEST_F(UserPickersTest, ARefusedValueInAnOpenCellStopsWhatAskedForIt)
             Dataset* ds = c.grid->dataset();
             ASSERT_TRUE(master->locate(c.key, c.row));
             ASSERT_GT(ds->recordCount(), 0);
+            ds->edit();
             ds->setValue(c.edited, c.value);
             ASSERT_EQ(ds->state(), Dataset::State::Edit);
 
