@@ -33,8 +33,9 @@ KwrGrid::LayoutHandler& layoutHandler()
     return h;
 }
 
-// What a cell editor showed as it opened.
+// What a cell editor showed as it opened, and whether a key reached it since.
 const char* const kOpenedAs = "kwrOpenedAs";
+const char* const kKeyed = "kwrKeyed";
 
 // What a cell editor shows: its value, a list's choice and the text of its
 // lines (a date being typed is only text yet).
@@ -181,7 +182,7 @@ void GridView::commitData(QWidget* editor)
 {
     refused_ = false;
     const QVariant opened = editor->property(kOpenedAs);
-    if (opened.isValid() && opened.toList() == shownBy(editor))
+    if (opened.isValid() && !editor->property(kKeyed).toBool() && opened.toList() == shownBy(editor))
         return;
     RefusalWatch watch;
     QTreeView::commitData(editor);
@@ -201,8 +202,22 @@ bool GridView::viewportEvent(QEvent* event)
 bool GridView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show && watched->isWidgetType() && watched->parent() == viewport()
-        && !watched->property(kOpenedAs).isValid())
-        watched->setProperty(kOpenedAs, shownBy(static_cast<QWidget*>(watched)));
+        && !watched->property(kOpenedAs).isValid()) {
+        auto* editor = static_cast<QWidget*>(watched);
+        editor->setProperty(kOpenedAs, shownBy(editor));
+        // the keys typed reach its parts (the line of a "..." cell)
+        for (QWidget* part : editor->findChildren<QWidget*>())
+            part->installEventFilter(this);
+    }
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod) {
+        // whatever it then shows, what was typed goes to the row: a date
+        // typed the same as the one an empty cell opens on is taken
+        QObject* editor = watched;
+        while (editor && editor->parent() != viewport())
+            editor = editor->parent();
+        if (editor)
+            editor->setProperty(kKeyed, true);
+    }
     return QTreeView::eventFilter(watched, event);
 }
 
