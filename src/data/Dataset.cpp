@@ -375,6 +375,8 @@ void Dataset::append()
         refuseReadOnly();
     if (state_ == State::Edit || state_ == State::Insert)
         post();
+    if (beforeScroll)
+        beforeScroll(*this);
     buffer_.resize(fields_.count());
     for (int i = 0; i < fields_.count(); ++i)
         buffer_[i] = QVariant(fields_.field(i).metaType());

@@ -106,8 +106,8 @@ public:
     // Called once another row is current: a move, an open or refresh, a new
     // row stored, a row deleted.
     Hook afterScroll;
-    // Called when another row is about to become current, after the pending
-    // edit is posted; an exception keeps the current row.
+    // Called when another row, or a new one, is about to become current,
+    // after the pending edit is posted; an exception keeps the current row.
     Hook beforeScroll;
 
 signals:

@@ -205,7 +205,8 @@ void MasterWindow::showWith(const PickRequest& request)
 
 bool MasterWindow::FormCloseQuery()
 {
-    cxGrid1->view()->commitOpenEditor();
+    if (!cxGrid1->view()->commitOpenEditor())
+        return false;
     if (hooks_ && !hooks_->mayClose(*this))
         return false;
     return data_->mayClose();
@@ -214,7 +215,8 @@ bool MasterWindow::FormCloseQuery()
 void MasterWindow::done(int result)
 {
     // what was typed into an open cell counts on Ok, not on Cancel
-    cxGrid1->view()->commitOpenEditor(result == QDialog::Accepted);
+    if (!cxGrid1->view()->commitOpenEditor(result == QDialog::Accepted))
+        return;
     bool may = false;
     guarded([&] { may = (!hooks_ || hooks_->mayClose(*this)) && data_->mayClose(); });
     if (!may)

@@ -5,9 +5,29 @@
 #include "data/Messages.h"
 #include "platform/grid/KwrGrid.h"
 
+#include <algorithm>
+
 namespace kwr::masterdata {
 
-ShownMasterRow::ShownMasterRow(Dataset* master, QObject* parent) : QObject(parent), master_(master) {}
+ShownMasterRow::ShownMasterRow(Dataset* master, QObject* parent) : QObject(parent), master_(master)
+{
+    if (!master)
+        return;
+    connect(master, &Dataset::rowInserted, this, [this] { newRowStored_ = masterNew_; });
+    connect(master, &Dataset::stateChanged, this, [this](Dataset::State s) {
+        const bool wasNew = masterNew_;
+        masterNew_ = s == Dataset::State::Insert;
+        // a new master row begun lists no details, a cancelled one gives
+        // them back to the row current again; a stored one is followed by
+        // the master's own scroll
+        if (masterNew_) {
+            newRowStored_ = false;
+            followAgain();
+        } else if (wasNew && s == Dataset::State::Browse && !newRowStored_) {
+            followAgain();
+        }
+    });
+}
 
 void ShownMasterRow::setGrid(KwrGrid* grid)
 {
@@ -37,7 +57,7 @@ bool ShownMasterRow::hides(const QList<FilterCondition>& next) const
     return m && !m->passes(master_->recNo(), next);
 }
 
-void ShownMasterRow::addDetail(Dataset* detail)
+void ShownMasterRow::addDetail(Dataset* detail, const QString& caption)
 {
     if (details_.isEmpty() && master_) {
         auto before = master_->beforeScroll;
@@ -46,8 +66,14 @@ void ShownMasterRow::addDetail(Dataset* detail)
                 before(m);
             storeDetails();
         };
+        auto beforeDelete = master_->beforeDelete;
+        master_->beforeDelete = [this, beforeDelete](Dataset& m) {
+            settleBeforeDelete();
+            if (beforeDelete)
+                beforeDelete(m);
+        };
     }
-    details_ << detail;
+    details_.append({detail, caption});
     connect(detail, &Dataset::stateChanged, this, [this, detail](Dataset::State s) {
         if (s != Dataset::State::Browse || !late_.contains(detail))
             return;
@@ -56,9 +82,53 @@ void ShownMasterRow::addDetail(Dataset* detail)
     });
 }
 
+namespace {
+
+// Holds back the errors shown while it lives (the others go on): a value
+// refused in a cell is then said once, by what the refusal stops.
+class HeldErrors : public MessageSink {
+public:
+    HeldErrors() : inner_(messages()) { setMessageSink(this); }
+    ~HeldErrors() override { setMessageSink(&inner_); }
+    void show(Kind kind, const QString& text) override
+    {
+        if (kind == Kind::Error)
+            held << text;
+        else
+            inner_.show(kind, text);
+    }
+    bool ask(const QString& text) override { return inner_.ask(text); }
+    QStringList held;
+
+private:
+    MessageSink& inner_;
+};
+
+}  // namespace
+
+void ShownMasterRow::takeOpenEditors()
+{
+    // the details' grids sit in the master grid's window
+    if (!grid_)
+        return;
+    for (KwrGrid* g : grid_->window()->findChildren<KwrGrid*>()) {
+        if (g == grid_ || !g->dataset())
+            continue;
+        for (const Detail& d : std::as_const(details_)) {
+            if (d.rows != g->dataset())
+                continue;
+            HeldErrors errors;
+            if (!g->view()->commitOpenEditor())
+                throw Error(errors.held.join(QLatin1Char('\n')));
+        }
+    }
+}
+
 void ShownMasterRow::storeDetails()
 {
-    for (Dataset* d : details_) {
+    takeOpenEditors();
+    for (const Detail& detail : std::as_const(details_)) {
+        Dataset* d = detail.rows;
         if (!d || !d->isEditing())
             continue;
         if (d->isUntouchedNewRow())
@@ -68,15 +138,42 @@ void ShownMasterRow::storeDetails()
     }
 }
 
+void ShownMasterRow::settleBeforeDelete()
+{
+    takeOpenEditors();
+    for (const Detail& detail : std::as_const(details_)) {
+        Dataset* d = detail.rows;
+        if (!d || !d->isEditing())
+            continue;
+        // stored, it would outlive its master row
+        if (d->isUntouchedNewRow() || !d->isModified())
+            d->cancel();
+        else
+            throw Error(QStringLiteral("Salvati sau anulati intai randul inceput in \"%1\".").arg(detail.caption));
+    }
+}
+
 void ShownMasterRow::follow(Dataset* detail, const QString& param, const QString& field)
 {
+    const auto same = [detail](const Followed& f) { return f.rows == detail; };
+    if (std::none_of(followed_.cbegin(), followed_.cend(), same))
+        followed_.append({detail, param, field});
     if (detail->isEditing()) {
         late_.insert(detail, {param, field});
         return;
     }
     late_.remove(detail);
-    detail->setParam(param, value(field));
+    // a master row not stored yet has no detail rows
+    const bool unstored = master_ && master_->state() == Dataset::State::Insert;
+    detail->setParam(param, unstored ? QVariant(master_->value(field).metaType()) : value(field));
     detail->requery();
+}
+
+void ShownMasterRow::followAgain()
+{
+    for (const Followed& f : std::as_const(followed_))
+        if (f.rows && f.rows->isOpen())
+            follow(f.rows, f.param, f.field);
 }
 
 bool ShownMasterRow::isShown() const

@@ -35,17 +35,23 @@ public:
     // its own new-row defaults run after the check.
     void guardNewRows(Dataset* detail, const QString& message, const QString& unsaved) const;
 
-    // detail holds rows of the master row shown. Before that row changes
-    // (another row chosen, a filter that would hide it) detail's pending
-    // row is stored, or dropped when nothing was typed into it; a refusal
-    // is shown with the server's text, the detail row stays in edit and the
-    // master row, and the filter, stay as they were.
-    void addDetail(Dataset* detail);
+    // detail, shown under caption, holds rows of the master row shown.
+    // Before that row changes (another row chosen, a filter that would hide
+    // it, a new master row begun) what sits in an open cell editor of the
+    // detail's grid is taken into its row, and detail's pending row is
+    // stored, or dropped when nothing was typed into it; a refusal is shown
+    // once, the detail row stays in edit and the master row, and the
+    // filter, stay as they were. Before the master row is deleted an
+    // untouched pending row is dropped and one with typed values refuses
+    // the delete.
+    void addDetail(Dataset* detail, const QString& caption);
     // Stores or drops the pending rows of the details; throws the refusal.
     void storeDetails();
-    // Re-reads detail with its param set to the shown row's field. A
-    // detail still being edited is not read over: it follows once its row
-    // is stored or cancelled.
+    // Re-reads detail with its param set to the shown row's field: none
+    // while the master row is new and not stored. A detail still being
+    // edited is not read over: it follows once its row is stored or
+    // cancelled. Once followed, a detail follows a new master row begun or
+    // cancelled by itself.
     void follow(Dataset* detail, const QString& param, const QString& field);
 
 signals:
@@ -56,12 +62,30 @@ signals:
 private:
     // Whether the filter conditions next would hide the master row shown.
     bool hides(const QList<FilterCondition>& next) const;
+    // Takes what sits in the open cell editors of the details' grids into
+    // their rows; throws the refusal of a value.
+    void takeOpenEditors();
+    // Before the master row is deleted.
+    void settleBeforeDelete();
+    // The followed details read again (a new master row begun or cancelled).
+    void followAgain();
 
     QPointer<Dataset> master_;
     QPointer<KwrGrid> grid_;
-    QList<QPointer<Dataset>> details_;
+    struct Detail {
+        QPointer<Dataset> rows;
+        QString caption;
+    };
+    QList<Detail> details_;
     // the details that follow once their pending row is settled: param, field
     QHash<Dataset*, std::pair<QString, QString>> late_;
+    struct Followed {
+        QPointer<Dataset> rows;
+        QString param, field;
+    };
+    QList<Followed> followed_;
+    bool masterNew_ = false;     // the master row is being added
+    bool newRowStored_ = false;  // and was stored
 };
 
 }  // namespace kwr::masterdata

@@ -196,7 +196,8 @@ void TfrmUtilizatori::FormShow()
 bool TfrmUtilizatori::FormCloseQuery()
 {
     for (KwrGrid* g : {cxGrid1, gridDreptOp, gridInterzis, gridEsuat})
-        g->view()->commitOpenEditor();
+        if (!g->view()->commitOpenEditor())
+            return false;
     if (!users->hasPendingEdits())
         return true;
     showMessage(QStringLiteral("Apasati Commit sau RollBack.."));

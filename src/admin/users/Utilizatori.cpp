@@ -106,10 +106,13 @@ Utilizatori::Utilizatori(QObject* parent) : QObject(parent)
     dsDrept_Op->beforePost = [](Dataset& d) { masterdata::requireFilled(d, {"da_nu_scriere"}); };
     dsemitent_eu_banca_interzis->onNewRecord = [this](Dataset& d) { d.setValue("emitent", shownUser->value("emitent")); };
     dsVantorEsuat->onNewRecord = [this](Dataset& d) { d.setValue("emitent", shownUser->value("emitent")); };
-    for (Dataset* d : {dsDrept_Op, dsemitent_eu_banca_interzis, dsVantorEsuat}) {
+    const std::pair<Dataset*, const char*> details[] = {
+        {dsDrept_Op, "Aplicatii"}, {dsemitent_eu_banca_interzis, "ConturiBancareInterzise"},
+        {dsVantorEsuat, "Login-uri esuate"}};
+    for (const auto& [d, caption] : details) {
         shownUser->guardNewRows(d, kNoUserShown,
                                 QStringLiteral("Salvati intai utilizatorul: randul nou nu poate fi adaugat."));
-        shownUser->addDetail(d);
+        shownUser->addDetail(d, QLatin1String(caption));
     }
 }
 

@@ -36,11 +36,12 @@ bool guarded(const std::function<void()>& handler)
     return false;
 }
 
-void commitOpenCellEditors(QWidget* window)
+bool commitOpenCellEditors(QWidget* window)
 {
     for (GridView* view : window->findChildren<GridView*>())
-        if (view->window() == window)
-            view->commitOpenEditor();
+        if (view->window() == window && !view->commitOpenEditor())
+            return false;
+    return true;
 }
 
 }  // namespace kwr

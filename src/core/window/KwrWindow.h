@@ -25,8 +25,9 @@ public:
 bool guarded(const std::function<void()>& handler);
 
 // Commits what sits in the open cell editors of the window's grids into
-// their rows, so that a guard or a post sees it.
-void commitOpenCellEditors(QWidget* window);
+// their rows, so that a guard or a post sees it. False when a value was
+// refused (said already): its editor stays open.
+bool commitOpenCellEditors(QWidget* window);
 
 // Marks, while it lives, a window shown again because it moved under
 // another owner (Qt hides a window it re-parents): that is no opening.
@@ -47,8 +48,9 @@ private:
 //    menu, or exec() of a dialog), not when it comes back from minimised or
 //    moves under another owner, and not while keepsShownState() says the
 //    shown state must stay;
-//  - a close takes what sits in an open cell editor into its row, asks
-//    FormCloseQuery (false keeps the window open), then runs FormClose;
+//  - a close takes what sits in an open cell editor into its row (a value
+//    refused keeps the window open), asks FormCloseQuery (false keeps the
+//    window open), then runs FormClose;
 //  - with setTranslatedOnActivation(true) the captions are translated each
 //    time the window becomes active;
 //  - an error from any of these is shown, never thrown into Qt.
@@ -78,7 +80,11 @@ protected:
 
     void closeEvent(QCloseEvent* e) override
     {
-        commitOpenCellEditors(this);
+        // a value refused in an open cell keeps the window, once said
+        if (!commitOpenCellEditors(this)) {
+            e->ignore();
+            return;
+        }
         bool may = true;
         guarded([&] { may = FormCloseQuery(); });
         if (!may) {

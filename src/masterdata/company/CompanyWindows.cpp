@@ -71,7 +71,7 @@ public:
         };
         shown_->guardNewRows(periods_, QStringLiteral("Nu este ales niciun punct de lucru: randul nou nu poate fi adaugat."),
                              QStringLiteral("Salvati intai punctul de lucru: randul nou nu poate fi adaugat."));
-        shown_->addDetail(periods_);
+        shown_->addDetail(periods_, QStringLiteral("PerioadeCovid"));
         w.dataset()->afterScroll = [this](Dataset&) { follow(); };
         QObject::connect(shown_, &ShownMasterRow::filterChanged, &w, [this] {
             if (periods_->param(QStringLiteral("eu_punct_lucru")) != shown_->value("eu_punct_lucru"))
@@ -92,7 +92,8 @@ public:
 
     bool mayClose(MasterWindow&) override
     {
-        cxGrid2->view()->commitOpenEditor();
+        if (!cxGrid2->view()->commitOpenEditor())
+            return false;
         // a period being typed is stored, not dropped, by closing; a refusal keeps the window open
         return storePendingRow(*periods_);
     }

@@ -90,13 +90,15 @@ void TfrmMultiSelect::cxTextEdit1PropertiesChange()
 
 void TfrmMultiSelect::btnSelectieMultiplaClick()
 {
-    cxGrid1->view()->commitOpenEditor();
+    if (!cxGrid1->view()->commitOpenEditor())
+        return;
     list_->selectMultiple(cxTextEdit1 ? cxTextEdit1->text() : QString());
 }
 
 void TfrmMultiSelect::btnAcceptaClick()
 {
-    cxGrid1->view()->commitOpenEditor();
+    if (!cxGrid1->view()->commitOpenEditor())
+        return;
     list_->accept();
     accept();
 }

@@ -132,14 +132,16 @@ void TfrmCorectieDestinatie::FormShow()
 
 void TfrmCorectieDestinatie::Button1Click()
 {
-    cxGrid1->view()->commitOpenEditor();
+    if (!cxGrid1->view()->commitOpenEditor())
+        return;
     data_->corecteaza();
     close();
 }
 
 bool TfrmCorectieDestinatie::FormCloseQuery()
 {
-    cxGrid1->view()->commitOpenEditor();
+    if (!cxGrid1->view()->commitOpenEditor())
+        return false;
     Dataset* ds = data_->dstemp_cordest();
     if (!ds->isEditing())
         return true;

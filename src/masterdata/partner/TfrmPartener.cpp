@@ -214,7 +214,8 @@ void TfrmPartener::FormShow()
 void TfrmPartener::cxTextEdit_CautaPartenerSearch()
 {
     WaitCursor wait;
-    cxGrid1->view()->commitOpenEditor();
+    if (!cxGrid1->view()->commitOpenEditor())
+        return;
     const QString field = cxComboBox_Partener->currentText();
     const int typed = cxComboBox_Cauta->findText(cxComboBox_Cauta->currentText(), Qt::MatchExactly);
     // a new search starts from all its rows
@@ -226,7 +227,8 @@ void TfrmPartener::cxTextEdit_CautaPartenerSearch()
 
 void TfrmPartener::openStatement(const QString& className)
 {
-    cxGrid1->view()->commitOpenEditor();
+    if (!cxGrid1->view()->commitOpenEditor())
+        return;
     data_->postPending();
     shownPartner_->require(QStringLiteral("Alegeti intai un partener din lista."));
     openPartnerStatement(className, dsPartener()->text(QStringLiteral("partener")), this);
@@ -247,7 +249,8 @@ void TfrmPartener::cxTextEdit_FiltruPartenerChange()
 void TfrmPartener::cxButton2Click()
 {
     WaitCursor wait;
-    cxGrid1->view()->commitOpenEditor();
+    if (!cxGrid1->view()->commitOpenEditor())
+        return;
     data_->query();
     updateOk();
 }
@@ -257,7 +260,8 @@ void TfrmPartener::cxButton1Click()
     std::optional<QSqlRecord> row;
     {
         WaitCursor wait;
-        cxGrid1->view()->commitOpenEditor();
+        if (!cxGrid1->view()->commitOpenEditor())
+            return;
         row = data_->chosen();
     }
     if (!row) {
@@ -276,7 +280,8 @@ void TfrmPartener::cxButton3Click()
     QVariant partener;
     {
         WaitCursor wait;
-        cxGrid1->view()->commitOpenEditor();
+        if (!cxGrid1->view()->commitOpenEditor())
+            return;
         data_->postPending();
         partener = shownPartner_->value(QStringLiteral("partener"));
     }
@@ -311,7 +316,8 @@ void TfrmPartener::showWith(const PickRequest&)
 
 bool TfrmPartener::FormCloseQuery()
 {
-    cxGrid1->view()->commitOpenEditor();
+    if (!cxGrid1->view()->commitOpenEditor())
+        return false;
     // a row being edited is stored before the window goes; a refusal keeps it
     return guarded([this] { data_->postPending(); });
 }
@@ -319,7 +325,8 @@ bool TfrmPartener::FormCloseQuery()
 void TfrmPartener::done(int result)
 {
     if (result != QDialog::Accepted) {
-        cxGrid1->view()->commitOpenEditor();
+        if (!cxGrid1->view()->commitOpenEditor())
+            return;
         if (!guarded([this] { data_->postPending(); }))
             return;
     }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaProperty>
 #include <QScrollBar>
 #include <QStyle>
 #include <QSqlField>
@@ -31,6 +32,42 @@ KwrGrid::LayoutHandler& layoutHandler()
     static KwrGrid::LayoutHandler h;
     return h;
 }
+
+// What a cell editor showed as it opened, and whether a key reached it since.
+const char* const kOpenedAs = "kwrOpenedAs";
+const char* const kKeyed = "kwrKeyed";
+
+// What a cell editor shows: its value, a list's choice and the text of its
+// lines (a date being typed is only text yet).
+QVariantList shownBy(const QWidget* editor)
+{
+    QVariantList out;
+    if (const QMetaProperty user = editor->metaObject()->userProperty(); user.isValid())
+        out << user.read(editor);
+    if (const auto* box = qobject_cast<const QComboBox*>(editor))
+        out << box->currentIndex();
+    for (const QLineEdit* line : editor->findChildren<QLineEdit*>())
+        out << line->text();
+    return out;
+}
+
+// Sees whether an error is shown while it lives: a value refused on its way
+// into its row is said by whoever refuses it, the editor or the row.
+class RefusalWatch : public MessageSink {
+public:
+    RefusalWatch() : inner_(messages()) { setMessageSink(this); }
+    ~RefusalWatch() override { setMessageSink(&inner_); }
+    void show(Kind kind, const QString& text) override
+    {
+        refused = refused || kind == Kind::Error;
+        inner_.show(kind, text);
+    }
+    bool ask(const QString& text) override { return inner_.ask(text); }
+    bool refused = false;
+
+private:
+    MessageSink& inner_;
+};
 
 // A filter cell's condition in force, and the text it was typed as.
 const char* const kFilterNumber = "filterNumber";
@@ -133,6 +170,49 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
         emit nextCellRequested();
 }
 
+void GridView::commitData(QWidget* editor)
+{
+    refused_ = false;
+    const QVariant opened = editor->property(kOpenedAs);
+    if (opened.isValid() && !editor->property(kKeyed).toBool() && opened.toList() == shownBy(editor))
+        return;
+    RefusalWatch watch;
+    QTreeView::commitData(editor);
+    refused_ = watch.refused;
+}
+
+bool GridView::viewportEvent(QEvent* event)
+{
+    // the viewport's child widgets are the cell editors: what each shows
+    // once it is filled is taken when it appears, before any key reaches it
+    if (event->type() == QEvent::ChildAdded)
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
+            child->installEventFilter(this);
+    return QTreeView::viewportEvent(event);
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType() && watched->parent() == viewport()
+        && !watched->property(kOpenedAs).isValid()) {
+        auto* editor = static_cast<QWidget*>(watched);
+        editor->setProperty(kOpenedAs, shownBy(editor));
+        // the keys typed reach its parts (the line of a "..." cell)
+        for (QWidget* part : editor->findChildren<QWidget*>())
+            part->installEventFilter(this);
+    }
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod) {
+        // whatever it then shows, what was typed goes to the row: a date
+        // typed the same as the one an empty cell opens on is taken
+        QObject* editor = watched;
+        while (editor && editor->parent() != viewport())
+            editor = editor->parent();
+        if (editor)
+            editor->setProperty(kKeyed, true);
+    }
+    return QTreeView::eventFilter(watched, event);
+}
+
 void GridView::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -146,17 +226,24 @@ void GridView::keyPressEvent(QKeyEvent* event)
     QTreeView::keyPressEvent(event);
 }
 
-void GridView::commitOpenEditor(bool commit)
+bool GridView::commitOpenEditor(bool commit)
 {
     // the viewport's only child widgets are the open cell editors
     const auto editors = viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget* w : editors) {
         if (!w->isVisible())
             continue;  // one already closed, waiting for deletion
-        if (commit)
+        if (commit) {
             commitData(w);
+            if (refused_) {
+                refused_ = false;
+                w->setFocus(Qt::OtherFocusReason);
+                return false;
+            }
+        }
         closeEditor(w, QAbstractItemDelegate::NoHint);
     }
+    return true;
 }
 
 static const struct {
@@ -1132,7 +1219,9 @@ void KwrGrid::navigate(NavButton b)
 {
     if (!model_)
         return;
-    view_->commitOpenEditor(b != NavButton::Cancel);
+    // a value refused in the open cell stops what the button asked
+    if (!view_->commitOpenEditor(b != NavButton::Cancel))
+        return;
     try {
         switch (b) {
         case NavButton::First:

@@ -28,8 +28,10 @@ class GridView : public QTreeView {
 public:
     using QTreeView::QTreeView;
     using QTreeView::edit;
-    // commit false: the editor's text is dropped (Cancel).
-    void commitOpenEditor(bool commit = true);
+    // commit false: the editor's text is dropped (Cancel). False when the
+    // value was refused (said once, by whoever refused it): the editor then
+    // stays open on the value its row keeps, and the caller stops.
+    bool commitOpenEditor(bool commit = true);
     // A cell editor is open (its text not yet in the row).
     bool isEditing() const { return state() == EditingState; }
     // Enter (and Tab with tab) ends the cell and asks for the next one.
@@ -47,11 +49,16 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // An editor still showing what it opened with writes nothing into its row.
+    void commitData(QWidget* editor) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool enterNext_ = false;
     bool tabNext_ = false;
+    bool refused_ = false;  // the last commit's value was refused
 };
 
 // The data grid of every window. Two modes:

@@ -5,12 +5,18 @@
 #include "core/menu/WindowRegistry.h"
 #include "masterdata/MasterWindow.h"
 #include "masterdata/partner/details/PartnerDetails.h"
+#include "platform/DateEdit.h"
 #include "platform/grid/KwrGrid.h"
 
+#include <QComboBox>
 #include <QDateTime>
+#include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QSqlQuery>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace kwr;
@@ -65,6 +71,41 @@ QStringList fieldsOf(const Dataset& ds, const QStringList& fields)
     for (const QString& f : fields)
         out << f + "=" + (ds.isNull(f) ? QStringLiteral("NULL") : ds.text(f));
     return out;
+}
+
+// Types value into the cell of the detail's current (or new) row and leaves
+// its editor open, as a user who never pressed Enter.
+void typeIntoOpenCell(KwrGrid* g, const QString& field, const QVariant& value)
+{
+    ClientGridModel* m = g->clientModel();
+    Dataset* ds = g->dataset();
+    const int row = ds->state() == Dataset::State::Insert ? ClientGridModel::kInsertRow : ds->recNo();
+    const QModelIndex i = m->indexOfSourceRow(row, m->fieldIndex(field));
+    ASSERT_TRUE(i.isValid()) << qPrintable(field);
+    g->view()->setCurrentIndex(i);
+    g->view()->edit(i);
+    QWidget* e = g->view()->indexWidget(i);
+    ASSERT_NE(e, nullptr) << qPrintable(field);
+    const int type = value.metaType().id();
+    if (auto* box = qobject_cast<QComboBox*>(e)) {
+        const int at = box->findText(value.toString());
+        ASSERT_GE(at, 0) << qPrintable(value.toString());
+        box->setCurrentIndex(at);
+    } else if (auto* dt = qobject_cast<QDateTimeEdit*>(e)) {
+        if (type == QMetaType::QDate)
+            dt->setDate(value.toDate());
+        else
+            dt->setDateTime(value.toDateTime());
+    } else {
+        auto* line = qobject_cast<QLineEdit*>(e);
+        if (!line)
+            line = e->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr) << qPrintable(field);
+        line->setText(type == QMetaType::QDateTime ? value.toDateTime().toString("dd.MM.yyyy HH:mm:ss")
+                      : type == QMetaType::QDate   ? value.toDate().toString("dd.MM.yyyy")
+                                                   : value.toString());
+    }
+    ASSERT_TRUE(g->view()->isEditing());
 }
 
 }  // namespace
@@ -367,14 +408,19 @@ TEST_F(UserPickersTest, DetailsFollowAMasterRowStoredOrDeleted)
 }
 
 // A detail row being typed is stored before the details follow another
-// master row, whether another row is chosen or a filter would hide the
-// one shown. A refusal keeps the detail row in edit with the server's text,
-// and the master row and filter as they were; a new row nothing was typed
-// into is dropped. The same for every editable detail grid.
+// master row, whether another row is chosen, the navigator moves or a filter
+// would hide the one shown; what sits in the cell's open editor (a "..."
+// cell, a list, a date) is taken into the row first. A refusal keeps the
+// detail row in edit with the server's text, and the master row and filter
+// as they were; a new row nothing was typed into is dropped, whatever cells
+// were opened in it. The same before a new master row begins (whose details
+// are then empty and take no rows until it is stored) and before a master
+// row is deleted (a typed detail row refuses it, naming its grid). The same
+// for every editable detail grid.
 TEST_F(UserPickersTest, APendingDetailRowIsStoredBeforeTheMasterRowChanges)
 {
     check->exec("update config_kwr set da_nu_vantor = true");
-    check->exec("insert into vantor_esuat (emitent, data_login_esuat) values ('ANA', '2024-05-06 07:08:09')");
+    check->exec("insert into vantor_esuat (emitent, data_login_esuat) values ('ANA', '2024-05-06 07:08:00')");
     TfrmUtilizatori users;
     users.show();
     check->exec("update config_kwr set da_nu_vantor = false");
@@ -384,33 +430,44 @@ TEST_F(UserPickersTest, APendingDetailRowIsStoredBeforeTheMasterRowChanges)
     ASSERT_NE(periods, nullptr);
 
     using Values = QList<std::pair<const char*, QVariant>>;
+    const auto newUser = [](Dataset& d) {
+        d.setValue("emitent", "NOUL");
+        d.setValue("operator_parola", "x");
+        d.setValue("da_nu_modif_data_livrare", false);
+        d.setValue("da_nu_stoc_scad_anul", false);
+    };
+    const auto newPoint = [](Dataset& d) { d.setValue("eu_punct_lucru", "NOUL"); };
     const struct {
-        const char* name;
+        const char* name;  // the detail grid's caption
         KwrGrid* master;
         const char* key;
         QString shown, other;  // the master row the details belong to, and another one
+        KwrGrid::NavButton toward;  // the navigator's button away from the shown row
+        const char* masterTable;
+        std::function<void(Dataset&)> fill;  // a new master row "NOUL"
         KwrGrid* detail;
         const char* table;     // the detail table and its column of the master row
         const char* link;
-        Values refused, accepted;
+        Values refused, accepted;  // the last one may be left in an open cell
         const char* refusal;   // part of the server's text
         const char* undo;      // removes the accepted row
     } grids[] = {
-        {"Aplicatii", users.cxGrid1, "emitent", "ANA", "KWR", users.gridDreptOp, "drept_op", "operator",
-         {{"aplicatie", "System"}, {"da_nu_scriere", false}}, {{"aplicatie", "Gestiune"}, {"da_nu_scriere", true}},
-         "already exists",
-         "delete from drept_op where aplicatie = 'Gestiune'"},
-        {"ConturiBancareInterzise", users.cxGrid1, "emitent", "ANA", "KWR", users.gridInterzis,
-         "emitent_eu_banca_interzis", "emitent", {{"banca", "Banca Z"}},
-         {{"banca", "Banca Z"}, {"cont_banca", "RO00ZZZZ"}}, "cont_banca",
+        {"Aplicatii", users.cxGrid1, "emitent", "ANA", "KWR", KwrGrid::NavButton::Next, "emitent", newUser,
+         users.gridDreptOp, "drept_op", "operator", {{"aplicatie", "System"}, {"da_nu_scriere", false}},
+         {{"aplicatie", "Gestiune"}, {"da_nu_scriere", true}},
+         "already exists", "delete from drept_op where aplicatie = 'Gestiune'"},
+        {"ConturiBancareInterzise", users.cxGrid1, "emitent", "ANA", "KWR", KwrGrid::NavButton::Next, "emitent",
+         newUser, users.gridInterzis, "emitent_eu_banca_interzis", "emitent", {{"banca", "Banca Z"}},
+         {{"cont_banca", "RO00ZZZZ"}, {"banca", "Banca Z"}}, "cont_banca",
          "delete from emitent_eu_banca_interzis where banca = 'Banca Z'"},
-        {"Login-uri esuate", users.cxGrid1, "emitent", "ANA", "KWR", users.gridEsuat, "vantor_esuat", "emitent",
-         {{"data_login_esuat", QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))}},
+        {"Login-uri esuate", users.cxGrid1, "emitent", "ANA", "KWR", KwrGrid::NavButton::Next, "emitent", newUser,
+         users.gridEsuat, "vantor_esuat", "emitent",
+         {{"data_login_esuat", QDateTime(QDate(2024, 5, 6), QTime(7, 8))}},
          {{"data_blocare", QDateTime(QDate(2024, 5, 7), QTime(8, 0))}}, "already exists",
          "delete from vantor_esuat where data_blocare is not null"},
-        {"perioade", points->cxGrid1, "eu_punct_lucru", "SEDIU", "DEPOZIT1", periods,
-         "eu_punct_lucru_perioade_covid", "eu_punct_lucru", {{"data_sf_covid", QDate(2021, 3, 1)}},
-         {{"data_incep_covid", QDate(2021, 3, 1)}}, "data_incep_covid",
+        {"PerioadeCovid", points->cxGrid1, "eu_punct_lucru", "SEDIU", "DEPOZIT1", KwrGrid::NavButton::Prior,
+         "eu_punct_lucru", newPoint, periods, "eu_punct_lucru_perioade_covid", "eu_punct_lucru",
+         {{"data_sf_covid", QDate(2021, 3, 1)}}, {{"data_incep_covid", QDate(2021, 3, 1)}}, "data_incep_covid",
          "delete from eu_punct_lucru_perioade_covid where data_incep_covid = '2021-03-01'"},
     };
     auto rowOf = [](KwrGrid* g, const char* key, const QString& value) {
@@ -424,10 +481,20 @@ TEST_F(UserPickersTest, APendingDetailRowIsStoredBeforeTheMasterRowChanges)
         ASSERT_TRUE(i.isValid()) << qPrintable(value);
         g->view()->setCurrentIndex(i);
     };
+    // Values into the detail's row; with inCell the last one is typed into
+    // its cell's editor and left there, never taken by Enter.
+    auto enter = [](KwrGrid* g, const Values& values, bool inCell) {
+        Dataset* ds = g->dataset();
+        for (int v = 0; v < values.size() - (inCell ? 1 : 0); ++v)
+            ds->setValue(values[v].first, values[v].second);
+        if (inCell)
+            typeIntoOpenCell(g, values.last().first, values.last().second);
+    };
+    enum class Move { Chosen, Navigator, Filter };
     const struct {
         const char* name;
-        bool hides;  // else another master row is chosen
-    } moves[] = {{"another row chosen", false}, {"filter hides it", true}};
+        Move how;
+    } moves[] = {{"another row chosen", Move::Chosen}, {"navigator", Move::Navigator}, {"filter hides it", Move::Filter}};
 
     for (const auto& g : grids) {
         Dataset* master = g.master->dataset();
@@ -436,54 +503,259 @@ TEST_F(UserPickersTest, APendingDetailRowIsStoredBeforeTheMasterRowChanges)
             return check->scalar(QString("select count(*) from %1 where %2 = :m").arg(g.table, g.link), {{"m", row}})
                 .toInt();
         };
+        auto start = [&] {
+            g.master->setFilterRowText(g.key, "");
+            choose(g.master, g.key, g.shown);
+            ASSERT_EQ(master->text(g.key), g.shown);
+        };
+        auto move = [&](Move how) {
+            if (how == Move::Filter)
+                g.master->setFilterRowText(g.key, "zzz");
+            else if (how == Move::Navigator)
+                g.master->navigate(g.toward);
+            else
+                choose(g.master, g.key, g.other);
+        };
         for (const auto& m : moves)
-            for (const bool refused : {true, false}) {
-                SCOPED_TRACE(QString("%1, %2, %3").arg(g.name, m.name, refused ? "refused" : "accepted").toStdString());
-                g.master->setFilterRowText(g.key, "");
-                choose(g.master, g.key, g.shown);
-                const int before = count(g.shown);
-                ASSERT_EQ(ds->recordCount(), before);
-                ds->append();
-                for (const auto& [field, value] : refused ? g.refused : g.accepted)
-                    ds->setValue(field, value);
-                sink.texts.clear();
-                if (m.hides)
-                    g.master->setFilterRowText(g.key, "zzz");
-                else
-                    choose(g.master, g.key, g.other);
+            for (const bool inCell : {false, true})
+                for (const bool refused : {true, false}) {
+                    SCOPED_TRACE(QString("%1, %2, %3%4")
+                                     .arg(g.name, m.name, refused ? "refused" : "accepted", inCell ? ", open cell" : "")
+                                     .toStdString());
+                    ASSERT_NO_FATAL_FAILURE(start());
+                    const int before = count(g.shown);
+                    ASSERT_EQ(ds->recordCount(), before);
+                    ds->append();
+                    const Values& values = refused ? g.refused : g.accepted;
+                    ASSERT_NO_FATAL_FAILURE(enter(g.detail, values, inCell));
+                    sink.texts.clear();
+                    move(m.how);
+                    EXPECT_FALSE(g.detail->view()->isEditing());
 
-                if (refused) {
-                    EXPECT_EQ(sink.texts.size(), 1);
-                    EXPECT_TRUE(sink.texts.value(0).contains(g.refusal)) << qPrintable(sink.texts.join('\n'));
-                    EXPECT_EQ(ds->state(), Dataset::State::Insert);
-                    EXPECT_EQ(master->text(g.key), g.shown);
-                    for (const auto& c : g.master->conditions())
-                        EXPECT_NE(c.value.toString(), "zzz%");
-                    EXPECT_EQ(g.master->filterRowText(g.key), "");
-                    EXPECT_TRUE(g.master->clientModel()->indexOfSourceRow(master->recNo()).isValid());
-                    EXPECT_EQ(count(g.shown), before);
-                    ds->cancel();
-                    continue;
+                    if (refused) {
+                        EXPECT_EQ(sink.texts.size(), 1);
+                        EXPECT_TRUE(sink.texts.value(0).contains(g.refusal)) << qPrintable(sink.texts.join('\n'));
+                        EXPECT_EQ(ds->state(), Dataset::State::Insert);
+                        // the open cell's value was taken into the row
+                        EXPECT_EQ(ds->value(values.last().first).toString(), values.last().second.toString());
+                        EXPECT_EQ(master->text(g.key), g.shown);
+                        for (const auto& c : g.master->conditions())
+                            EXPECT_NE(c.value.toString(), "zzz%");
+                        EXPECT_EQ(g.master->filterRowText(g.key), "");
+                        EXPECT_TRUE(g.master->clientModel()->indexOfSourceRow(master->recNo()).isValid());
+                        EXPECT_EQ(count(g.shown), before);
+                        ds->cancel();
+                        continue;
+                    }
+                    EXPECT_TRUE(sink.texts.isEmpty()) << qPrintable(sink.texts.join('\n'));
+                    EXPECT_FALSE(ds->isEditing());
+                    EXPECT_EQ(count(g.shown), before + 1);
+                    // the details now follow the row shown: another one, or none
+                    if (m.how != Move::Filter) {
+                        EXPECT_NE(master->text(g.key), g.shown);
+                    }
+                    EXPECT_EQ(ds->recordCount(), m.how == Move::Filter ? 0 : count(master->text(g.key)));
+                    check->exec(g.undo);
                 }
-                EXPECT_TRUE(sink.texts.isEmpty()) << qPrintable(sink.texts.join('\n'));
-                EXPECT_FALSE(ds->isEditing());
-                EXPECT_EQ(count(g.shown), before + 1);
-                // the details now follow the row shown: the other one, or none
-                EXPECT_EQ(ds->recordCount(), m.hides ? 0 : count(g.other));
-                check->exec(g.undo);
+
+        // a new row nothing was typed into is dropped, unstored and without
+        // a word, whatever cells were opened in it
+        for (const auto& m : moves) {
+            SCOPED_TRACE(QString("%1, %2, untouched").arg(g.name, m.name).toStdString());
+            ASSERT_NO_FATAL_FAILURE(start());
+            const int before = count(g.shown);
+            g.detail->navigate(KwrGrid::NavButton::Insert);
+            ASSERT_EQ(ds->state(), Dataset::State::Insert);
+            ClientGridModel* dm = g.detail->clientModel();
+            // the last one opened, the first cell, stays open
+            QStringList cells = g.detail->visibleColumns();
+            std::reverse(cells.begin(), cells.end());
+            for (const QString& f : cells) {
+                const QModelIndex i = dm->indexOfSourceRow(ClientGridModel::kInsertRow, dm->fieldIndex(f));
+                g.detail->view()->setCurrentIndex(i);
+                g.detail->view()->edit(i);
             }
-        // a new row nothing was typed into is dropped, unstored and without a word
-        g.master->setFilterRowText(g.key, "");
-        choose(g.master, g.key, g.shown);
+            EXPECT_TRUE(g.detail->view()->isEditing());
+            EXPECT_TRUE(ds->isUntouchedNewRow());
+            sink.texts.clear();
+            move(m.how);
+            if (m.how != Move::Filter) {
+                EXPECT_NE(master->text(g.key), g.shown);
+            }
+            EXPECT_FALSE(ds->isEditing());
+            EXPECT_TRUE(sink.texts.isEmpty()) << qPrintable(sink.texts.join('\n'));
+            EXPECT_EQ(count(g.shown), before);
+        }
+
+        // before a new master row begins: a refusal stops it
+        SCOPED_TRACE(g.name);
+        ASSERT_NO_FATAL_FAILURE(start());
         const int before = count(g.shown);
         ds->append();
+        ASSERT_NO_FATAL_FAILURE(enter(g.detail, g.refused, true));
         sink.texts.clear();
-        choose(g.master, g.key, g.other);
-        EXPECT_EQ(master->text(g.key), g.other) << g.name;
-        EXPECT_FALSE(ds->isEditing()) << g.name;
-        EXPECT_TRUE(sink.texts.isEmpty()) << g.name;
-        EXPECT_EQ(count(g.shown), before) << g.name;
+        g.master->navigate(KwrGrid::NavButton::Insert);
+        EXPECT_EQ(sink.texts.size(), 1);
+        EXPECT_TRUE(sink.texts.value(0).contains(g.refusal)) << qPrintable(sink.texts.join('\n'));
+        EXPECT_EQ(master->state(), Dataset::State::Browse);
+        EXPECT_EQ(master->text(g.key), g.shown);
+        EXPECT_EQ(ds->state(), Dataset::State::Insert);
+        ds->cancel();
+        // a typed row is stored; the new master row lists no details and takes none
+        ds->append();
+        ASSERT_NO_FATAL_FAILURE(enter(g.detail, g.accepted, true));
+        sink.texts.clear();
+        g.master->navigate(KwrGrid::NavButton::Insert);
+        EXPECT_TRUE(sink.texts.isEmpty()) << qPrintable(sink.texts.join('\n'));
+        EXPECT_EQ(master->state(), Dataset::State::Insert);
+        EXPECT_FALSE(ds->isEditing());
+        EXPECT_EQ(count(g.shown), before + 1);
+        EXPECT_EQ(ds->recordCount(), 0);
+        g.detail->navigate(KwrGrid::NavButton::Insert);
+        EXPECT_EQ(sink.texts.size(), 1);
+        EXPECT_FALSE(ds->isEditing());
+        // cancelled: the details of the row current again
+        g.master->navigate(KwrGrid::NavButton::Cancel);
+        EXPECT_EQ(master->text(g.key), g.shown);
+        EXPECT_EQ(ds->recordCount(), before + 1);
+        check->exec(g.undo);
+        ds->refresh();
+        // an untouched row is dropped; the new master row stored lists its own, none
+        g.detail->navigate(KwrGrid::NavButton::Insert);
+        ASSERT_EQ(ds->state(), Dataset::State::Insert);
+        g.master->navigate(KwrGrid::NavButton::Insert);
+        ASSERT_EQ(master->state(), Dataset::State::Insert);
+        EXPECT_FALSE(ds->isEditing());
+        EXPECT_EQ(count(g.shown), before);
+        g.fill(*master);
+        sink.texts.clear();
+        g.master->navigate(KwrGrid::NavButton::Post);
+        ASSERT_EQ(master->text(g.key), "NOUL") << qPrintable(sink.texts.join('\n'));
+        EXPECT_EQ(ds->recordCount(), 0);
+        ds->append();
+        EXPECT_EQ(ds->text(g.link), "NOUL");
+
+        // before a master row is deleted: an untouched row is dropped
+        auto masterRows = [&] {
+            return check->scalar(QString("select count(*) from %1 where %2 = 'NOUL'").arg(g.masterTable, g.key)).toInt();
+        };
+        sink.texts.clear();
+        g.master->navigate(KwrGrid::NavButton::Delete);
+        EXPECT_EQ(masterRows(), 0) << qPrintable(sink.texts.join('\n'));
+        EXPECT_FALSE(ds->isEditing());
+        EXPECT_EQ(count("NOUL"), 0);
+        // a typed one refuses the delete, naming its grid; the master row stays
+        g.master->navigate(KwrGrid::NavButton::Insert);
+        g.fill(*master);
+        g.master->navigate(KwrGrid::NavButton::Post);
+        ASSERT_EQ(master->text(g.key), "NOUL");
+        ds->append();
+        ASSERT_NO_FATAL_FAILURE(enter(g.detail, g.accepted, true));
+        sink.texts.clear();
+        g.master->navigate(KwrGrid::NavButton::Delete);
+        ASSERT_FALSE(sink.texts.isEmpty());
+        EXPECT_TRUE(sink.texts.last().contains(QString("\"%1\"").arg(g.name))) << qPrintable(sink.texts.last());
+        EXPECT_EQ(masterRows(), 1);
+        EXPECT_EQ(master->text(g.key), "NOUL");
+        EXPECT_EQ(ds->state(), Dataset::State::Insert);
+        EXPECT_EQ(count("NOUL"), 0);
+        ds->cancel();
+        master->remove();
+        EXPECT_EQ(masterRows(), 0);
     }
+    points->close();
+    EXPECT_TRUE(users.close());
+}
+
+// A date or a number refused on its way out of an open cell stops what
+// asked for it: the navigator's Post, the window's close, a move of the
+// master row. The row stays in edit with nothing written, the cell's editor
+// stays open on the value the row keeps, and the refusal is said once.
+TEST_F(UserPickersTest, ARefusedValueInAnOpenCellStopsWhatAskedForIt)
+{
+    TfrmUtilizatori users;
+    users.show();
+    auto* points = qobject_cast<masterdata::MasterWindow*>(WindowRegistry::instance().show("TfrmEu_punct_lucru"));
+    ASSERT_NE(points, nullptr);
+    auto* periods = points->findChild<KwrGrid*>("cxGrid2");
+    ASSERT_NE(periods, nullptr);
+
+    const struct {
+        const char* name;
+        QWidget* window;
+        KwrGrid* master;
+        const char* key;
+        QString row;
+        KwrGrid::NavButton toward;  // the navigator's button to another master row
+        KwrGrid* grid;              // holds the open cell: the master's or a detail's
+        const char* field;
+        const char* typed;
+        const char* edited;  // set first, so the row is in edit
+        QVariant value;
+        const char* written;  // counts the rows holding the edited value
+    } cells[] = {
+        {"number", &users, users.cxGrid1, "emitent", "ANA", KwrGrid::NavButton::Next, users.cxGrid1,
+         "proc_comisionar", "1.2.3", "ci_nume", "Refuz", "select count(*) from emitent where ci_nume = 'Refuz'"},
+        {"date", &users, users.cxGrid1, "emitent", "ANA", KwrGrid::NavButton::Next, users.cxGrid1, "ci_data_elib",
+         "31.02.2026", "ci_nume", "Refuz", "select count(*) from emitent where ci_nume = 'Refuz'"},
+        {"detail date", points, points->cxGrid1, "eu_punct_lucru", "SEDIU", KwrGrid::NavButton::Prior, periods,
+         "data_incep_covid", "31.02.2021", "data_sf_covid", QDate(2030, 1, 1),
+         "select count(*) from eu_punct_lucru_perioade_covid where data_sf_covid = '2030-01-01'"},
+    };
+    enum class Action { Post, Close, MasterMove };
+    const std::pair<Action, const char*> actions[] = {
+        {Action::Post, "Post"}, {Action::Close, "close"}, {Action::MasterMove, "master row moved"}};
+    for (const auto& c : cells)
+        for (const auto& [action, actionName] : actions) {
+            SCOPED_TRACE(QString("%1, %2").arg(c.name, actionName).toStdString());
+            Dataset* master = c.master->dataset();
+            Dataset* ds = c.grid->dataset();
+            ASSERT_TRUE(master->locate(c.key, c.row));
+            ASSERT_GT(ds->recordCount(), 0);
+            ds->edit();
+            ds->setValue(c.edited, c.value);
+            ASSERT_EQ(ds->state(), Dataset::State::Edit);
+
+            c.window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
+            ClientGridModel* m = c.grid->clientModel();
+            const QModelIndex i = m->indexOfSourceRow(ds->recNo(), m->fieldIndex(c.field));
+            ASSERT_TRUE(i.isValid());
+            c.grid->view()->setFocus();
+            c.grid->view()->setCurrentIndex(i);
+            c.grid->view()->edit(i);
+            QWidget* editor = c.grid->view()->indexWidget(i);
+            ASSERT_NE(editor, nullptr);
+            auto* date = qobject_cast<DateEdit*>(editor);
+            auto* line = qobject_cast<QLineEdit*>(editor);
+            ASSERT_TRUE(date || line);
+            const QString opened = date ? date->date().toString(Qt::ISODate) : line->text();
+            if (date) {
+                QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(date, c.typed);
+            } else {
+                line->setText(c.typed);
+            }
+            sink.texts.clear();
+            if (action == Action::Post)
+                c.grid->navigate(KwrGrid::NavButton::Post);
+            else if (action == Action::Close)
+                EXPECT_FALSE(c.window->close());
+            else
+                c.master->navigate(c.toward);
+
+            EXPECT_EQ(sink.texts.size(), 1) << qPrintable(sink.texts.join('\n'));
+            EXPECT_EQ(ds->state(), Dataset::State::Edit);
+            EXPECT_EQ(check->scalar(c.written).toInt(), 0);
+            EXPECT_TRUE(c.grid->view()->isEditing());
+            EXPECT_EQ(c.grid->view()->indexWidget(i), editor);
+            EXPECT_EQ(date ? date->date().toString(Qt::ISODate) : line->text(), opened);
+            EXPECT_TRUE(c.window->isVisible());
+            EXPECT_EQ(master->text(c.key), c.row);
+
+            c.grid->view()->commitOpenEditor(false);
+            ds->cancel();
+        }
     points->close();
     EXPECT_TRUE(users.close());
 }
