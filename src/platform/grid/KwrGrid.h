@@ -45,6 +45,8 @@ signals:
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // A group row's heading runs on over the cells that show nothing of their own.
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -221,7 +223,6 @@ private:
     void rebuildFilterBar();
     void updateFooter();
     void updateNavigator();
-    void spanGroups(const QModelIndex& parent, int first, int last);
     // The tree (and the group headings) go in the first visible column.
     void updateTreeColumn();
     int fitWidth(int logical) const;
