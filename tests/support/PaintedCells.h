@@ -35,6 +35,17 @@ public:
     mutable QList<Cell> cells;
 };
 
+// The cells a view paints now, in the order painted.
+inline QList<PaintRecorder::Cell> paintedCells(QTreeView* view)
+{
+    QAbstractItemDelegate* was = view->itemDelegate();
+    PaintRecorder recorder;
+    view->setItemDelegate(&recorder);
+    view->viewport()->grab();
+    view->setItemDelegate(was);
+    return recorder.cells;
+}
+
 // The group rows a grid's view paints now, top to bottom: per row its
 // cells that show a text, as "field=text" joined by " | ".
 inline QStringList paintedGroupRows(QTreeView* view)
@@ -42,14 +53,9 @@ inline QStringList paintedGroupRows(QTreeView* view)
     const auto* m = qobject_cast<const GridModel*>(view->model());
     if (!m)
         return {};
-    QAbstractItemDelegate* was = view->itemDelegate();
-    PaintRecorder recorder;
-    view->setItemDelegate(&recorder);
-    view->viewport()->grab();
-    view->setItemDelegate(was);
     QList<QPersistentModelIndex> rows;
     QStringList out;
-    for (const PaintRecorder::Cell& c : recorder.cells) {
+    for (const PaintRecorder::Cell& c : paintedCells(view)) {
         if (!c.index.isValid() || !m->isGroupRow(c.index) || c.text.isEmpty())
             continue;
         const QPersistentModelIndex row(c.index.sibling(c.index.row(), 0));

@@ -435,6 +435,7 @@ void KwrGrid::attach(GridModel* m)
             return;
         applyColumnSettings();
         view_->setRootIsDecorated(!model_->grouping().isEmpty());
+        widenToFit();
         syncFromDataset();
         updateNavigator();
     });
@@ -544,7 +545,11 @@ int KwrGrid::fitWidth(int logical) const
         return qMax(caption, 0);
     // the cell's text plus the margins the style puts around it
     const int margin = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1);
-    return qMax(caption, view_->fontMetrics().horizontalAdvance(sample) + margin + 8);
+    // the tree column of a grouped grid holds its rows' indentation too
+    const int indent = logical == view_->treePosition() && !model_->grouping().isEmpty()
+                           ? view_->indentation() * int(model_->grouping().size() + 1)
+                           : 0;
+    return qMax(caption, view_->fontMetrics().horizontalAdvance(sample) + margin + 8 + indent);
 }
 
 void KwrGrid::widenToFit()
@@ -571,6 +576,7 @@ void KwrGrid::updateTreeColumn()
     model_->setGroupHeadingColumn(first);
     if (view_->treePosition() != first) {
         view_->setTreePosition(first);
+        widenToFit();
         view_->viewport()->update();
     }
 }

@@ -429,6 +429,16 @@ TEST_F(KwrGridTest, DateAndTimeColumnsFitTheirText)
             ASSERT_FALSE(text.isEmpty()) << f;
             EXPECT_GT(g.columnWidth(f), fm.horizontalAdvance(text) + 6) << f << " " << text.toStdString();
         }
+        // grouped, the first column holds the rows' indentation as well
+        g.setColumnOrder({"zi"});
+        g.setGrouping({"id"});
+        g.expandAll();
+        fetchAll(m, m->index(0, 0));
+        QStringList days;
+        for (const test::PaintRecorder::Cell& c : test::paintedCells(g.view()))
+            if (c.index.column() == m->fieldIndex("zi") && !m->isGroupRow(c.index))
+                days << c.text;
+        EXPECT_EQ(days, QStringList{"28.12.2024"});
     }
 }
 
