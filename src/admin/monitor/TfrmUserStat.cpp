@@ -101,6 +101,7 @@ TfrmUserStat::TfrmUserStat(QWidget* parent) : KwrWindow(parent)
                          {.field = "nr_poz", .summary = sum},
                          {.field = "procedura_import"}});
     cxGrid1->setGrouping({"emitent"});
+    cxGrid1->setGroupFootersVisible(true);  // each group's sums under their columns
     cxGrid1->setGroupSummaries({{"nr", SummaryKind::Sum, kSumFormat}, {"nr_poz", SummaryKind::Sum, kSumFormat}});
     report::hideEditButtons(*cxGrid1);
 

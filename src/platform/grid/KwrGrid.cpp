@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaProperty>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QSqlField>
@@ -148,6 +149,85 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
         if (auto* lazy = qobject_cast<LazyGridModel*>(model()))
             lazy->fetchLast();
     return QTreeView::moveCursor(action, modifiers);
+}
+
+void GridView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* m = qobject_cast<const GridModel*>(model());
+    if (!m || !m->isGroupRow(index)) {
+        QTreeView::drawRow(painter, option, index);
+        return;
+    }
+    // Drawn here rather than through the tree's first-column span, which
+    // shows the first model column only: hidden, it drew an empty row.
+    const QHeaderView* h = header();
+    QList<int> shown;  // logical columns, in view order
+    for (int v = 0; v < h->count(); ++v)
+        if (const int l = h->logicalIndex(v); l >= 0 && !h->isSectionHidden(l))
+            shown << l;
+    if (shown.isEmpty())
+        return;
+    const int tree = treePosition() >= 0 ? treePosition() : shown.first();
+    const int top = option.rect.y();
+    const int height = option.rect.height();
+    auto cellRect = [&](int l) { return QRect(columnViewportPosition(l), top, columnWidth(l), height); };
+    const bool alternate =
+        alternatingRowColors() && height > 0 && ((top + verticalOffset()) / height) % 2 == 1;
+
+    QStyleOptionViewItem base = option;
+    base.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    base.features.setFlag(QStyleOptionViewItem::Alternate, alternate);
+    auto paintCell = [&](const QModelIndex& cell, const QRect& r) {
+        QStyleOptionViewItem o = base;
+        o.rect = r;
+        if (selectionModel() && selectionModel()->isSelected(cell))
+            o.state |= QStyle::State_Selected;
+        style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &o, painter, this);
+        itemDelegateForIndex(cell)->paint(painter, o, cell);
+    };
+
+    for (int i = 0; i < shown.size();) {
+        const int l = shown[i];
+        const QModelIndex cell = index.siblingAtColumn(l);
+        QRect r = cellRect(l);
+        if (l != tree) {
+            paintCell(cell, r);
+            ++i;
+            continue;
+        }
+        // the heading: on to the row's end, or up to the first group summary
+        for (++i; i < shown.size(); ++i) {
+            if (m->groupFooters() && !m->data(index.siblingAtColumn(shown[i])).toString().isEmpty())
+                break;
+            r.setRight(cellRect(shown[i]).right());
+        }
+        int level = rootIsDecorated() ? 1 : 0;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            ++level;
+        const QRect branches(r.x(), top, qMin(level * indentation(), r.width()), height);
+        if (branches.width() > 0) {
+            QStyleOptionViewItem o = base;
+            o.rect = branches;
+            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &o, painter, this);
+            const QVariant bg = cell.data(Qt::BackgroundRole);
+            if (bg.canConvert<QBrush>())
+                painter->fillRect(branches, bg.value<QBrush>());
+            drawBranches(painter, branches, index);
+        }
+        r.setLeft(branches.right() + 1);
+        paintCell(cell, r);
+    }
+
+    const QModelIndex cur = currentIndex();
+    if (hasFocus() && cur.isValid() && cur.row() == index.row() && cur.parent() == index.parent()) {
+        QStyleOptionFocusRect f;
+        f.QStyleOption::operator=(option);
+        f.state |= QStyle::State_KeyboardFocusChange;
+        f.backgroundColor = option.palette.color(QPalette::Highlight);
+        f.rect = QRect(cellRect(shown.first()).left(), top,
+                       cellRect(shown.last()).right() - cellRect(shown.first()).left() + 1, height);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &f, painter, this);
+    }
 }
 
 bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
@@ -433,16 +513,12 @@ void KwrGrid::attach(GridModel* m)
         if (clientModel() && !dataset_)
             return;
         applyColumnSettings();
-        spanGroups({}, 0, model_->rowCount() - 1);
         view_->setRootIsDecorated(!model_->grouping().isEmpty());
+        widenToFit();
         syncFromDataset();
         updateNavigator();
     });
-    connect(m, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex& p, int first, int last) {
-                spanGroups(p, first, last);
-                updateNavigator();
-            });
+    connect(m, &QAbstractItemModel::rowsInserted, this, [this] { updateNavigator(); });
     connect(m, &GridModel::conditionsChanged, this, [this] {
         rebuildFilterBar();
         currentToShownRow();
@@ -450,9 +526,6 @@ void KwrGrid::attach(GridModel* m)
     connect(m, &GridModel::summariesChanged, this, [this] {
         updateFooter();
         updateNavigator();  // a lazy grid's count arrives with its summaries
-    });
-    connect(m, &QAbstractItemModel::layoutChanged, this, [this] {
-        spanGroups({}, 0, model_->rowCount() - 1);
     });
     connect(m, &GridModel::arrangementChanged, this, [this] {
         const QList<SortKey> keys = model_->sortKeys();
@@ -551,7 +624,11 @@ int KwrGrid::fitWidth(int logical) const
         return qMax(caption, 0);
     // the cell's text plus the margins the style puts around it
     const int margin = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1);
-    return qMax(caption, view_->fontMetrics().horizontalAdvance(sample) + margin + 8);
+    // the tree column of a grouped grid holds its rows' indentation too
+    const int indent = logical == view_->treePosition() && !model_->grouping().isEmpty()
+                           ? view_->indentation() * int(model_->grouping().size() + 1)
+                           : 0;
+    return qMax(caption, view_->fontMetrics().horizontalAdvance(sample) + margin + 8 + indent);
 }
 
 void KwrGrid::widenToFit()
@@ -578,6 +655,7 @@ void KwrGrid::updateTreeColumn()
     model_->setGroupHeadingColumn(first);
     if (view_->treePosition() != first) {
         view_->setTreePosition(first);
+        widenToFit();
         view_->viewport()->update();
     }
 }
@@ -1123,20 +1201,6 @@ void KwrGrid::expandAll()
 void KwrGrid::collapseAll()
 {
     view_->collapseAll();
-}
-
-void KwrGrid::spanGroups(const QModelIndex& parent, int first, int last)
-{
-    if (!model_)
-        return;
-    for (int r = first; r <= last; ++r) {
-        const QModelIndex i = model_->index(r, 0, parent);
-        if (model_->isGroupRow(i)) {
-            // with group footers the summaries stand in their own columns
-            view_->setFirstColumnSpanned(r, parent, !groupFooters_);
-            spanGroups(i, 0, model_->rowCount(i) - 1);  // the rows read so far
-        }
-    }
 }
 
 void KwrGrid::setGroupFootersVisible(bool visible)

@@ -47,6 +47,8 @@ signals:
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // A group row's heading runs on over the cells that show nothing of their own.
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     // An editor still showing what it opened with writes nothing into its row.
@@ -228,7 +230,6 @@ private:
     void rebuildFilterBar();
     void updateFooter();
     void updateNavigator();
-    void spanGroups(const QModelIndex& parent, int first, int last);
     // The tree (and the group headings) go in the first visible column.
     void updateTreeColumn();
     int fitWidth(int logical) const;

@@ -1,6 +1,7 @@
 #include "data/Messages.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/DatabaseSuite.h"
+#include "support/PaintedCells.h"
 #include "support/TestDb.h"
 
 #include <QAbstractButton>
@@ -323,7 +324,8 @@ TEST_F(KwrGridTest, GroupRowsShowTheirColumnAndExpandWhateverIsHidden)
         ASSERT_EQ(m->rowCount(), 3);
         const QModelIndex n = m->index(1, first);
         EXPECT_EQ(m->data(n).toString(), "zona: n (3)  suma sum=30.85");
-        EXPECT_TRUE(g->view()->isFirstColumnSpanned(1, {}));
+        EXPECT_EQ(test::paintedGroupRows(g->view()),
+                  QStringList({"cod=zona:  (1)", "cod=zona: n (3)  suma sum=30.85", "cod=zona: s (2)  suma sum=95.00"}));
         g->view()->expand(n.siblingAtColumn(0));
         fetchAll(m, n.siblingAtColumn(0));
         EXPECT_TRUE(g->view()->isExpanded(n.siblingAtColumn(0)));
@@ -336,15 +338,57 @@ TEST_F(KwrGridTest, GroupRowsShowTheirColumnAndExpandWhateverIsHidden)
 
         // group footers: each summary under its column, the heading in the tree column
         g->setGroupFootersVisible(true);
-        EXPECT_FALSE(g->view()->isFirstColumnSpanned(1, {}));
+        EXPECT_EQ(test::paintedGroupRows(g->view()),
+                  QStringList({"den=zona:  (1)", "den=zona: n (3) | suma=30.85", "den=zona: s (2) | suma=95.00"}));
         EXPECT_EQ(m->data(m->index(1, m->fieldIndex("den"))).toString(), "zona: n (3)");
         EXPECT_EQ(m->data(m->index(1, m->fieldIndex("suma"))).toString(), "30.85");
         EXPECT_EQ(m->data(m->index(1, m->fieldIndex("cod"))).toString(), "");
         // a new grouping keeps them
         g->setGrouping({"activ"});
         fetchAll(m);
-        EXPECT_FALSE(g->view()->isFirstColumnSpanned(0, {}));
+        EXPECT_EQ(test::paintedGroupRows(g->view()).value(2), "den=activ: True (4) | suma=5.60");
     }
+}
+
+// What the view paints in its group rows, whichever columns are shown and
+// however the grouping came (the program, the user's layout).
+TEST_F(KwrGridTest, GroupRowsPaintTheirHeadingAndSums)
+{
+    GridLayout layout;
+    layout.columns = {{"den", 150, true}, {"suma", 0, true}, {"cod", 0, true}};  // zona not named: hidden
+    layout.grouping = {"zona"};
+    layout.groupSummaries = {{"suma", SummaryKind::Sum, ",0.00;-,0.00"}};
+    struct Case {
+        const char* name;
+        QStringList hidden;
+        bool footers;
+        bool byLayout;
+        QString row;  // the painted group row of zona n
+    } cases[] = {
+        {"grouped column shown", {}, false, false, "id=zona: n (3)  suma sum=30.85"},
+        {"grouped and first column hidden", {"id", "zona"}, true, false, "cod=zona: n (3) | suma=30.85"},
+        {"grouped by the user's layout", {}, false, true, "den=zona: n (3)  suma sum=30.85"},
+        {"the layout, with group footers", {}, true, true, "den=zona: n (3) | suma=30.85"},
+    };
+    for (const Case& c : cases)
+        for (bool lazy : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (lazy ? " lazy" : " client"));
+            auto g = grid(lazy);
+            g->resize(900, 400);
+            g->show();
+            for (const QString& f : c.hidden)
+                g->setColumnVisible(f, false);
+            g->setGroupFootersVisible(c.footers);
+            g->setGroupSummaries({{"suma", SummaryKind::Sum, ",0.00;-,0.00"}});
+            if (c.byLayout)
+                g->applyLayout(layout);
+            else
+                g->setGrouping({"zona"});
+            fetchAll(g->model());
+            const QStringList rows = test::paintedGroupRows(g->view());
+            ASSERT_EQ(rows.size(), 3) << rows.join("\n").toStdString();
+            EXPECT_EQ(rows[1], c.row);
+        }
 }
 
 TEST_F(KwrGridTest, TheCurrentRowIsReadableInEveryStyleSheet)
@@ -385,6 +429,16 @@ TEST_F(KwrGridTest, DateAndTimeColumnsFitTheirText)
             ASSERT_FALSE(text.isEmpty()) << f;
             EXPECT_GT(g.columnWidth(f), fm.horizontalAdvance(text) + 6) << f << " " << text.toStdString();
         }
+        // grouped, the first column holds the rows' indentation as well
+        g.setColumnOrder({"zi"});
+        g.setGrouping({"id"});
+        g.expandAll();
+        fetchAll(m, m->index(0, 0));
+        QStringList days;
+        for (const test::PaintRecorder::Cell& c : test::paintedCells(g.view()))
+            if (c.index.column() == m->fieldIndex("zi") && !m->isGroupRow(c.index))
+                days << c.text;
+        EXPECT_EQ(days, QStringList{"28.12.2024"});
     }
 }
 

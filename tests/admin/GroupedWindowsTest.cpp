@@ -1,0 +1,57 @@
+#include "admin/monitor/TfrmUserStat.h"
+#include "masterdata/partner/details/PartnerStatements.h"
+#include "support/ConsoleSuite.h"
+#include "support/PaintedCells.h"
+
+#include <QDateEdit>
+#include <gtest/gtest.h>
+
+using namespace kwr;
+
+namespace {
+
+class GroupedWindowsTest : public test::ConsoleSuite<GroupedWindowsTest> {
+public:
+    static constexpr const char* kTag = "groupedwin";
+};
+
+}  // namespace
+
+// The group rows the windows' grids paint: the group's value and row count,
+// and its sums under their columns, the grouped column hidden or shown, the
+// grouping the window's own or the user's.
+TEST_F(GroupedWindowsTest, GroupRowsShowTheirValueCountAndSums)
+{
+    check->exec(R"(insert into actiuni_baza_date (data_actiune, actiune, emitent) values
+        ('2033-05-02 10:00', 'Stergere', 'GRUP1'), ('2033-05-02 10:00', 'Stergere', 'GRUP1'),
+        ('2033-05-02 11:00', 'Modificare', 'GRUP1'), ('2033-05-03 09:00', 'Stergere', 'GRUP2'))");
+    admin::TfrmUserStat stat;
+    stat.resize(1000, 600);
+    stat.show();
+    stat.DataIncep->setDate({2033, 5, 1});
+    stat.DataSf->setDate({2033, 5, 3});
+    stat.Image1Click();
+    ASSERT_TRUE(stat.dsUserStat->isOpen()) << sink.texts.join("\n").toStdString();
+
+    masterdata::TfrmFisaClientS statement;
+    statement.show();
+    statement.prepare(QStringLiteral("Alfa Distribuție SRL"));
+    statement.cxGrid1->setGrouping({"tip_doc"});  // as the header's menu does
+
+    struct Case {
+        const char* window;
+        KwrGrid* grid;
+        QStringList rows;
+    } cases[] = {
+        {"statistics, by the hidden user column",
+         stat.cxGrid1,
+         {"actiune=emitent: GRUP1 (2) | nr=3 | nr_poz=3", "actiune=emitent: GRUP2 (1) | nr=1 | nr_poz=1"}},
+        {"account statement, by a shown column",
+         statement.cxGrid1,
+         {"data_doc=tip_doc:  (1) | val_mon_inc=500.00", "data_doc=tip_doc: FactCI (2) | val_mon=1,290.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        EXPECT_EQ(test::paintedGroupRows(c.grid->view()), c.rows);
+    }
+}
