@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QSocketNotifier>
+#include <QWindow>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -129,11 +130,36 @@ int execBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardBu
 
 }  // namespace
 
+namespace {
+
+// The window whose file dialog closed last, until a window is activated.
+QPointer<QWidget> g_fileDialogAsker;
+
+}  // namespace
+
+void fileDialogClosed(QWidget* asker)
+{
+    static bool watching = false;
+    if (!watching && qApp) {
+        watching = true;
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* now) {
+            if (now)
+                g_fileDialogAsker = nullptr;
+        });
+    }
+    g_fileDialogAsker = asker;
+}
+
 QWidget* dialogOwner()
 {
     QWidget* w = QApplication::activeWindow();
     while (w && w->windowType() == Qt::Popup && w->parentWidget())
         w = w->parentWidget()->window();
+    // no window is active yet after a file dialog: what follows it is the
+    // work of the window that opened it
+    if ((!w || !w->isVisible() || w->windowType() == Qt::Popup) && g_fileDialogAsker
+        && g_fileDialogAsker->isVisible())
+        w = g_fileDialogAsker;
     if (!w || !w->isVisible() || w->windowType() == Qt::Popup)
         w = QApplication::activeModalWidget();
     if (!w && QApplication::focusWidget())
