@@ -135,6 +135,18 @@ namespace {
 // The window whose file dialog closed last, until a window is activated.
 QPointer<QWidget> g_fileDialogAsker;
 
+// A window that a modal window blocks: none of its buttons asked for anything.
+bool blockedByModal(const QWidget* w)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (p == modal)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 void fileDialogClosed(QWidget* asker)
@@ -155,6 +167,8 @@ QWidget* dialogOwner()
     QWidget* w = QApplication::activeWindow();
     while (w && w->windowType() == Qt::Popup && w->parentWidget())
         w = w->parentWidget()->window();
+    if (w && blockedByModal(w))
+        w = nullptr;
     // no window is active yet after a file dialog: what follows it is the
     // work of the window that opened it
     if ((!w || !w->isVisible() || w->windowType() == Qt::Popup) && g_fileDialogAsker

@@ -32,7 +32,8 @@ private:
 };
 
 // The window a dialog shown without a parent belongs to: the active one (a
-// popup menu counts as the window it belongs to); while none is active after
+// popup menu counts as the window it belongs to; one a modal window blocks
+// asked for nothing and does not count); while none is active after
 // a file dialog, the window that opened the file dialog; else the one
 // waiting modally, else the one holding the focus; nullptr when none is
 // shown. Its dialog stays above it.

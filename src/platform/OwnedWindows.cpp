@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,6 +29,16 @@ void raiseOwned(QWidget* owner)
             raiseOwned(w);
         }
     }
+}
+
+// A modal window other than it or one of its owners waits.
+bool blocked(const QWidget* w)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    for (const QWidget* p = w; modal && p; p = p->parentWidget())
+        if (p == modal)
+            return false;
+    return modal != nullptr;
 }
 
 int ownerDepth(const QWidget* w)
@@ -121,14 +132,21 @@ public:
             if (e->spontaneous())
                 raiseOwned(w->window());
             break;
+        case QEvent::WindowDeactivate:
+            if (w->isWindow())
+                deactivated_ = w;
+            break;
         case QEvent::Hide:
-            // moving under another owner hides too, but never the active window
-            if (isOwnedWindow(w) && QApplication::activeWindow() == w) {
-                QWidget* owner = w->parentWidget()->window();
-                if (owner->isVisible()) {
-                    owner->raise();
-                    owner->activateWindow();
-                }
+            // the active window is no longer active as it hides; moving under
+            // another owner hides too, but never the active window
+            if (isOwnedWindow(w) && deactivated_ == w && !QApplication::activeWindow()) {
+                // once the hiding is through, or it takes the activation along
+                QTimer::singleShot(0, w->parentWidget()->window(), [owner = w->parentWidget()->window()] {
+                    if (owner->isVisible() && !blocked(owner)) {
+                        owner->raise();
+                        owner->activateWindow();
+                    }
+                });
             }
             break;
         default:
@@ -136,6 +154,9 @@ public:
         }
         return false;
     }
+
+private:
+    QPointer<QWidget> deactivated_;  // the last window that stopped being active
 };
 
 }  // namespace

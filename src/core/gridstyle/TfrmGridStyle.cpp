@@ -132,7 +132,7 @@ TfrmGridStyle* TfrmGridStyle::showFor(KwrGrid* grid, const QString& gridName)
     TfrmGridStyle* w = instance();
     // the window of the grid that asked owns it: above it and taking input
     // while that window waits modally
-    if (QWidget* asker = grid ? grid->window() : nullptr; asker && asker != w)
+    if (QWidget* asker = grid ? grid->window() : nullptr; asker && asker != w && asker->isVisible())
         setOwner(w, asker, false);
     w->v_grid = grid;
     w->v_grid_name = gridName;
