@@ -63,7 +63,6 @@ public:
             std::free(r);
         }
         check_.setSingleShot(true);
-        check_.setInterval(0);
         QObject::connect(&check_, &QTimer::timeout, [this] { raiseSunk(); });
     }
 
@@ -74,7 +73,7 @@ public:
         const auto* e = static_cast<const xcb_generic_event_t*>(message);
         if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
             && reinterpret_cast<const xcb_property_notify_event_t*>(e)->atom == atom_ && !check_.isActive())
-            check_.start();  // after the events of this round: one reading for a burst
+            check_.start(0);  // after the events of this round: one reading for a burst
         return false;
     }
 
@@ -108,11 +107,18 @@ private:
             w->raise();
             raiseOwned(w);
         }
+        // read again a moment later: the window manager may restack once more
+        // for the same click (its focus moving to a modal window), and a
+        // window manager that keeps refusing is given up on after a few tries
+        tries_ = sunk.empty() ? 0 : tries_ + 1;
+        if (!sunk.empty() && tries_ < 5 && !check_.isActive())
+            check_.start(50);
     }
 
     xcb_connection_t* c_;
     xcb_atom_t atom_ = XCB_ATOM_NONE;
     QTimer check_;
+    int tries_ = 0;
 };
 
 class OwnedWindows : public QObject {
