@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QSocketNotifier>
+#include <QWindow>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -133,11 +134,50 @@ int execBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardBu
 
 }  // namespace
 
+namespace {
+
+// The window whose file dialog closed last, until a window is activated.
+QPointer<QWidget> g_fileDialogAsker;
+
+// A window that a modal window blocks: none of its buttons asked for anything.
+bool blockedByModal(const QWidget* w)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (p == modal)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void fileDialogClosed(QWidget* asker)
+{
+    static bool watching = false;
+    if (!watching && qApp) {
+        watching = true;
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* now) {
+            if (now)
+                g_fileDialogAsker = nullptr;
+        });
+    }
+    g_fileDialogAsker = asker;
+}
+
 QWidget* dialogOwner()
 {
     QWidget* w = QApplication::activeWindow();
     while (w && w->windowType() == Qt::Popup && w->parentWidget())
         w = w->parentWidget()->window();
+    if (w && blockedByModal(w))
+        w = nullptr;
+    // no window is active yet after a file dialog: what follows it is the
+    // work of the window that opened it
+    if ((!w || !w->isVisible() || w->windowType() == Qt::Popup) && g_fileDialogAsker
+        && g_fileDialogAsker->isVisible())
+        w = g_fileDialogAsker;
     if (!w || !w->isVisible() || w->windowType() == Qt::Popup)
         w = QApplication::activeModalWidget();
     if (!w && QApplication::focusWidget())

@@ -33,10 +33,14 @@ private:
 };
 
 // The window a dialog shown without a parent belongs to: the active one (a
-// popup menu counts as the window it belongs to), else the one waiting
-// modally, else the one holding the focus; nullptr when none is shown. Its
-// dialog stays above it.
+// popup menu counts as the window it belongs to; one a modal window blocks
+// asked for nothing and does not count); while none is active after
+// a file dialog, the window that opened the file dialog; else the one
+// waiting modally, else the one holding the focus; nullptr when none is
+// shown. Its dialog stays above it.
 QWidget* dialogOwner();
+// Notes that the file dialog `asker` opened has closed.
+void fileDialogClosed(QWidget* asker);
 // Gives a dialog's owner the activation back once the dialog has closed,
 // instead of leaving it to whatever the window manager picks.
 void reactivate(QWidget* owner);

@@ -39,6 +39,7 @@ QString askOwned(QWidget* parent, Ask ask)
 {
     QPointer<QWidget> owner = parent ? parent : dialogOwner();
     const QString chosen = ask(owner.data());
+    fileDialogClosed(owner);
     reactivate(owner);
     return chosen;
 }

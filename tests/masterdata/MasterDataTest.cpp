@@ -1408,6 +1408,9 @@ TEST_F(MasterDataTest, AWindowOpenedFromAPickerIsAboveItAndTakesInput)
         {"TfrmCom_int", click("btnImportCurseAvioane"), "TfrmImportCurseAvioaneExcel"},
     };
     WindowRegistry& r = WindowRegistry::instance();
+    QWidget caller;
+    caller.setObjectName("caller");
+    caller.show();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opened);
         QPointer<QWidget> own;
@@ -1420,6 +1423,12 @@ TEST_F(MasterDataTest, AWindowOpenedFromAPickerIsAboveItAndTakesInput)
                 c.typed->type(*own);
             reads.emplace(c.typed->data(*own), &Dataset::rowsReset);
         }
+        // the picker is asked for by another window's cell, as the user works there
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            if (QApplication::activeWindow() != &caller)
+                caller.activateWindow();
+            return QApplication::activeWindow() == &caller;
+        }));
         bool ran = false;
         // once the picker waits (reading its list may run the loop before that)
         QTimer waiting;

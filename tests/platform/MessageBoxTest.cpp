@@ -2,6 +2,7 @@
 #include "platform/Seams.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -93,5 +94,67 @@ TEST(MessageBoxSinkTest, ADialogBelongsToTheActiveWindowAndGivesItBackTheActivat
         ASSERT_TRUE(shown);
         EXPECT_EQ(owner, &window);
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+    }
+}
+
+// A box shown once a file dialog has closed, before any window is active
+// again, belongs to the window that opened the file dialog, even when that
+// window is one a waiting picker owns; once that window has closed, or
+// another has been activated since, the box belongs to the window at work.
+TEST(MessageBoxSinkTest, ABoxAfterAFileDialogBelongsToTheWindowThatOpenedIt)
+{
+    MessageBoxSink sink;
+    QtFileDialogs files;
+    QDialog picker;
+    picker.setObjectName("picker");
+    picker.setModal(true);
+    QWidget window(&picker, Qt::Dialog);
+    window.setObjectName("window");
+    const struct {
+        const char* name;
+        std::function<void()> after;  // between the file dialog and the box
+        QWidget* owner;
+    } cases[] = {
+        {"at once", {}, &window},
+        {"its window closed", [&] { window.hide(); }, &picker},
+        {"another window activated",
+         [&] {
+             picker.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+         },
+         &picker},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        picker.show();  // waits, as exec() would
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QPointer<QWidget> boxOwner;
+        bool asked = false, shown = false;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, qApp, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                shown = true;
+                boxOwner = box->parentWidget();
+                box->button(QMessageBox::Ok)->click();
+            } else if (dialog && dialog != &picker && !asked) {
+                asked = true;
+                dialog->reject();
+            }
+        });
+        answer.start();
+        files.openFile(nullptr, "Importa Fisier Excel", QString(), QString());
+        ASSERT_TRUE(asked);
+        if (c.after)
+            c.after();
+        sink.show(MessageSink::Kind::Error, "Fisierul nu este un registru Excel.");
+        answer.stop();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(boxOwner.data(), c.owner) << "owned by "
+                                            << (boxOwner ? boxOwner->objectName().toStdString() : "none");
+        picker.hide();
     }
 }

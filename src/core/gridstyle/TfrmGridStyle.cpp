@@ -2,6 +2,7 @@
 
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
+#include "core/window/WindowOwner.h"
 #include "core/window/WindowPlacement.h"
 #include "data/Messages.h"
 #include "platform/Seams.h"
@@ -129,6 +130,10 @@ void TfrmGridStyle::install()
 TfrmGridStyle* TfrmGridStyle::showFor(KwrGrid* grid, const QString& gridName)
 {
     TfrmGridStyle* w = instance();
+    // the window of the grid that asked owns it: above it and taking input
+    // while that window waits modally
+    if (QWidget* asker = grid ? grid->window() : nullptr; asker && asker != w && asker->isVisible())
+        setOwner(w, asker, false);
     w->v_grid = grid;
     w->v_grid_name = gridName;
     // read again even when already open for another grid: never a stale list

@@ -237,19 +237,36 @@ void TfrmMenuSystem::endProgramOnClose()
 
 namespace {
 
-// The open windows other than `menu`, the one on top (a modal window waits
-// on the window that opened it) first.
+bool isOpenWindow(const QWidget* w)
+{
+    const Qt::WindowType type = w->windowType();
+    return w->isWindow() && w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+}
+
+// The open windows other than `menu`, the one on top first: a modal window
+// waits on the window that opened it, and a window the one found owns is
+// above it.
 QWidget* nextOpenWindow(const QWidget* menu)
 {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal != menu)
-        return modal;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = w->windowType();
-        if (w != menu && w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop)
-            return w;
+    QWidget* next = QApplication::activeModalWidget();
+    if (!next || next == menu) {
+        next = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != menu && isOpenWindow(w)) {
+                next = w;
+                break;
+            }
     }
-    return nullptr;
+    for (bool deeper = next != nullptr; deeper;) {
+        deeper = false;
+        for (QObject* o : next->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && isOpenWindow(w)) {
+                next = w;
+                deeper = true;
+                break;
+            }
+    }
+    return next;
 }
 
 }  // namespace

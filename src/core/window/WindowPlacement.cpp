@@ -137,6 +137,11 @@ void setMenuWindow(QWidget* menu)
     }
 }
 
+QWidget* menuWindow()
+{
+    return g_menuWindow;
+}
+
 void setCentredOnScreen(QWidget* window)
 {
     window->setProperty(kCentred, true);

@@ -21,6 +21,7 @@ namespace kwr {
 // The menu window, to whose right the windows it opens go; from then on the
 // console's windows are placed as above.
 void setMenuWindow(QWidget* menu);
+QWidget* menuWindow();
 // A window that opens centred on the screen.
 void setCentredOnScreen(QWidget* window);
 

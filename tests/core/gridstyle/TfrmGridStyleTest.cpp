@@ -8,6 +8,8 @@
 #include "support/TestDb.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QWindow>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
@@ -322,4 +324,41 @@ TEST_F(TfrmGridStyleTest, TheGridsLayoutActionOpensItAndButtonsReportRefusals)
     w->show();
     EXPECT_EQ(listed(w), QStringList({"of ana"}));
     EXPECT_EQ(w->ds_style->state(), Dataset::State::Browse);
+}
+
+// The layout window belongs to the window whose grid asked for it: above it
+// and taking input while that window waits modally (a picker); when that
+// window closes first, the layout window stays open as a window of its own.
+TEST_F(TfrmGridStyleTest, TheLayoutWindowBelongsToTheGridsWindow)
+{
+    Dataset other(check.get(), "select * from gs_t");
+    other.open();
+    const struct {
+        const char* name;
+        bool modal;
+    } cases[] = {{"a picker's grid", true}, {"a window's grid", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* asker = new QDialog;
+        asker->setObjectName("frmComInt");
+        asker->setModal(c.modal);
+        auto* g = new KwrGrid(asker);
+        g->setDataset(&other);
+        asker->show();  // a modal one waits, as exec() would
+        asker->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(asker));
+        g->layoutAction()->trigger();
+        QPointer<TfrmGridStyle> w = TfrmGridStyle::instance();
+        ASSERT_TRUE(w->isVisible());
+        EXPECT_EQ(w->parentWidget(), asker);
+        ASSERT_TRUE(w->windowHandle());
+        EXPECT_EQ(w->windowHandle()->transientParent(), asker->windowHandle());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w)) << "blocked by the window that asked";
+        asker->reject();
+        delete asker;
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->parentWidget(), nullptr);
+        w->close();
+    }
 }

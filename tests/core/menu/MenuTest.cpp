@@ -359,6 +359,10 @@ TEST_F(MenuWindowTest, AutoUpdateGoesByCaptionAndEndsWithoutLogOut)
         w.close();
     }
     EXPECT_EQ(rows("out", "TMENU"), outs);
+    // the end it asked for came with no loop running: spent here, or every
+    // later modal loop of this program would end at once
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 TEST_F(MenuWindowTest, CaptionPrefixIsAddedOnce)

@@ -1,5 +1,6 @@
 #include "core/menu/WindowRegistry.h"
 #include "core/window/KwrWindow.h"
+#include "core/window/Pickable.h"
 #include "core/window/WindowPlacement.h"
 #include "data/Error.h"
 #include "data/Messages.h"
@@ -12,10 +13,13 @@
 #include <QStyle>
 #include <QTest>
 #include <QWindow>
+#include <QSqlRecord>
+#include <QTimer>
 #include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace kwr {
 namespace {
@@ -279,6 +283,122 @@ TEST_F(KwrWindowTest, AWindowOwnedByAPassingDialogOutlivesIt)
     EXPECT_EQ(opened->parentWidget(), nullptr);
     EXPECT_EQ(static_cast<ProbeWindow*>(opened.data())->ran, QStringList{"show"});
     opened->close();
+}
+
+namespace {
+
+// A picker with nothing but a dialog's modal wait.
+class ProbePicker : public KwrWindow<QDialog>, public Pickable {
+public:
+    std::optional<QSqlRecord> pick(const PickRequest&) override
+    {
+        if (exec() != QDialog::Accepted)
+            return std::nullopt;
+        return QSqlRecord();
+    }
+    void showWith(const PickRequest&) override { show(); }
+};
+
+std::string nameOf(const QWidget* w)
+{
+    return w ? w->objectName().toStdString() : "none";
+}
+
+}  // namespace
+
+// A chain opened window by window, each from the one opened before it while
+// that one is active: each belongs to the window that asked (not to the
+// picker still waiting under it), is transient for it and takes input; the
+// menu window's are windows of their own. As each owned one closes, the
+// window that asked is active again.
+TEST_F(KwrWindowTest, AWindowBelongsToTheWindowThatAskedForIt)
+{
+    const struct {
+        const char* key;
+        bool picker;       // opened to choose (modal), else shown
+        const char* owner;  // expected owner; nullptr: a window of its own
+    } chain[] = {
+        {"OwnUsers", false, nullptr},                 // from the menu window
+        {"OwnBankPicker", true, "OwnUsers"},          // a cell's picker
+        {"OwnCurrencyPicker", true, "OwnBankPicker"},  // a picker of a picker
+        {"OwnRates", false, "OwnCurrencyPicker"},     // a window a picker opens
+        {"OwnToDoPicker", true, "OwnRates"},          // its picker: not the waiting picker's
+        {"OwnLast", false, "OwnToDoPicker"},
+    };
+    WindowRegistry& r = WindowRegistry::instance();
+    for (const auto& c : chain)
+        if (c.picker)
+            r.add(c.key, [key = c.key] {
+                auto* w = new ProbePicker;
+                w->setObjectName(key);
+                return w;
+            });
+        else
+            r.add(c.key, [key = c.key] {
+                auto* w = new ProbeWindow;
+                w->setObjectName(key);
+                return w;
+            });
+    ProbeWindow menu;
+    menu.setObjectName("menu");
+    setMenuWindow(&menu);
+    menu.show();
+    const int n = int(std::size(chain));
+    QStringList opened;
+    std::function<void(int)> open = [&](int i) {
+        if (i == n)
+            return;
+        const auto& c = chain[i];
+        SCOPED_TRACE(c.key);
+        QWidget* asker = i ? r.existing(chain[i - 1].key) : &menu;
+        ASSERT_TRUE(asker);
+        // the user works in it (a waiting picker may take the activation back as it settles)
+        ASSERT_TRUE(QTest::qWaitFor([asker] {
+            if (QApplication::activeWindow() != asker)
+                asker->activateWindow();
+            return QApplication::activeWindow() == asker;
+        }));
+        // what the window opened shows, and then what it opens
+        const auto opensAndCloses = [&](QWidget* w, const std::function<void()>& close) {
+            opened << c.key;
+            QWidget* expected = c.owner ? r.existing(c.owner) : nullptr;
+            EXPECT_EQ(w->parentWidget(), expected) << "owned by " << nameOf(w->parentWidget());
+            ASSERT_TRUE(w->windowHandle());
+            EXPECT_EQ(w->windowHandle()->transientParent(), expected ? expected->windowHandle() : nullptr);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            open(i + 1);
+            close();
+        };
+        if (c.picker) {
+            bool waited = false;
+            QTimer waiting;
+            waiting.setInterval(20);
+            QObject::connect(&waiting, &QTimer::timeout, qApp, [&] {
+                QWidget* w = r.existing(c.key);
+                if (!w || QApplication::activeModalWidget() != w)
+                    return;
+                waiting.stop();
+                waited = true;
+                opensAndCloses(w, [w] { static_cast<QDialog*>(w)->accept(); });
+            });
+            waiting.start();
+            EXPECT_TRUE(r.pick(c.key));
+            EXPECT_TRUE(waited);
+        } else {
+            QWidget* w = r.show(c.key);
+            ASSERT_TRUE(w);
+            opensAndCloses(w, [w] { w->close(); });
+        }
+        // the window manager's focus order gives the menu window back; tested
+        // under a real one
+        if (c.owner)
+            EXPECT_TRUE(QTest::qWaitFor([asker] { return QApplication::activeWindow() == asker; }))
+                << "active after it closed: " << nameOf(QApplication::activeWindow());
+    };
+    open(0);
+    EXPECT_EQ(opened.size(), n);
+    setMenuWindow(nullptr);
+    r.clearInstances();
 }
 
 TEST_F(KwrWindowTest, WaitCursorNestsAndIsRestoredOnEveryPath)

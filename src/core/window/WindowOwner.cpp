@@ -1,0 +1,101 @@
+#include "WindowOwner.h"
+
+#include "core/window/KwrWindow.h"
+#include "core/window/WindowPlacement.h"
+#include "platform/Application.h"
+#include "platform/OwnedWindows.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+namespace kwr {
+
+namespace {
+
+const char* const kOwnType = "kwrOwnType";
+
+// Gives a window back to itself as its owner hides (see setOwner).
+class OwnerWatch : public QObject {
+public:
+    OwnerWatch(QWidget* w, QWidget* owner) : QObject(w), w_(w), owner_(owner) { owner->installEventFilter(this); }
+    ~OwnerWatch() override
+    {
+        if (owner_)
+            owner_->removeEventFilter(this);
+    }
+    const QWidget* owner() const { return owner_; }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == owner_ && e->type() == QEvent::Hide) {
+            owner_->removeEventFilter(this);
+            setParent(nullptr);  // done: a later owner gets a watch of its own
+            deleteLater();
+            if (w_ && w_->parentWidget() == owner_)
+                setOwner(w_, nullptr);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> w_;
+    QPointer<QWidget> owner_;
+};
+
+void watchOwner(QWidget* w, QWidget* owner, bool ownerKept)
+{
+    OwnerWatch* watch = nullptr;
+    for (QObject* o : w->children())  // no meta-object of its own: findChild would take any child
+        if (auto* found = dynamic_cast<OwnerWatch*>(o))
+            watch = found;
+    if (watch && (ownerKept || watch->owner() != owner)) {
+        delete watch;
+        watch = nullptr;
+    }
+    if (owner && !ownerKept && !watch)
+        new OwnerWatch(w, owner);
+}
+
+}  // namespace
+
+QWidget* askingWindow(const QWidget* w)
+{
+    QWidget* asker = dialogOwner();
+    if (!asker || asker == menuWindow())
+        return nullptr;
+    for (const QWidget* p = asker; p; p = p->parentWidget())
+        if (p == w)
+            return nullptr;
+    return asker;
+}
+
+// A modal window blocks every window but its own children, so a window
+// opened from a picker must be one to take input. X11 takes WM_TRANSIENT_FOR
+// only from a dialog-type window, written as it is mapped.
+void setOwner(QWidget* w, QWidget* owner, bool ownerKept)
+{
+    watchOwnedWindows();
+    watchOwner(w, owner, ownerKept);
+    if (!w->property(kOwnType).isValid())
+        w->setProperty(kOwnType, int(w->windowType()));
+    const auto type = owner ? Qt::Dialog : Qt::WindowType(w->property(kOwnType).toInt());
+    if (w->parentWidget() != owner || w->windowType() != type) {
+        const bool shown = w->isVisible();
+        const bool placed = w->testAttribute(Qt::WA_Moved);
+        const QPoint at = w->geometry().topLeft();
+        MovingToOwner moving(w);
+        w->setParent(owner, (w->windowFlags() & ~Qt::WindowType_Mask) | type);
+        if (placed)
+            moveClientTo(w, at);
+        w->createWinId();
+        w->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
+        if (shown)
+            w->show();
+    } else if (owner) {
+        w->createWinId();
+        w->windowHandle()->setTransientParent(owner->windowHandle());
+    }
+}
+
+}  // namespace kwr
