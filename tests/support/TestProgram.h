@@ -1,0 +1,9 @@
+#pragma once
+
+namespace kwr::test {
+
+// The body of every test program's main once it has chosen its Qt platform:
+// the application, the console's settings, the test environment, the tests.
+int runTests(int argc, char** argv);
+
+}  // namespace kwr::test
