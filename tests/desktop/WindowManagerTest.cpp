@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -62,15 +63,16 @@ std::string frameText(const QRect& r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
-// The window active for the window manager and for Qt, its frame the
-// same for both.
-bool settled(QWidget* w)
+// The window active for the window manager and for Qt; for one that opens
+// others, its frame, which places them, known to Qt as the window manager
+// has it (a user is never that quick).
+bool settled(QWidget* w, bool opensOthers = true)
 {
     const XDesktop::Window id = xid(w);
     return QTest::qWaitFor(
         [&] {
             return g_desktop->active() == id && QApplication::activeWindow() == w
-                   && w->frameGeometry() == g_desktop->frame(id);
+                   && (!opensOthers || w->frameGeometry() == g_desktop->frame(id));
         },
         kDeadlineMs);
 }
@@ -152,9 +154,12 @@ private:
                 poll->deleteLater();
                 failed = true;
                 ADD_FAILURE() << s.what << " never came up over " << chainText() << "\n" << stack();
-                // whatever waits modally is let go, so the chain unwinds
-                if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                    d->reject();
+                // whatever waits modally now or later is let go, so the chain unwinds
+                QObject::connect(&janitor_, &QTimer::timeout, qApp, [] {
+                    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                        d->reject();
+                });
+                janitor_.start(50);
                 *reached = true;
                 return;
             }
@@ -165,7 +170,8 @@ private:
             live.append({&s, w});
             // a user acts on a window once it is there with its frame and
             // has the keyboard
-            if (!settled(w)) {
+            const bool opensOthers = i + 1 < steps_.size() && !steps_[i + 1].replacesAsker;
+            if (!settled(w, opensOthers)) {
                 failed = true;
                 ADD_FAILURE() << s.what << " " << hex(xid(w)) << " opened but is not active ("
                               << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->windowTitle())
@@ -222,6 +228,7 @@ private:
 
     const Chain& steps_;
     QWidget* first_;
+    QTimer janitor_;
     Check atTop_;
     std::function<void(ChainRun&, int)> onUp_;
 };
@@ -486,9 +493,11 @@ TEST_F(WindowManagerTest, EachWindowOfAChainStaysAboveTheWindowsUnderIt)
     auto boxAfter = [](const char* what, QString file) {
         return Step{what, activeModal<QMessageBox>,
                     [file](QWidget& dialog) {
-                        auto& d = static_cast<QFileDialog&>(dialog);
-                        d.selectFile(file);
-                        static_cast<QDialog&>(d).accept();  // its checks of the name run
+                        // typed whole into its name field, as a user may
+                        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                        ASSERT_TRUE(name);
+                        name->setText(file);
+                        static_cast<QDialog&>(dialog).accept();  // its checks of the name run
                     },
                     true, true, [](QWidget& box) { static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click(); }};
     };
