@@ -19,5 +19,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
         qputenv("DISPLAY", display);
     }
-    return kwr::test::runTests(argc, argv);
+    return kwr::test::runTests(argc, argv, !display.isEmpty());
 }

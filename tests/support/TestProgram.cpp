@@ -15,7 +15,7 @@
 
 namespace kwr::test {
 
-int runTests(int argc, char** argv)
+int runTests(int argc, char** argv, bool withCluster)
 {
     // a zone away from UTC, so a date-time shifted on its way shows up
     qputenv("TZ", "Europe/Bucharest");
@@ -29,7 +29,8 @@ int runTests(int argc, char** argv)
     kwr::masterdata::declareSettings();
     kwr::integrations::declareSettings();
     kwr::TfrmGridStyle::install();
-    setUpEnvironment();
+    if (withCluster)
+        setUpEnvironment();
     return RUN_ALL_TESTS();
 }
 
