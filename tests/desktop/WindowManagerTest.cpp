@@ -110,7 +110,7 @@ public:
     void run() { openFrom(0, first_); }
 
     QList<Live> live;
-    bool failed = false;
+    bool failed = false;  // a window never came: the rest is not checked
 
     // What the chain holds, bottom to top, with window ids.
     std::string chainText() const
@@ -172,7 +172,6 @@ private:
             // has the keyboard
             const bool opensOthers = i + 1 < steps_.size() && !steps_[i + 1].replacesAsker;
             if (!settled(w, opensOthers)) {
-                failed = true;
                 ADD_FAILURE() << s.what << " " << hex(xid(w)) << " opened but is not active ("
                               << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->windowTitle())
                                                                : "none")
@@ -182,6 +181,9 @@ private:
             }
             if (onUp_)
                 onUp_(*this, live.size() - 1);
+            // a dialog that the next window replaces is checked as it stands
+            if (!failed && i + 1 < steps_.size() && steps_[i + 1].replacesAsker)
+                atTop_(*this);
             openFrom(i + 1, w);
             // the next window closed this one already, and will be closed itself
             if (i + 1 < steps_.size() && steps_[i + 1].replacesAsker) {
@@ -219,7 +221,6 @@ private:
         // the window that asked is active again
         const XDesktop::Window asker = xid(live.last().w);
         if (!QTest::qWaitFor([asker] { return g_desktop->active() == asker; }, kDeadlineMs)) {
-            failed = true;
             ADD_FAILURE() << top.step->what << " closed: " << live.last().step->what << " " << hex(asker)
                           << " should be active; chain " << chainText() << "\n"
                           << stack();
@@ -280,7 +281,6 @@ void clickEachWindow(ChainRun& run)
         const bool ok = QTest::qWaitFor(
             [&] { return g_desktop->active() == want && chainOrderFault(run).empty(); }, kDeadlineMs);
         if (!ok) {
-            run.failed = true;
             const std::string order = chainOrderFault(run);
             ADD_FAILURE() << after << ": expected " << hex(want) << " active and each window above the ones under it"
                           << (order.empty() ? std::string() : "; " + order) << "; chain " << run.chainText() << "\n"
@@ -295,7 +295,11 @@ void clickEachWindow(ChainRun& run)
         const int writes = g_desktop->stackingWrites();
         QString why;
         if (!g_desktop->clickTitleBar(xid(run.live[k].w), &why)) {
-            run.failed = true;
+            // wholly under a dialog of its own (a file dialog over a small
+            // window): no user can click it either
+            if (why.contains(QLatin1String("covered")) && k + 1 < run.live.size()
+                && g_desktop->frame(xid(run.live[k + 1].w)).contains(g_desktop->frame(xid(run.live[k].w))))
+                continue;
             ADD_FAILURE() << "cannot click " << run.live[k].step->what << ": " << why.toStdString() << "\n" << stack();
             return;
         }
