@@ -13,6 +13,7 @@ PACKAGES=(
   poppler-utils
   openssl
   openssh-server libnss-wrapper python3
+  xvfb openbox x11-utils libxcb1-dev libxcb-xtest0-dev
 )
 
 missing=()

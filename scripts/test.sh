@@ -19,11 +19,13 @@ cmake --build "$BUILD" -j "$JOBS"
 
 PGTMP="$(mktemp -d /tmp/kwr-test-pg.XXXXXX)"
 SSHTMP="$(mktemp -d /tmp/kwr-test-ssh.XXXXXX)"
+XTMP="$(mktemp -d /tmp/kwr-test-x.XXXXXX)"
 export KWR_PG_DIR="$PGTMP" KWR_PG_PORT="$KWR_TEST_PGPORT" KWR_PG_FAST=1
 cleanup() {
+  bash "$KWR_ROOT/scripts/x-desktop.sh" stop "$XTMP" || true
   bash "$KWR_ROOT/scripts/sftp-server.sh" stop "$SSHTMP" || true
   bash "$KWR_ROOT/scripts/pg-cluster.sh" stop || true
-  rm -rf "$PGTMP" "$SSHTMP"
+  rm -rf "$PGTMP" "$SSHTMP" "$XTMP"
 }
 trap cleanup EXIT
 
@@ -31,6 +33,10 @@ bash "$KWR_ROOT/scripts/pg-cluster.sh" template
 # the SFTP exchange's tests talk to a real sshd of this run
 bash "$KWR_ROOT/scripts/sftp-server.sh" start "$SSHTMP"
 source "$SSHTMP/env"
+# the window tests ask a real window manager (Xvfb and openbox of this run);
+# every other program stays on the offscreen platform
+bash "$KWR_ROOT/scripts/x-desktop.sh" start "$XTMP"
+source "$XTMP/env"
 
 # tests run as whoever runs this script and reach the cluster over TCP; the
 # cluster's files stay its own user's

@@ -1,0 +1,592 @@
+#include "XDesktop.h"
+
+#include "admin/users/TfrmUtilizatori.h"
+#include "core/gridstyle/TfrmGridStyle.h"
+#include "core/menu/TfrmMenuSystem.h"
+#include "core/menu/WindowRegistry.h"
+#include "core/window/WindowPlacement.h"
+#include "masterdata/MasterWindow.h"
+#include "platform/Application.h"
+#include "support/ConsoleSuite.h"
+
+#include "admin/AdminWindows.h"
+#include "masterdata/MasterDataWindows.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace kwr;
+using namespace kwr::masterdata;
+using test::XDesktop;
+
+namespace {
+
+// Long enough for two loaded cores; a check that holds returns at once.
+constexpr int kDeadlineMs = 12000;
+
+XDesktop* g_desktop = nullptr;
+
+XDesktop::Window xid(const QWidget* w)
+{
+    return w ? XDesktop::Window(w->internalWinId()) : 0;
+}
+
+std::string hex(XDesktop::Window w)
+{
+    return QStringLiteral("0x%1").arg(w, 0, 16).toStdString();
+}
+
+std::string stack()
+{
+    return g_desktop->describe().toStdString();
+}
+
+std::string frameText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// The window active for the window manager and for Qt; for one that opens
+// others, its frame, which places them, known to Qt as the window manager
+// has it (a user is never that quick).
+bool settled(QWidget* w, bool opensOthers = true)
+{
+    const XDesktop::Window id = xid(w);
+    return QTest::qWaitFor(
+        [&] {
+            return g_desktop->active() == id && QApplication::activeWindow() == w
+                   && (!opensOthers || w->frameGeometry() == g_desktop->frame(id));
+        },
+        kDeadlineMs);
+}
+
+// One window of a chain: how it is found once up, and how the window under
+// it (the one that asks) opens it.
+struct Step {
+    const char* what;
+    std::function<QWidget*()> window;
+    std::function<void(QWidget& asker)> open;
+    bool modal = false;
+    // opened by the closing of the window under it (a box after a file dialog)
+    bool replacesAsker = false;
+    std::function<void(QWidget&)> close;  // none: QWidget::close
+};
+
+using Chain = QList<Step>;
+
+// Opens the windows of a chain one from the other, as a user does, each
+// from inside the loop of the one under it; once the last is up, `atTop`
+// runs; then they close from the top, each checked to give the keyboard
+// back to the window that asked for it.
+class ChainRun {
+public:
+    struct Live {
+        const Step* step;
+        QPointer<QWidget> w;
+    };
+    using Check = std::function<void(ChainRun&)>;
+
+    ChainRun(const Chain& steps, QWidget* first, Check atTop, std::function<void(ChainRun&, int)> onUp = {})
+        : steps_(steps), first_(first), atTop_(std::move(atTop)), onUp_(std::move(onUp))
+    {
+    }
+    void run() { openFrom(0, first_); }
+
+    QList<Live> live;
+    bool failed = false;  // a window never came: the rest is not checked
+
+    // What the chain holds, bottom to top, with window ids.
+    std::string chainText() const
+    {
+        QString out;
+        for (const Live& l : live)
+            out += QStringLiteral("%1 [0x%2] > ").arg(QString::fromLatin1(l.step->what)).arg(xid(l.w), 0, 16);
+        return out.toStdString();
+    }
+
+private:
+    bool up(const Step& s, QWidget* w) const
+    {
+        if (!w || !w->isVisible() || !w->internalWinId())
+            return false;
+        if (s.modal && QApplication::activeModalWidget() != w)
+            return false;
+        const XDesktop::Window id = xid(w);
+        return g_desktop->stacking().contains(id) && !g_desktop->frameExtents(id).isNull();
+    }
+
+    void openFrom(int i, QWidget* asker)
+    {
+        if (i == steps_.size()) {
+            if (!failed)
+                atTop_(*this);
+            return;
+        }
+        const Step& s = steps_[i];
+        auto reached = std::make_shared<bool>(false);
+        auto* poll = new QTimer(qApp);
+        poll->setInterval(20);
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        QObject::connect(poll, &QTimer::timeout, qApp, [this, i, &s, poll, reached, started] {
+            QWidget* w = s.window();
+            if (!up(s, w)) {
+                if (started->elapsed() < kDeadlineMs)
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                failed = true;
+                ADD_FAILURE() << s.what << " never came up over " << chainText() << "\n" << stack();
+                // whatever waits modally now or later is let go, so the chain unwinds
+                QObject::connect(&janitor_, &QTimer::timeout, qApp, [] {
+                    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                        d->reject();
+                });
+                janitor_.start(50);
+                *reached = true;
+                return;
+            }
+            poll->stop();
+            poll->deleteLater();
+            if (s.replacesAsker && !live.isEmpty())
+                live.removeLast();
+            live.append({&s, w});
+            // a user acts on a window once it is there with its frame and
+            // has the keyboard
+            const bool opensOthers = i + 1 < steps_.size() && !steps_[i + 1].replacesAsker;
+            if (!settled(w, opensOthers)) {
+                ADD_FAILURE() << s.what << " " << hex(xid(w)) << " opened but is not active ("
+                              << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->windowTitle())
+                                                               : "none")
+                              << " is for Qt) or its frame is not the one Qt knows (" << frameText(w->frameGeometry())
+                              << "); chain " << chainText() << "\n"
+                              << stack();
+            }
+            if (onUp_)
+                onUp_(*this, live.size() - 1);
+            // a dialog that the next window replaces is checked as it stands
+            if (!failed && i + 1 < steps_.size() && steps_[i + 1].replacesAsker)
+                atTop_(*this);
+            openFrom(i + 1, w);
+            // the next window closed this one already, and will be closed itself
+            if (i + 1 < steps_.size() && steps_[i + 1].replacesAsker) {
+                *reached = true;
+                return;
+            }
+            closeTop();
+            *reached = true;
+        });
+        poll->start();
+        try {
+            s.open(*asker);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << s.what << ": " << exceptionText(e).toStdString();
+        }
+        if (s.replacesAsker)
+            return;  // it comes once the asker's loop has ended
+        if (!QTest::qWaitFor([reached] { return *reached; }, 4 * kDeadlineMs))
+            ADD_FAILURE() << s.what << ": the chain did not unwind";
+    }
+
+    void closeTop()
+    {
+        if (live.isEmpty())
+            return;
+        const Live top = live.takeLast();
+        if (top.w && top.w->isVisible()) {
+            if (top.step->close)
+                top.step->close(*top.w);
+            else
+                top.w->close();
+        }
+        if (live.isEmpty() || failed)
+            return;
+        // the window that asked is active again
+        const XDesktop::Window asker = xid(live.last().w);
+        if (!QTest::qWaitFor([asker] { return g_desktop->active() == asker; }, kDeadlineMs)) {
+            ADD_FAILURE() << top.step->what << " closed: " << live.last().step->what << " " << hex(asker)
+                          << " should be active; chain " << chainText() << "\n"
+                          << stack();
+        }
+    }
+
+    const Chain& steps_;
+    QWidget* first_;
+    QTimer janitor_;
+    Check atTop_;
+    std::function<void(ChainRun&, int)> onUp_;
+};
+
+// The chain's windows in the window manager's stacking, bottom to top; an
+// empty text when each is above every one under it in the chain.
+std::string chainOrderFault(const ChainRun& run)
+{
+    const QList<XDesktop::Window> stacking = g_desktop->stacking();
+    int below = -1;
+    for (const ChainRun::Live& l : run.live) {
+        const int at = stacking.indexOf(xid(l.w));
+        if (at < 0)
+            return std::string(l.step->what) + " is not on the screen";
+        if (at < below)
+            return std::string(l.step->what) + " is under a window of the chain below it";
+        below = at;
+    }
+    return {};
+}
+
+// The window that takes the keyboard after a click on the chain's window
+// `clicked`: itself, unless a modal window of the chain above it waits.
+QWidget* takesInput(const ChainRun& run, int clicked)
+{
+    int lastModal = -1;
+    for (int k = 0; k < run.live.size(); ++k)
+        if (run.live[k].step->modal)
+            lastModal = k;
+    return run.live[clicked < lastModal ? lastModal : clicked].w;
+}
+
+// The chain as it should be: each window transient for the one that asked
+// for it, the newest active and above the whole chain; then each window
+// clicked through the X server, the newest still above the whole chain and
+// the keyboard with the window that can take it.
+void clickEachWindow(ChainRun& run)
+{
+    for (int k = 1; k < run.live.size(); ++k) {
+        const ChainRun::Live& l = run.live[k];
+        const XDesktop::Window owner = g_desktop->transientFor(xid(l.w));
+        EXPECT_EQ(hex(owner), hex(xid(run.live[k - 1].w)))
+            << l.step->what << " is not transient for " << run.live[k - 1].step->what << "; chain "
+            << run.chainText() << "\n"
+            << stack();
+    }
+    auto settles = [&](const char* after, QWidget* expected) {
+        const XDesktop::Window want = xid(expected);
+        const bool ok = QTest::qWaitFor(
+            [&] { return g_desktop->active() == want && chainOrderFault(run).empty(); }, kDeadlineMs);
+        if (!ok) {
+            const std::string order = chainOrderFault(run);
+            ADD_FAILURE() << after << ": expected " << hex(want) << " active and each window above the ones under it"
+                          << (order.empty() ? std::string() : "; " + order) << "; chain " << run.chainText() << "\n"
+                          << stack();
+        }
+        return ok;
+    };
+    if (!settles("opened", run.live.last().w))
+        return;
+    // the newest first: a click on a window under it must not bury it
+    for (int k = run.live.size() - 1; k >= 0; --k) {
+        const int writes = g_desktop->stackingWrites();
+        QString why;
+        if (!g_desktop->clickTitleBar(xid(run.live[k].w), &why)) {
+            // its title bar under a dialog of its own (a box centred over a
+            // small window): no user can click there either
+            if (why.contains(QLatin1String("covered")))
+                continue;
+            ADD_FAILURE() << "cannot click " << run.live[k].step->what << ": " << why.toStdString() << "\n" << stack();
+            return;
+        }
+        // the window manager has raised what was clicked
+        EXPECT_TRUE(QTest::qWaitFor([&] { return g_desktop->stackingWrites() > writes; }, kDeadlineMs))
+            << "no restack after a click on " << run.live[k].step->what;
+        const std::string after = std::string("a click on ") + run.live[k].step->what;
+        if (!settles(after.c_str(), takesInput(run, k)))
+            return;
+    }
+}
+
+QWidget* existing(const char* name)
+{
+    return WindowRegistry::instance().existing(QString::fromLatin1(name));
+}
+
+template <class T>
+QWidget* activeModal()
+{
+    return qobject_cast<T*>(QApplication::activeModalWidget());
+}
+
+MasterWindow& master(QWidget& w)
+{
+    return *qobject_cast<MasterWindow*>(&w);
+}
+
+void clickButton(QWidget& w, const char* name)
+{
+    auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_TRUE(b) << name;
+    b->click();
+}
+
+// An entry of the partner list's " Meniu Alte Functiuni".
+void otherFunction(QWidget& partners, const char* text)
+{
+    auto* menu = partners.findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+    ASSERT_TRUE(menu);
+    for (QAction* a : menu->actions())
+        if (a->text() == QLatin1String(text))
+            return a->trigger();
+    FAIL() << text;
+}
+
+// The users window opened from the menu, with row KWR.
+Step usersWindow()
+{
+    return {"frmUtilizatori", [] { return existing("Utilizatori"); },
+            [](QWidget&) {
+                auto* u = qobject_cast<admin::TfrmUtilizatori*>(WindowRegistry::instance().show("Utilizatori"));
+                ASSERT_TRUE(u);
+                ASSERT_TRUE(u->dsemitent->locate("emitent", "KWR"));
+            }};
+}
+
+// A picker of a cell of the users window.
+Step usersPicker(const char* what, const char* picker, const char* column)
+{
+    return {what, [picker] { return existing(picker); },
+            [column](QWidget& w) {
+                auto& u = static_cast<admin::TfrmUtilizatori&>(w);
+                u.pickerButtonClick(u.cxGrid1, QString::fromLatin1(column));
+            },
+            true};
+}
+
+// A picker of a cell of a master-data window.
+Step lookup(const char* what, const char* picker, const char* column)
+{
+    return {what, [picker] { return existing(picker); },
+            [column](QWidget& w) { master(w).lookupButtonClick(QString::fromLatin1(column)); }, true};
+}
+
+Step byButton(const char* what, const char* window, const char* button)
+{
+    return {what, [window] { return existing(window); }, [button](QWidget& w) { clickButton(w, button); }};
+}
+
+class WindowManagerTest : public test::ConsoleSuite<WindowManagerTest> {
+public:
+    static constexpr const char* kTag = "desktop";
+
+protected:
+    static void SetUpTestSuite()
+    {
+        if (qgetenv("KWR_TEST_DISPLAY").isEmpty())
+            return;
+        ConsoleSuite::SetUpTestSuite();
+        registerWindows();
+        admin::registerWindows();
+        g_desktop = new XDesktop(qgetenv("KWR_TEST_DISPLAY"));
+        // the program's main window, where it opens
+        menu_ = new TfrmMenuSystem;
+        menu_->show();
+    }
+    static void TearDownTestSuite()
+    {
+        if (!g_desktop)
+            return;
+        WindowRegistry::instance().clearInstances();
+        // deleted, not closed: its close ends the console's session
+        delete menu_.data();
+        delete g_desktop;
+        g_desktop = nullptr;
+        ConsoleSuite::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        if (qgetenv("KWR_TEST_DISPLAY").isEmpty())
+            GTEST_SKIP() << "no X display with a window manager: KWR_TEST_DISPLAY is not set "
+                            "(scripts/test.sh starts Xvfb and openbox and sets it)";
+        ASSERT_TRUE(g_desktop->error().isEmpty()) << g_desktop->error().toStdString();
+        ASSERT_TRUE(g_desktop->managed()) << "no window manager on the display";
+        ConsoleSuite::SetUp();
+        setMessageSink(&boxes);
+        ASSERT_TRUE(menu_);
+        ASSERT_TRUE(QTest::qWaitFor([] { return g_desktop->stacking().contains(xid(menu_)); }, kDeadlineMs))
+            << "the menu window is not managed\n"
+            << stack();
+    }
+    void TearDown() override
+    {
+        if (g_desktop)
+            ConsoleSuite::TearDown();
+    }
+    // The menu active, as when the user picks an entry of it.
+    static void activateMenu()
+    {
+        QString why;
+        ASSERT_TRUE(g_desktop->clickTitleBar(xid(menu_), &why)) << why.toStdString() << "\n" << stack();
+        ASSERT_TRUE(settled(menu_)) << stack();
+    }
+
+    MessageBoxSink boxes;
+    static inline QPointer<TfrmMenuSystem> menu_;
+};
+
+}  // namespace
+
+// Every window of a chain, picker, dialog or box, is transient for the
+// window that asked for it and stays above the whole chain under it
+// whichever window of it the user clicks; the keyboard goes to the window
+// that can take it, and back to the asker when the newest closes.
+TEST_F(WindowManagerTest, EachWindowOfAChainStaysAboveTheWindowsUnderIt)
+{
+    QTemporaryDir dir;
+    const QString refused = dir.filePath("curse.xlsx");
+    {
+        QFile f(refused);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("nu este un registru Excel\n");
+    }
+    const QString exported = dir.filePath("parteneri.xlsx");
+
+    const Step users = usersWindow();
+    const Step ownBanks = usersPicker("frmEu_Banca", "TfrmEu_Banca", "banca_eu_default");
+    const Step orders = usersPicker("frmComInt", "TfrmCom_int", "com_int");
+    const Step currencies = lookup("currencies picker", "TfrmMoneda", "moneda");
+    const Step partners = lookup("partner picker", "TfrmPartener", "partener_dividende");
+    const Step rates{"rates", [] { return existing("TfrmCurs"); }, [](QWidget& w) {
+                         ASSERT_TRUE(master(w).dataset()->locate("moneda", "USD"));
+                         clickButton(w, "cxButton2");
+                     }};
+    const Step exportData = byButton("Export Date", "TfrmPartenerExportDate", "cxButton7");
+    const Step legalPerson{"legal-person correction", [] { return existing("TfrmCorectareDaNuPersoanaJuridica"); },
+                           [](QWidget& w) { otherFunction(w, "Corectare da_nu_persoana_juridica"); }};
+    const Step delays{"delay commissions", [] { return existing("TfrmComisNrZileInt"); },
+                      [](QWidget& w) { otherFunction(w, "ComisioanePeZileIntarziere"); }};
+    Step toDo = byButton("to-do list", "TfrmToDoListAgTurismRezervare", "btnToDoList");
+    toDo.close = [](QWidget& w) {
+        if (master(w).dataset()->isEditing())
+            master(w).dataset()->cancel();
+        w.close();
+    };
+    Step operations = lookup("operations picker", "TfrmToDoListTipOpRezervare", "operatie");
+    operations.open = [](QWidget& w) {
+        master(w).dataset()->append();  // "+"
+        master(w).lookupButtonClick(QStringLiteral("operatie"));
+    };
+    operations.close = [](QWidget& w) {
+        // "Ok" on an operation
+        if (master(w).dataset()->locate("operatie", "Emitere bilete"))
+            master(w).okButton->click();
+        else
+            w.close();
+    };
+    const Step gridLayouts{"grid layouts", [] { return static_cast<QWidget*>(TfrmGridStyle::instance()); },
+                           [](QWidget& w) { clickButton(w, "btnModPrezentare"); }};
+    const Step flightImport = byButton("flight import", "TfrmImportCurseAvioaneExcel", "btnImportCurseAvioane");
+    const Step openDialog{"file dialog", activeModal<QFileDialog>, [](QWidget& w) { clickButton(w, "cxButton1"); },
+                          true};
+    const Step saveDialog = openDialog;
+    auto boxAfter = [](const char* what, QString file) {
+        return Step{what, activeModal<QMessageBox>,
+                    [file](QWidget& dialog) {
+                        // typed whole into its name field, as a user may
+                        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                        ASSERT_TRUE(name);
+                        name->setText(file);
+                        static_cast<QDialog&>(dialog).accept();  // its checks of the name run
+                    },
+                    true, true, [](QWidget& box) { static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click(); }};
+    };
+
+    const struct {
+        const char* what;
+        Chain chain;
+    } cases[] = {
+        {"rates from the second picker", {users, ownBanks, currencies, rates}},
+        {"Export Date from the second picker", {users, ownBanks, partners, exportData}},
+        {"legal-person correction from the second picker", {users, ownBanks, partners, legalPerson}},
+        {"delay commissions from the second picker", {users, ownBanks, partners, delays}},
+        {"a picker from a window a picker opened", {users, orders, toDo, operations}},
+        {"grid layouts from a picker", {users, orders, gridLayouts}},
+        {"a box after a file dialog refused the sheet",
+         {users, orders, flightImport, openDialog, boxAfter("import error box", refused)}},
+        {"a box after a file dialog saved the export",
+         {users, ownBanks, partners, exportData, saveDialog, boxAfter("export done box", exported)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        activateMenu();
+        ChainRun run(c.chain, menu_, clickEachWindow);
+        run.run();
+        // nothing is left open for the next chain
+        for (const Step& s : c.chain)
+            if (QWidget* w = s.window(); w && w->isVisible() && !s.modal)
+                w->close();
+    }
+}
+
+// Windows land with their frames, title bars included, inside the screen:
+// one the menu opens beside it, a picker a title bar down and right of its
+// caller, a picker of that picker the same, a centred one in the middle;
+// with the menu at each corner of the screen.
+TEST_F(WindowManagerTest, FramesLandInsideTheScreenWhereverTheMenuIs)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect screen = g_desktop->screen();
+    const QSize menuFrame = g_desktop->frame(xid(menu_)).size();
+    const struct {
+        const char* corner;
+        QPoint frame;  // the menu's frame's top-left
+    } corners[] = {
+        {"top left", area.topLeft()},
+        {"top right", QPoint(area.right() + 1 - menuFrame.width(), area.top())},
+        {"bottom left", QPoint(area.left(), area.bottom() + 1 - menuFrame.height())},
+        {"bottom right", QPoint(area.right() + 1 - menuFrame.width(), area.bottom() + 1 - menuFrame.height())},
+    };
+    // each window against the placement of the frame the window manager gave
+    auto placedAs = [&](FramePlacement::Kind kind) {
+        return [&, kind](ChainRun& run, int k) {
+            QWidget* w = run.live[k].w;
+            QWidget* caller = k ? run.live[k - 1].w.data() : static_cast<QWidget*>(menu_);
+            const XDesktop::Window id = xid(w);
+            FramePlacement p;
+            p.kind = kind;
+            p.callerFrame = g_desktop->frame(xid(caller));
+            p.margins = g_desktop->frameExtents(id);
+            p.size = g_desktop->client(id).size();
+            p.area = area;
+            p.step = w->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+            const QRect frame = g_desktop->frame(id);
+            EXPECT_EQ(frame.topLeft(), placedFrame(p)) << run.live[k].step->what << "\n" << stack();
+            EXPECT_TRUE(screen.contains(frame)) << run.live[k].step->what << " outside the screen\n" << stack();
+        };
+    };
+    const Chain chain{usersWindow(), usersPicker("frmEu_Banca", "TfrmEu_Banca", "banca_eu_default"),
+                      lookup("currencies picker", "TfrmMoneda", "moneda")};
+    const Chain centred{{"database actions", [] { return existing("Actiuni"); },
+                         [](QWidget&) { WindowRegistry::instance().show(QStringLiteral("Actiuni")); }}};
+    for (const auto& c : corners) {
+        SCOPED_TRACE(c.corner);
+        // windows not shown yet: each placed anew
+        WindowRegistry::instance().clearInstances();
+        menu_->move(c.frame);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return g_desktop->frame(xid(menu_)).topLeft() == c.frame; }, kDeadlineMs))
+            << stack();
+        activateMenu();
+        ChainRun besideMenu(chain, menu_, [](ChainRun&) {}, [&](ChainRun& run, int k) {
+            placedAs(k ? FramePlacement::OffsetFromCaller : FramePlacement::BesideMenu)(run, k);
+        });
+        besideMenu.run();
+        activateMenu();
+        ChainRun inTheMiddle(centred, menu_, [](ChainRun&) {}, placedAs(FramePlacement::Centred));
+        inTheMiddle.run();
+    }
+    menu_->move(area.topLeft());
+}

@@ -1,0 +1,228 @@
+#include "XDesktop.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace kwr::test {
+
+namespace {
+
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <class T>
+Reply<T> owned(T* reply)
+{
+    return Reply<T>(reply, &std::free);
+}
+
+}  // namespace
+
+XDesktop::XDesktop(const QByteArray& display)
+{
+    int screenNumber = 0;
+    c_ = xcb_connect(display.constData(), &screenNumber);
+    if (xcb_connection_has_error(c_)) {
+        error_ = QStringLiteral("cannot connect to the X display %1").arg(QString::fromLocal8Bit(display));
+        return;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    root_ = it.data->root;
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c_, &xcb_test_id);
+    if (!xtest || !xtest->present) {
+        error_ = QStringLiteral("the X server has no XTEST extension");
+        return;
+    }
+    // the window manager's writes of its lists, counted as they come
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c_);
+}
+
+XDesktop::~XDesktop()
+{
+    if (c_)
+        xcb_disconnect(c_);
+}
+
+std::uint32_t XDesktop::atom(const char* name)
+{
+    auto found = atoms_.constFind(name);
+    if (found != atoms_.constEnd())
+        return *found;
+    auto r = owned(xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr));
+    const std::uint32_t a = r ? r->atom : std::uint32_t(XCB_ATOM_NONE);
+    atoms_.insert(name, a);
+    return a;
+}
+
+QList<std::uint32_t> XDesktop::cardinals(Window w, std::uint32_t property, std::uint32_t type)
+{
+    QList<std::uint32_t> out;
+    auto r = owned(xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, property, type, 0, 4096), nullptr));
+    if (!r || r->format != 32)
+        return out;
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+    const int n = xcb_get_property_value_length(r.get()) / 4;
+    for (int i = 0; i < n; ++i)
+        out << v[i];
+    return out;
+}
+
+bool XDesktop::managed()
+{
+    return !cardinals(root_, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).isEmpty();
+}
+
+QList<XDesktop::Window> XDesktop::stacking()
+{
+    return cardinals(root_, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+}
+
+XDesktop::Window XDesktop::active()
+{
+    return cardinals(root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW).value(0);
+}
+
+XDesktop::Window XDesktop::transientFor(Window w)
+{
+    return cardinals(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW).value(0);
+}
+
+bool XDesktop::modal(Window w)
+{
+    return cardinals(w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM).contains(atom("_NET_WM_STATE_MODAL"));
+}
+
+QString XDesktop::title(Window w)
+{
+    for (const auto& [property, type] : {std::pair{atom("_NET_WM_NAME"), atom("UTF8_STRING")},
+                                         std::pair{std::uint32_t(XCB_ATOM_WM_NAME), std::uint32_t(XCB_ATOM_STRING)}}) {
+        auto r = owned(xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, property, type, 0, 1024), nullptr));
+        if (r && r->format == 8 && xcb_get_property_value_length(r.get()) > 0)
+            return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(r.get())),
+                                     xcb_get_property_value_length(r.get()));
+    }
+    return {};
+}
+
+QRect XDesktop::client(Window w)
+{
+    auto g = owned(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr));
+    auto t = owned(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_, 0, 0), nullptr));
+    if (!g || !t)
+        return {};
+    return QRect(t->dst_x, t->dst_y, g->width, g->height);
+}
+
+QMargins XDesktop::frameExtents(Window w)
+{
+    const QList<std::uint32_t> e = cardinals(w, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (e.size() != 4)
+        return {};
+    return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));  // left, top, right, bottom
+}
+
+bool XDesktop::viewable(Window w)
+{
+    auto a = owned(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr));
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+QRect XDesktop::screen()
+{
+    auto g = owned(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, root_), nullptr));
+    return g ? QRect(0, 0, g->width, g->height) : QRect();
+}
+
+bool XDesktop::clickTitleBar(Window w, QString* why)
+{
+    const QList<Window> stack = stacking();
+    const int at = stack.indexOf(w);
+    if (at < 0) {
+        *why = QStringLiteral("0x%1 is not a managed window").arg(w, 0, 16);
+        return false;
+    }
+    const QMargins ext = frameExtents(w);
+    const QRect f = frame(w);
+    if (ext.top() <= 2) {
+        *why = QStringLiteral("0x%1 has no title bar").arg(w, 0, 16);
+        return false;
+    }
+    QList<QRect> above;
+    for (int i = at + 1; i < stack.size(); ++i)
+        if (viewable(stack[i]))  // one going away may be listed still
+            above << frame(stack[i]);
+    const QRect shown = screen();
+    const int y = f.top() + ext.top() / 2;
+    for (int x = f.left() + ext.left() + 4; x < f.right() - ext.right() - 4; x += 6) {
+        const QPoint p(x, y);
+        if (!shown.contains(p))
+            continue;
+        bool covered = false;
+        for (const QRect& r : above)
+            covered = covered || r.contains(p);
+        if (!covered) {
+            click(p);
+            return true;
+        }
+    }
+    *why = QStringLiteral("the title bar of 0x%1 is covered").arg(w, 0, 16);
+    return false;
+}
+
+void XDesktop::click(const QPoint& at)
+{
+    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, at.x(), at.y(), 0);
+    xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
+    xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
+    xcb_flush(c_);
+}
+
+void XDesktop::drainEvents()
+{
+    const std::uint32_t stackingAtom = atom("_NET_CLIENT_LIST_STACKING");
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<xcb_property_notify_event_t*>(e)->atom == stackingAtom)
+            ++stackingWrites_;
+        std::free(e);
+    }
+}
+
+int XDesktop::stackingWrites()
+{
+    // a round trip first: every event sent before it is in
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    drainEvents();
+    return stackingWrites_;
+}
+
+QString XDesktop::describe()
+{
+    QString out = QStringLiteral("bottom to top (* active):\n");
+    const Window act = active();
+    for (Window w : stacking()) {
+        const QRect f = frame(w);
+        const Window owner = transientFor(w);
+        out += QStringLiteral("%1 0x%2 frame %3,%4 %5x%6 for %7 %8 \"%9\"\n")
+                   .arg(w == act ? QStringLiteral("*") : QStringLiteral(" "))
+                   .arg(w, 0, 16)
+                   .arg(f.x())
+                   .arg(f.y())
+                   .arg(f.width())
+                   .arg(f.height())
+                   .arg(owner ? QStringLiteral("0x%1").arg(owner, 0, 16) : QStringLiteral("-"))
+                   .arg(modal(w) ? QStringLiteral("modal") : QStringLiteral("-"))
+                   .arg(title(w));
+    }
+    return out;
+}
+
+}  // namespace kwr::test

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+
+struct xcb_connection_t;
+
+namespace kwr::test {
+
+// What the window manager of an X display says about its windows, read on a
+// connection of our own (never through Qt), and clicks made through the X
+// server as a user's would be, so the window manager sees them.
+class XDesktop {
+public:
+    using Window = std::uint32_t;
+
+    // Connects to the display; error() says why when it did not.
+    explicit XDesktop(const QByteArray& display);
+    ~XDesktop();
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+
+    const QString& error() const { return error_; }
+    // The window manager's check window is set on the root window.
+    bool managed();
+
+    // The managed windows, bottom to top (_NET_CLIENT_LIST_STACKING).
+    QList<Window> stacking();
+    Window active();
+    Window transientFor(Window w);
+    bool modal(Window w);
+    bool viewable(Window w);
+    QString title(Window w);
+    // The client area in screen coordinates, and the frame round it
+    // (_NET_FRAME_EXTENTS).
+    QRect client(Window w);
+    QMargins frameExtents(Window w);
+    QRect frame(Window w) { return client(w).marginsAdded(frameExtents(w)); }
+    QRect screen();
+
+    // A left click on a point of the window's title bar that no window above
+    // it covers; false (with why) when none shows.
+    bool clickTitleBar(Window w, QString* why);
+    void click(const QPoint& at);
+    // How many times the window manager has written its stacking list since
+    // the connection opened (it does at every raise and restack).
+    int stackingWrites();
+
+    // Every managed window, bottom to top: id, frame, owner, modal state and
+    // title, the active one marked '*', for a failing check.
+    QString describe();
+
+private:
+    std::uint32_t atom(const char* name);
+    QList<std::uint32_t> cardinals(Window w, std::uint32_t property, std::uint32_t type);
+    void drainEvents();
+
+    xcb_connection_t* c_ = nullptr;
+    Window root_ = 0;
+    QString error_;
+    QHash<QByteArray, std::uint32_t> atoms_;
+    int stackingWrites_ = 0;
+};
+
+}  // namespace kwr::test
