@@ -5,7 +5,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-psql libqt6sql6-odbc libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-psql libqt6sql6-odbc
   unixodbc unixodbc-dev odbc-postgresql libpq-dev
   libgtest-dev googletest
   libxlsxwriter-dev python3-openpyxl libfreexl-dev libminizip-dev python3-xlwt libssh-dev nlohmann-json3-dev libxml2-dev
