@@ -91,6 +91,8 @@ void typeIntoOpenCell(KwrGrid* g, const QString& field, const QVariant& value)
         const int at = box->findText(value.toString());
         ASSERT_GE(at, 0) << qPrintable(value.toString());
         box->setCurrentIndex(at);
+    } else if (auto* wall = qobject_cast<DateTimeEdit*>(e)) {
+        wall->setWallTime(value.toDateTime());
     } else if (auto* dt = qobject_cast<QDateTimeEdit*>(e)) {
         if (type == QMetaType::QDate)
             dt->setDate(value.toDate());
@@ -453,8 +455,8 @@ TEST_F(UserPickersTest, APendingDetailRowIsStoredBeforeTheMasterRowChanges)
         const char* undo;      // removes the accepted row
     } grids[] = {
         {"Aplicatii", users.cxGrid1, "emitent", "ANA", "KWR", KwrGrid::NavButton::Next, "emitent", newUser,
-         users.gridDreptOp, "drept_op", "operator", {{"aplicatie", "System"}, {"da_nu_scriere", false}},
-         {{"aplicatie", "Gestiune"}, {"da_nu_scriere", true}},
+         users.gridDreptOp, "drept_op", "operator", {{"da_nu_scriere", false}, {"aplicatie", "System"}},
+         {{"da_nu_scriere", true}, {"aplicatie", "Gestiune"}},
          "already exists", "delete from drept_op where aplicatie = 'Gestiune'"},
         {"ConturiBancareInterzise", users.cxGrid1, "emitent", "ANA", "KWR", KwrGrid::NavButton::Next, "emitent",
          newUser, users.gridInterzis, "emitent_eu_banca_interzis", "emitent", {{"banca", "Banca Z"}},
@@ -537,7 +539,13 @@ TEST_F(UserPickersTest, APendingDetailRowIsStoredBeforeTheMasterRowChanges)
                         EXPECT_TRUE(sink.texts.value(0).contains(g.refusal)) << qPrintable(sink.texts.join('\n'));
                         EXPECT_EQ(ds->state(), Dataset::State::Insert);
                         // the open cell's value was taken into the row
-                        EXPECT_EQ(ds->value(values.last().first).toString(), values.last().second.toString());
+                        // (a date and time as its wall clock reads, whatever zone the value carries)
+                        auto shown = [](const QVariant& v) {
+                            return v.metaType().id() == QMetaType::QDateTime
+                                ? v.toDateTime().toString("dd.MM.yyyy HH:mm:ss")
+                                : v.toString();
+                        };
+                        EXPECT_EQ(shown(ds->value(values.last().first)), shown(values.last().second));
                         EXPECT_EQ(master->text(g.key), g.shown);
                         for (const auto& c : g.master->conditions())
                             EXPECT_NE(c.value.toString(), "zzz%");
