@@ -135,7 +135,8 @@ TEST(AppPaths, RuntimeFolderIsPrivateAndNeverSomeoneElses)
         env.set("XDG_RUNTIME_DIR", c.xdgRuntimeDir);
         c.arrange();
         EXPECT_EQ(runtimeFolder(), c.expected);
-        if (c.expected == fallback)
+        if (c.expected == fallback) {
             EXPECT_EQ(QFileInfo(fallback).permissions() & 0x0077, 0) << "readable by others";
+        }
     }
 }
