@@ -82,30 +82,6 @@ void ShownMasterRow::addDetail(Dataset* detail, const QString& caption)
     });
 }
 
-namespace {
-
-// Holds back the errors shown while it lives (the others go on): a value
-// refused in a cell is then said once, by what the refusal stops.
-class HeldErrors : public MessageSink {
-public:
-    HeldErrors() : inner_(messages()) { setMessageSink(this); }
-    ~HeldErrors() override { setMessageSink(&inner_); }
-    void show(Kind kind, const QString& text) override
-    {
-        if (kind == Kind::Error)
-            held << text;
-        else
-            inner_.show(kind, text);
-    }
-    bool ask(const QString& text) override { return inner_.ask(text); }
-    QStringList held;
-
-private:
-    MessageSink& inner_;
-};
-
-}  // namespace
-
 void ShownMasterRow::takeOpenEditors()
 {
     // the details' grids sit in the master grid's window
@@ -117,9 +93,10 @@ void ShownMasterRow::takeOpenEditors()
         for (const Detail& d : std::as_const(details_)) {
             if (d.rows != g->dataset())
                 continue;
-            HeldErrors errors;
-            if (!g->view()->commitOpenEditor())
-                throw Error(errors.held.join(QLatin1Char('\n')));
+            // a value refused in a cell is said once, by what the refusal stops
+            QStringList refusals;
+            if (!g->view()->commitOpenEditor(true, &refusals))
+                throw Error(refusals.join(QLatin1Char('\n')));
         }
     }
 }

@@ -139,7 +139,8 @@ namespace {
 // The window whose file dialog closed last, until a window is activated.
 QPointer<QWidget> g_fileDialogAsker;
 
-// A window that a modal window blocks: none of its buttons asked for anything.
+}  // namespace
+
 bool blockedByModal(const QWidget* w)
 {
     const QWidget* modal = QApplication::activeModalWidget();
@@ -150,8 +151,6 @@ bool blockedByModal(const QWidget* w)
             return false;
     return true;
 }
-
-}  // namespace
 
 void fileDialogClosed(QWidget* asker)
 {

@@ -39,6 +39,9 @@ private:
 // waiting modally, else the one holding the focus; nullptr when none is
 // shown. Its dialog stays above it.
 QWidget* dialogOwner();
+// A window that a modal window (not its own) blocks: none of its buttons
+// asked for anything.
+bool blockedByModal(const QWidget* w);
 // Notes that the file dialog `asker` opened has closed.
 void fileDialogClosed(QWidget* asker);
 // Gives a dialog's owner the activation back once the dialog has closed,

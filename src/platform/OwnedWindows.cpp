@@ -1,5 +1,7 @@
 #include "OwnedWindows.h"
 
+#include "platform/Application.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
@@ -29,16 +31,6 @@ void raiseOwned(QWidget* owner)
             raiseOwned(w);
         }
     }
-}
-
-// A modal window other than it or one of its owners waits.
-bool blocked(const QWidget* w)
-{
-    const QWidget* modal = QApplication::activeModalWidget();
-    for (const QWidget* p = w; modal && p; p = p->parentWidget())
-        if (p == modal)
-            return false;
-    return modal != nullptr;
 }
 
 int ownerDepth(const QWidget* w)
@@ -148,7 +140,7 @@ public:
             if (isOwnedWindow(w) && deactivated_ == w && !QApplication::activeWindow()) {
                 // once the hiding is through, or it takes the activation along
                 QTimer::singleShot(0, w->parentWidget()->window(), [owner = w->parentWidget()->window()] {
-                    if (owner->isVisible() && !blocked(owner)) {
+                    if (owner->isVisible() && !blockedByModal(owner)) {
                         owner->raise();
                         owner->activateWindow();
                     }

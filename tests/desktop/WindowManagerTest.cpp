@@ -8,6 +8,7 @@
 #include "masterdata/MasterWindow.h"
 #include "platform/Application.h"
 #include "support/ConsoleSuite.h"
+#include "support/TestFiles.h"
 
 #include "admin/AdminWindows.h"
 #include "masterdata/MasterDataWindows.h"
@@ -447,12 +448,7 @@ protected:
 TEST_F(WindowManagerTest, EachWindowOfAChainStaysAboveTheWindowsUnderIt)
 {
     QTemporaryDir dir;
-    const QString refused = dir.filePath("curse.xlsx");
-    {
-        QFile f(refused);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("nu este un registru Excel\n");
-    }
+    const QString refused = test::writeFile(dir, "curse.xlsx", "nu este un registru Excel\n");
     const QString exported = dir.filePath("parteneri.xlsx");
 
     const Step users = usersWindow();

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMetaProperty>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QSqlField>
@@ -54,20 +55,25 @@ QVariantList shownBy(const QWidget* editor)
 
 // Sees whether an error is shown while it lives: a value refused on its way
 // into its row is said by whoever refuses it, the editor or the row.
+// Errors go to `held` when one is given.
 class RefusalWatch : public MessageSink {
 public:
-    RefusalWatch() : inner_(messages()) { setMessageSink(this); }
+    explicit RefusalWatch(QStringList* held) : inner_(messages()), held_(held) { setMessageSink(this); }
     ~RefusalWatch() override { setMessageSink(&inner_); }
     void show(Kind kind, const QString& text) override
     {
         refused = refused || kind == Kind::Error;
-        inner_.show(kind, text);
+        if (kind == Kind::Error && held_)
+            *held_ << text;
+        else
+            inner_.show(kind, text);
     }
     bool ask(const QString& text) override { return inner_.ask(text); }
     bool refused = false;
 
 private:
     MessageSink& inner_;
+    QStringList* held_;
 };
 
 // A filter cell's condition in force, and the text it was typed as.
@@ -256,7 +262,7 @@ void GridView::commitData(QWidget* editor)
     const QVariant opened = editor->property(kOpenedAs);
     if (opened.isValid() && !editor->property(kKeyed).toBool() && opened.toList() == shownBy(editor))
         return;
-    RefusalWatch watch;
+    RefusalWatch watch(heldErrors_);
     QTreeView::commitData(editor);
     refused_ = watch.refused;
 }
@@ -306,8 +312,10 @@ void GridView::keyPressEvent(QKeyEvent* event)
     QTreeView::keyPressEvent(event);
 }
 
-bool GridView::commitOpenEditor(bool commit)
+bool GridView::commitOpenEditor(bool commit, QStringList* heldErrors)
 {
+    heldErrors_ = heldErrors;
+    const auto done = qScopeGuard([this] { heldErrors_ = nullptr; });
     // the viewport's only child widgets are the open cell editors
     const auto editors = viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget* w : editors) {

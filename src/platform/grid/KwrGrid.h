@@ -30,8 +30,10 @@ public:
     using QTreeView::edit;
     // commit false: the editor's text is dropped (Cancel). False when the
     // value was refused (said once, by whoever refused it): the editor then
-    // stays open on the value its row keeps, and the caller stops.
-    bool commitOpenEditor(bool commit = true);
+    // stays open on the value its row keeps, and the caller stops. With
+    // `heldErrors` the refusal's text goes there instead, for a caller that
+    // says it as its own refusal.
+    bool commitOpenEditor(bool commit = true, QStringList* heldErrors = nullptr);
     // A cell editor is open (its text not yet in the row).
     bool isEditing() const { return state() == EditingState; }
     // Enter (and Tab with tab) ends the cell and asks for the next one.
@@ -61,6 +63,7 @@ private:
     bool enterNext_ = false;
     bool tabNext_ = false;
     bool refused_ = false;  // the last commit's value was refused
+    QStringList* heldErrors_ = nullptr;  // where a commit's refusals go instead of the sink
 };
 
 // The data grid of every window. Two modes:

@@ -37,6 +37,15 @@ protected:
         ASSERT_TRUE(WindowRegistry::instance().has("TfrmCom_int"));
     }
 
+    // The work points' window, shown, and its periods grid.
+    static void openWorkPoints(masterdata::MasterWindow*& points, KwrGrid*& periods)
+    {
+        points = qobject_cast<masterdata::MasterWindow*>(WindowRegistry::instance().show("TfrmEu_punct_lucru"));
+        ASSERT_NE(points, nullptr);
+        periods = points->findChild<KwrGrid*>("cxGrid2");
+        ASSERT_NE(periods, nullptr);
+    }
+
     // An order the picker lists, located in Atelier 1.
     void addOrder(const QString& key)
     {
@@ -276,10 +285,9 @@ TEST_F(UserPickersTest, DetailsFollowTheMasterRowShown)
 {
     TfrmUtilizatori users;
     users.show();
-    auto* points = qobject_cast<masterdata::MasterWindow*>(WindowRegistry::instance().show("TfrmEu_punct_lucru"));
-    ASSERT_NE(points, nullptr);
-    auto* periods = points->findChild<KwrGrid*>("cxGrid2");
-    ASSERT_NE(periods, nullptr);
+    masterdata::MasterWindow* points = nullptr;
+    KwrGrid* periods = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWorkPoints(points, periods));
     auto turnover = [](const QVariant& partner) {
         masterdata::openPartnerDetail("TfrmPartenerCifraAfaceri", partner);
         return qobject_cast<masterdata::MasterWindow*>(WindowRegistry::instance().window("TfrmPartenerCifraAfaceri"));
@@ -353,10 +361,9 @@ TEST_F(UserPickersTest, DetailsFollowAMasterRowStoredOrDeleted)
                 "values ('ZED', 'x', false, false)");
     TfrmUtilizatori users;
     users.show();
-    auto* points = qobject_cast<masterdata::MasterWindow*>(WindowRegistry::instance().show("TfrmEu_punct_lucru"));
-    ASSERT_NE(points, nullptr);
-    auto* periods = points->findChild<KwrGrid*>("cxGrid2");
-    ASSERT_NE(periods, nullptr);
+    masterdata::MasterWindow* points = nullptr;
+    KwrGrid* periods = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWorkPoints(points, periods));
 
     const struct {
         const char* name;
@@ -426,10 +433,9 @@ TEST_F(UserPickersTest, APendingDetailRowIsStoredBeforeTheMasterRowChanges)
     TfrmUtilizatori users;
     users.show();
     check->exec("update config_kwr set da_nu_vantor = false");
-    auto* points = qobject_cast<masterdata::MasterWindow*>(WindowRegistry::instance().show("TfrmEu_punct_lucru"));
-    ASSERT_NE(points, nullptr);
-    auto* periods = points->findChild<KwrGrid*>("cxGrid2");
-    ASSERT_NE(periods, nullptr);
+    masterdata::MasterWindow* points = nullptr;
+    KwrGrid* periods = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWorkPoints(points, periods));
 
     using Values = QList<std::pair<const char*, QVariant>>;
     const auto newUser = [](Dataset& d) {
@@ -683,10 +689,9 @@ TEST_F(UserPickersTest, ARefusedValueInAnOpenCellStopsWhatAskedForIt)
 {
     TfrmUtilizatori users;
     users.show();
-    auto* points = qobject_cast<masterdata::MasterWindow*>(WindowRegistry::instance().show("TfrmEu_punct_lucru"));
-    ASSERT_NE(points, nullptr);
-    auto* periods = points->findChild<KwrGrid*>("cxGrid2");
-    ASSERT_NE(periods, nullptr);
+    masterdata::MasterWindow* points = nullptr;
+    KwrGrid* periods = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWorkPoints(points, periods));
 
     const struct {
         const char* name;

@@ -5,6 +5,7 @@
 #include "data/export/SqlExportSource.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -236,12 +237,7 @@ TEST(Exporters, XlsxHasTypedCellsAndABoldHeader)
 TEST(Exporters, CancelledOrFailedExportLeavesNothingAndKeepsTheOldFile)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("keep.xlsx");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old");
-    }
+    const QString path = test::writeFile(dir, "keep.xlsx", "old");
     for (ExportFormat f : {ExportFormat::Xlsx, ExportFormat::Csv, ExportFormat::Text, ExportFormat::Xml,
                            ExportFormat::Html}) {
         ListSource s = fixture();
@@ -271,12 +267,7 @@ TEST(Exporters, CancelledOrFailedExportLeavesNothingAndKeepsTheOldFile)
 TEST(Exporters, AForcedEndRemovesTheTemporaryFileOfARunningExport)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("keep.xlsx");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old");
-    }
+    const QString path = test::writeFile(dir, "keep.xlsx", "old");
     for (ExportFormat f : {ExportFormat::Xlsx, ExportFormat::Csv, ExportFormat::Text, ExportFormat::Xml,
                            ExportFormat::Html}) {
         SCOPED_TRACE(formatExtension(f).toStdString());
