@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace kwr {
@@ -42,21 +43,56 @@ int ownerDepth(const QWidget* w)
     return depth;
 }
 
-// Under X11: reads the window manager's stacking each time it changes and
-// raises an owned window found below its owner.
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+xcb_connection_t* x11Connection()
+{
+    if (!qApp)
+        return nullptr;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The owner's native window, as the window manager should have it.
+xcb_window_t ownerId(const QWidget* w)
+{
+    if (!isOwnedWindow(w))
+        return XCB_WINDOW_NONE;
+    const QWidget* owner = w->parentWidget()->window();
+    return owner->testAttribute(Qt::WA_WState_Created) ? xcb_window_t(owner->internalWinId()) : XCB_WINDOW_NONE;
+}
+
+xcb_window_t transientFor(xcb_connection_t* c, xcb_window_t w)
+{
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t owner = XCB_WINDOW_NONE;
+    if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+        owner = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+    std::free(r);
+    return owner;
+}
+
+// Under X11: the window manager keeps each transient window above its owner
+// by its own rules. One rule of openbox's buries a modeless window under a
+// modal window of its chain as a window below both is raised; such a window
+// is raised again as the stacking is read. The raising is bounded: at most
+// kRounds readings in a row find buried windows and raise them; a window
+// manager that keeps refusing (an owner kept above others in a layer of its
+// own) is left alone until the stacking shows none buried or one of our
+// windows is shown or hidden.
 class X11Stacking : public QAbstractNativeEventFilter {
 public:
-    X11Stacking(xcb_connection_t* c) : c_(c)
-    {
-        static const char name[] = "_NET_CLIENT_LIST_STACKING";
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, sizeof name - 1, name), nullptr);
-        if (r) {
-            atom_ = r->atom;
-            std::free(r);
-        }
-        check_.setSingleShot(true);
-        QObject::connect(&check_, &QTimer::timeout, [this] { raiseSunk(); });
-    }
+    explicit X11Stacking(xcb_connection_t* c) : c_(c), atom_(internAtom(c, "_NET_CLIENT_LIST_STACKING")) {}
+
+    // A window shown or hidden: a new round of raising may be due.
+    void windowsChanged() { rounds_ = 0; }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
@@ -64,12 +100,20 @@ public:
             return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(message);
         if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
-            && reinterpret_cast<const xcb_property_notify_event_t*>(e)->atom == atom_ && !check_.isActive())
-            check_.start(0);  // after the events of this round: one reading for a burst
+            && reinterpret_cast<const xcb_property_notify_event_t*>(e)->atom == atom_ && !queued_) {
+            // after the events of this round: one reading for a burst
+            queued_ = true;
+            QTimer::singleShot(0, qApp, [this] {
+                queued_ = false;
+                raiseSunk();
+            });
+        }
         return false;
     }
 
 private:
+    static constexpr int kRounds = 4;
+
     void raiseSunk()
     {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
@@ -77,7 +121,7 @@ private:
             xcb_get_property_reply(c_, xcb_get_property(c_, 0, root, atom_, XCB_ATOM_WINDOW, 0, 4096), nullptr);
         if (!r)
             return;
-        QHash<WId, int> level;  // bottom to top
+        QHash<xcb_window_t, int> level;  // bottom to top
         const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
         const int n = xcb_get_property_value_length(r) / int(sizeof(xcb_window_t));
         for (int i = 0; i < n; ++i)
@@ -87,48 +131,62 @@ private:
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible() || !isOwnedWindow(w) || !w->testAttribute(Qt::WA_WState_Created))
                 continue;
-            const QWidget* owner = w->parentWidget()->window();
-            const auto mine = level.constFind(w->winId()), theirs = level.constFind(owner->winId());
+            const xcb_window_t owner = ownerId(w);
+            const auto mine = level.constFind(xcb_window_t(w->internalWinId())), theirs = level.constFind(owner);
             if (mine != level.constEnd() && theirs != level.constEnd() && *mine < *theirs)
                 sunk.push_back(w);
         }
-        // owners first, so what they own ends on top
+        if (sunk.empty()) {
+            rounds_ = 0;
+            return;
+        }
+        if (++rounds_ > kRounds)
+            return;
+        // owners first: each raise brings what the window owns along
         std::stable_sort(sunk.begin(), sunk.end(),
                          [](const QWidget* a, const QWidget* b) { return ownerDepth(a) < ownerDepth(b); });
         for (QWidget* w : sunk) {
+            // a window the window manager does not know as its owner's is
+            // told first, so that it keeps it above from now on
+            if (transientFor(c_, xcb_window_t(w->internalWinId())) != ownerId(w))
+                tellOwner(w);
             w->raise();
-            raiseOwned(w);
         }
-        // read again a moment later: the window manager may restack once more
-        // for the same click (its focus moving to a modal window), and a
-        // window manager that keeps refusing is given up on after a few tries
-        tries_ = sunk.empty() ? 0 : tries_ + 1;
-        if (!sunk.empty() && tries_ < 5 && !check_.isActive())
-            check_.start(50);
     }
 
     xcb_connection_t* c_;
-    xcb_atom_t atom_ = XCB_ATOM_NONE;
-    QTimer check_;
-    int tries_ = 0;
+    xcb_atom_t atom_;
+    bool queued_ = false;
+    int rounds_ = 0;  // readings in a row that raised buried windows
 };
+
+X11Stacking* g_stacking = nullptr;
 
 class OwnedWindows : public QObject {
 public:
-    using QObject::QObject;
+    OwnedWindows(QObject* parent, bool x11) : QObject(parent), x11_(x11) {}
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (!o->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(o);
+        if (g_stacking && w->isWindow() && (e->type() == QEvent::Show || e->type() == QEvent::Hide))
+            g_stacking->windowsChanged();
         switch (e->type()) {
         case QEvent::WindowActivate:
-            if (w->isWindow())
+            if (w->isWindow() && !x11_)
                 raiseOwned(w);
             break;
         case QEvent::MouseButtonPress:
-            if (e->spontaneous())
+            if (e->spontaneous() && !x11_)
                 raiseOwned(w->window());
+            break;
+        case QEvent::WinIdChange:
+            // made anew: what it owns is told its new native window
+            if (x11_ && w->isWindow() && w->internalWinId())
+                for (QObject* o : w->children())
+                    if (auto* owned = qobject_cast<QWidget*>(o); owned && owned->isVisible() && isOwnedWindow(owned))
+                        tellOwner(owned);
             break;
         case QEvent::WindowDeactivate:
             if (w->isWindow())
@@ -154,6 +212,7 @@ public:
     }
 
 private:
+    const bool x11_;                 // the window manager keeps owned windows above
     QPointer<QWidget> deactivated_;  // the last window that stopped being active
 };
 
@@ -171,11 +230,26 @@ void watchOwnedWindows()
     static OwnedWindows* watch = nullptr;
     if (watch || !qApp)
         return;
-    watch = new OwnedWindows(qApp);
+    xcb_connection_t* c = x11Connection();
+    watch = new OwnedWindows(qApp, c != nullptr);
     qApp->installEventFilter(watch);
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
-        if (xcb_connection_t* c = x11->connection())
-            qApp->installNativeEventFilter(new X11Stacking(c));  // lives as long as the program
+    if (c) {
+        g_stacking = new X11Stacking(c);  // lives as long as the program
+        qApp->installNativeEventFilter(g_stacking);
+    }
+}
+
+void tellOwner(QWidget* w)
+{
+    xcb_connection_t* c = x11Connection();
+    if (!c || !w->isWindow() || !w->testAttribute(Qt::WA_WState_Created))
+        return;
+    const xcb_window_t id = xcb_window_t(w->internalWinId());
+    if (const xcb_window_t owner = ownerId(w))
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
+    else
+        xcb_delete_property(c, id, XCB_ATOM_WM_TRANSIENT_FOR);
+    xcb_flush(c);
 }
 
 }  // namespace kwr

@@ -5,16 +5,24 @@ class QWidget;
 namespace kwr {
 
 // A window that is the child window of another is owned by it. Once this is
-// called, owned windows stay above their owners: raised again as the owner
-// is activated or clicked, and, under X11, whenever the window manager's
-// stacking puts one below its owner (a window manager may restack a modal
-// owner's whole chain, modal windows first, on a click on any of it). An
-// owned window that closes while active gives its owner the activation back,
-// and with it the keyboard where it was.
+// called, owned windows stay above their owners. Under X11 the window
+// manager keeps them there itself (each is transient for its owner); where
+// its own rules bury one under a window of its chain (openbox puts every
+// modal window of a tree above the modeless ones on a click), the window is
+// raised again, a bounded number of times for one stacking. Elsewhere they
+// are raised again as the owner is activated or clicked. An owned window
+// that closes while active gives its owner the activation back, and with it
+// the keyboard where it was.
 void watchOwnedWindows();
 
 // A window of the program's own that another window owns (not a popup, a
 // tool tip or a splash screen).
 bool isOwnedWindow(const QWidget* w);
+
+// Tells the window system, now, which window `w` is transient for: its
+// owner's (none for a window of its own). Qt writes it only as a window is
+// mapped; a shown window whose owner changes or whose owner's native window
+// was made anew needs it written again.
+void tellOwner(QWidget* w);
 
 }  // namespace kwr

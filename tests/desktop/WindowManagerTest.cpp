@@ -586,3 +586,199 @@ TEST_F(WindowManagerTest, FramesLandInsideTheScreenWhereverTheMenuIs)
     }
     menu_->move(area.topLeft());
 }
+
+namespace {
+
+// The stacking unchanged for `quietMs` in a row, within the deadline.
+bool stackingQuiet(int quietMs)
+{
+    int writes = g_desktop->stackingWrites();
+    QElapsedTimer quiet;
+    quiet.start();
+    return QTest::qWaitFor(
+        [&] {
+            const int now = g_desktop->stackingWrites();
+            if (now != writes) {
+                writes = now;
+                quiet.restart();
+            }
+            return quiet.elapsed() >= quietMs;
+        },
+        kDeadlineMs);
+}
+
+// Each window of the chain above the ones under it, the newest active.
+bool chainSettles(const ChainRun& run, const char* after, QWidget* expected)
+{
+    const XDesktop::Window want = xid(expected);
+    if (QTest::qWaitFor([&] { return g_desktop->active() == want && chainOrderFault(run).empty(); }, kDeadlineMs))
+        return true;
+    ADD_FAILURE() << after << ": expected " << hex(want) << " active and each window above the ones under it; "
+                  << chainOrderFault(run) << "; chain " << run.chainText() << "\n"
+                  << stack();
+    return false;
+}
+
+}  // namespace
+
+// What the window manager is told keeps each chain in order by its own
+// rules: a click on the bottom window, again and again, leaves every window
+// above the ones under it; an owner kept always on top starts no endless
+// restacking; a middle window closed by its title bar leaves the windows it
+// owns open, in sight, transient for the window that asked for it.
+TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
+{
+    QTemporaryDir dir;
+    const QString refused = test::writeFile(dir, "curse.xlsx", "nu este un registru Excel\n");
+    const QString exported = dir.filePath("parteneri.xlsx");
+
+    const Step users = usersWindow();
+    const Step ownBanks = usersPicker("frmEu_Banca", "TfrmEu_Banca", "banca_eu_default");
+    const Step orders = usersPicker("frmComInt", "TfrmCom_int", "com_int");
+    const Step currencies = lookup("currencies picker", "TfrmMoneda", "moneda");
+    const Step partners = lookup("partner picker", "TfrmPartener", "partener_dividende");
+    const Step rates{"rates", [] { return existing("TfrmCurs"); }, [](QWidget& w) {
+                         ASSERT_TRUE(master(w).dataset()->locate("moneda", "USD"));
+                         clickButton(w, "cxButton2");
+                     }};
+    const Step exportData = byButton("Export Date", "TfrmPartenerExportDate", "cxButton7");
+    Step toDo = byButton("to-do list", "TfrmToDoListAgTurismRezervare", "btnToDoList");
+    toDo.close = [](QWidget& w) {
+        if (master(w).dataset()->isEditing())
+            master(w).dataset()->cancel();
+        w.close();
+    };
+    const Step flightImport = byButton("flight import", "TfrmImportCurseAvioaneExcel", "btnImportCurseAvioane");
+    const Step fileDialog{"file dialog", activeModal<QFileDialog>, [](QWidget& w) { clickButton(w, "cxButton1"); },
+                          true};
+    auto boxAfter = [](const char* what, QString file) {
+        return Step{what, activeModal<QMessageBox>,
+                    [file](QWidget& dialog) {
+                        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                        ASSERT_TRUE(name);
+                        name->setText(file);
+                        static_cast<QDialog&>(dialog).accept();
+                    },
+                    true, true, [](QWidget& box) { static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click(); }};
+    };
+
+    // the bottom window clicked again and again
+    auto clickBottom = [](ChainRun& run) {
+        QWidget* top = run.live.last().w;
+        if (!chainSettles(run, "opened", top))
+            return;
+        for (int i = 0; i < 8; ++i) {
+            const int writes = g_desktop->stackingWrites();
+            QString why;
+            ASSERT_TRUE(g_desktop->clickTitleBar(xid(run.live.first().w), &why)) << why.toStdString() << "\n" << stack();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return g_desktop->stackingWrites() > writes; }, kDeadlineMs))
+                << "no restack after a click on the bottom window";
+            const std::string after = "click " + std::to_string(i + 1) + " on the bottom window";
+            if (!chainSettles(run, after.c_str(), takesInput(run, 0)))
+                return;
+        }
+        EXPECT_TRUE(stackingQuiet(2000)) << "the stacking keeps changing after the clicks\n" << stack();
+    };
+    // each owner of the chain in turn kept always on top: once settled, no
+    // more restacking
+    auto ownerAbove = [](ChainRun& run) {
+        if (!chainSettles(run, "opened", run.live.last().w))
+            return;
+        for (int k = 0; k + 1 < run.live.size(); ++k) {
+            QWidget* owner = run.live[k].w;
+            SCOPED_TRACE(run.live[k].step->what);
+            g_desktop->keepAbove(xid(owner), true);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return g_desktop->keptAbove(xid(owner)); }, kDeadlineMs)) << stack();
+            EXPECT_TRUE(stackingQuiet(3000)) << "the stacking keeps changing with an owner always on top\n" << stack();
+            g_desktop->keepAbove(xid(owner), false);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !g_desktop->keptAbove(xid(owner)); }, kDeadlineMs)) << stack();
+            chainSettles(run, "always on top cleared", run.live.last().w);
+        }
+    };
+    // the window at `middle` closed by the window manager, `opensMore` first
+    // opening another window of its own from it
+    auto closeMiddle = [](int middle, std::function<QWidget*(QWidget&)> opensMore) {
+        return [middle, opensMore](ChainRun& run) {
+            if (!chainSettles(run, "opened", run.live.last().w))
+                return;
+            QList<QPointer<QWidget>> owned;
+            for (int k = middle + 1; k < run.live.size(); ++k)
+                if (run.live[k].w->parentWidget() == run.live[middle].w)
+                    owned << run.live[k].w;
+            if (opensMore) {
+                // the user goes back to it first
+                QString why;
+                ASSERT_TRUE(g_desktop->clickTitleBar(xid(run.live[middle].w), &why)) << why.toStdString();
+                ASSERT_TRUE(settled(run.live[middle].w)) << stack();
+                QWidget* more = opensMore(*run.live[middle].w);
+                ASSERT_TRUE(more);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return g_desktop->viewable(xid(more)); }, kDeadlineMs)) << stack();
+                owned << more;
+            }
+            ASSERT_FALSE(owned.isEmpty());
+            QWidget* closing = run.live[middle].w;
+            QWidget* asker = run.live[middle - 1].w;
+            const XDesktop::Window gone = xid(closing);
+            g_desktop->closeWindow(gone);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !closing->isVisible(); }, kDeadlineMs))
+                << run.live[middle].step->what << " did not close\n"
+                << stack();
+            run.live.removeAt(middle);
+            for (const QPointer<QWidget>& w : owned) {
+                ASSERT_TRUE(w);
+                const std::string what = w->windowTitle().toStdString();
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        const QList<XDesktop::Window> s = g_desktop->stacking();
+                        return w->isVisible() && g_desktop->viewable(xid(w)) && g_desktop->transientFor(xid(w)) == xid(asker)
+                               && s.indexOf(xid(w)) > s.indexOf(xid(asker));
+                    },
+                    kDeadlineMs))
+                    << what << " is not open, in sight and transient for " << hex(xid(asker)) << " above it\n"
+                    << stack();
+            }
+            EXPECT_TRUE(QTest::qWaitFor([] { return g_desktop->orphans().isEmpty(); }, kDeadlineMs))
+                << "transient for a window that is gone or hidden: " << g_desktop->orphans().join(", ").toStdString()
+                << "\n"
+                << stack();
+        };
+    };
+    auto importFrom = [](QWidget& w) -> QWidget* {
+        clickButton(w, "btnImportCurseAvioane");
+        return existing("TfrmImportCurseAvioaneExcel");
+    };
+
+    const struct {
+        const char* what;
+        Chain chain;
+        ChainRun::Check atTop;
+    } cases[] = {
+        {"the bottom window under a refused sheet's box, clicked again and again",
+         {users, orders, flightImport, fileDialog, boxAfter("import error box", refused)},
+         clickBottom},
+        {"the bottom window under a saved export's box, clicked again and again",
+         {users, ownBanks, partners, exportData, fileDialog, boxAfter("export done box", exported)},
+         clickBottom},
+        {"each owner of a picker's window always on top", {users, ownBanks, currencies, rates}, ownerAbove},
+        {"each owner under a refused sheet's box always on top",
+         {users, orders, flightImport, fileDialog, boxAfter("import error box", refused)},
+         ownerAbove},
+        {"a modal picker closed by the window manager under two windows of its own",
+         {users, orders, toDo},
+         closeMiddle(1, importFrom)},
+        {"a picker of a picker closed by the window manager under a window of its own",
+         {users, ownBanks, currencies, rates},
+         closeMiddle(2, {})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        activateMenu();
+        ChainRun run(c.chain, menu_, c.atTop);
+        run.run();
+        for (const Step& s : c.chain)
+            if (QWidget* w = s.window(); w && w->isVisible() && !s.modal)
+                w->close();
+        if (QWidget* w = existing("TfrmImportCurseAvioaneExcel"); w && w->isVisible())
+            w->close();
+    }
+}

@@ -185,6 +185,50 @@ void XDesktop::click(const QPoint& at)
     xcb_flush(c_);
 }
 
+void XDesktop::clientMessage(Window w, const char* type, const QList<std::uint32_t>& data)
+{
+    xcb_client_message_event_t e;
+    std::memset(&e, 0, sizeof e);
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = w;
+    e.type = atom(type);
+    for (int i = 0; i < data.size() && i < 5; ++i)
+        e.data.data32[i] = data[i];
+    xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c_);
+}
+
+void XDesktop::closeWindow(Window w)
+{
+    clientMessage(w, "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, 2});  // 2: from a user's tool
+}
+
+void XDesktop::keepAbove(Window w, bool on)
+{
+    clientMessage(w, "_NET_WM_STATE", {on ? 1u : 0u, atom("_NET_WM_STATE_ABOVE"), 0, 2});
+}
+
+bool XDesktop::keptAbove(Window w)
+{
+    return cardinals(w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM).contains(atom("_NET_WM_STATE_ABOVE"));
+}
+
+QStringList XDesktop::orphans()
+{
+    QStringList out;
+    const QList<Window> managed = stacking();
+    for (Window w : managed) {
+        const Window owner = transientFor(w);
+        // transient for the program's group leader (never mapped): for all of it
+        const Window leader = cardinals(w, atom("WM_CLIENT_LEADER"), XCB_ATOM_WINDOW).value(0);
+        if (owner && owner != leader && (!managed.contains(owner) || !viewable(owner)))
+            out << QStringLiteral("0x%1 for 0x%2").arg(w, 0, 16).arg(owner, 0, 16);
+    }
+    return out;
+}
+
 void XDesktop::drainEvents()
 {
     const std::uint32_t stackingAtom = atom("_NET_CLIENT_LIST_STACKING");

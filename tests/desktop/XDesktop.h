@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -49,6 +50,16 @@ public:
     // it covers; false (with why) when none shows.
     bool clickTitleBar(Window w, QString* why);
     void click(const QPoint& at);
+    // Asks the window manager to close the window, as its title bar's close
+    // button does (_NET_CLOSE_WINDOW: it sends WM_DELETE_WINDOW).
+    void closeWindow(Window w);
+    // Sets or clears "always on top" (_NET_WM_STATE_ABOVE), as the window
+    // manager's window menu does.
+    void keepAbove(Window w, bool on);
+    bool keptAbove(Window w);
+    // The managed windows transient for a window that is not managed (gone,
+    // or hidden), each as "0x.. for 0x..".
+    QStringList orphans();
     // How many times the window manager has written its stacking list since
     // the connection opened (it does at every raise and restack).
     int stackingWrites();
@@ -61,6 +72,7 @@ private:
     std::uint32_t atom(const char* name);
     QList<std::uint32_t> cardinals(Window w, std::uint32_t property, std::uint32_t type);
     void drainEvents();
+    void clientMessage(Window w, const char* type, const QList<std::uint32_t>& data);
 
     xcb_connection_t* c_ = nullptr;
     Window root_ = 0;

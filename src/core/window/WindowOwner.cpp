@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/OwnedWindows.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -57,6 +58,64 @@ void watchOwner(QWidget* w, QWidget* owner, bool ownerKept)
         new OwnerWatch(w, owner);
 }
 
+// The nearest shown window above `w` in its chain of owners.
+QWidget* shownAsker(const QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        p = p->window();
+        if (p->isVisible())
+            return p;
+    }
+    return nullptr;
+}
+
+// A window that closes leaves the windows it owns open (one may hold an
+// unsaved row): they move to the window that asked for it, above it, or
+// become windows of their own. They move as it hides, while its native
+// window still exists, so nothing stays transient for a window that is gone.
+class ClosingOwner : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        // a minimised window takes what it owns along; one that moves
+        // under another owner keeps it
+        if (e->type() != QEvent::Hide || e->spontaneous() || !o->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (!w->isWindow() || w->isMinimized() || MovingToOwner::active(w))
+            return false;
+        QList<QPointer<QWidget>> owned;
+        for (QObject* c : w->children())
+            if (auto* cw = qobject_cast<QWidget*>(c); cw && cw->isVisible() && isOwnedWindow(cw))
+                owned << cw;
+        if (owned.isEmpty())
+            return false;
+        QWidget* asker = shownAsker(w);
+        for (const QPointer<QWidget>& cw : owned) {
+            if (!cw || cw->parentWidget() != w)
+                continue;
+            // shown again where it was, without taking the activation from
+            // the window that gets it back
+            const bool quiet = cw->testAttribute(Qt::WA_ShowWithoutActivating);
+            cw->setAttribute(Qt::WA_ShowWithoutActivating, true);
+            setOwner(cw, asker, false);
+            cw->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+            cw->raise();
+        }
+        return false;
+    }
+};
+
+void watchClosingOwners()
+{
+    static ClosingOwner* watch = nullptr;
+    if (watch || !qApp)
+        return;
+    watch = new ClosingOwner(qApp);
+    qApp->installEventFilter(watch);
+}
+
 }  // namespace
 
 QWidget* askingWindow(const QWidget* w)
@@ -76,6 +135,7 @@ QWidget* askingWindow(const QWidget* w)
 void setOwner(QWidget* w, QWidget* owner, bool ownerKept)
 {
     watchOwnedWindows();
+    watchClosingOwners();
     watchOwner(w, owner, ownerKept);
     if (!w->property(kOwnType).isValid())
         w->setProperty(kOwnType, int(w->windowType()));
@@ -92,6 +152,7 @@ void setOwner(QWidget* w, QWidget* owner, bool ownerKept)
         w->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
         if (shown)
             w->show();
+        tellOwner(w);
     } else if (owner) {
         w->createWinId();
         w->windowHandle()->setTransientParent(owner->windowHandle());
