@@ -695,10 +695,11 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
             chainSettles(run, "always on top cleared", run.live.last().w);
         }
     };
-    // the window at `middle` closed by the window manager, `opensMore` first
-    // opening another window of its own from it
-    auto closeMiddle = [](int middle, std::function<QWidget*(QWidget&)> opensMore) {
-        return [middle, opensMore](ChainRun& run) {
+    // the window at `middle` closed by the window manager (or picked from:
+    // Ok on its row), `opensMore` first opening another window of its own
+    // from it
+    auto closeMiddle = [](int middle, std::function<QWidget*(QWidget&)> opensMore, bool pick = false) {
+        return [middle, opensMore, pick](ChainRun& run) {
             if (!chainSettles(run, "opened", run.live.last().w))
                 return;
             QList<QPointer<QWidget>> owned;
@@ -719,7 +720,14 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
             QWidget* closing = run.live[middle].w;
             QWidget* asker = run.live[middle - 1].w;
             const XDesktop::Window gone = xid(closing);
-            g_desktop->closeWindow(gone);
+            if (pick) {
+                QString why;
+                ASSERT_TRUE(g_desktop->clickTitleBar(gone, &why)) << why.toStdString();
+                ASSERT_TRUE(settled(closing, false)) << stack();
+                master(*closing).okButton->click();
+            } else {
+                g_desktop->closeWindow(gone);
+            }
             ASSERT_TRUE(QTest::qWaitFor([&] { return !closing->isVisible(); }, kDeadlineMs))
                 << run.live[middle].step->what << " did not close\n"
                 << stack();
@@ -741,6 +749,9 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
                 << "transient for a window that is gone or hidden: " << g_desktop->orphans().join(", ").toStdString()
                 << "\n"
                 << stack();
+            // the pick's value left unsaved in the asker
+            if (pick && master(*asker).dataset()->isEditing())
+                master(*asker).dataset()->cancel();
         };
     };
     auto importFrom = [](QWidget& w) -> QWidget* {
@@ -769,6 +780,9 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
         {"a picker of a picker closed by the window manager under a window of its own",
          {users, ownBanks, currencies, rates},
          closeMiddle(2, {})},
+        {"a picker of a picker picked from under a window of its own",
+         {users, ownBanks, currencies, rates},
+         closeMiddle(2, {}, true)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
