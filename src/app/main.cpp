@@ -95,6 +95,10 @@ int main(int argc, char** argv)
 
     kwr::InstanceLock lock("Tavora");
     if (!lock.tryAcquire()) {
+        if (!lock.error().isEmpty()) {
+            kwr::showError(lock.error());
+            return 1;
+        }
         kwr::showError(QStringLiteral("Aplicatia Tavora ruleaza deja!"));
         return 2;
     }

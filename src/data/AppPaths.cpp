@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,22 +33,32 @@ QString dataFolder()
     return d;
 }
 
+QString fallbackRuntimeFolder()
+{
+    return QDir::tempPath() + "/kwr-runtime-" + QString::number(::geteuid());
+}
+
 QString runtimeFolder()
 {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (QDir::isAbsolutePath(xdg) && QFileInfo(xdg).isDir())
         return xdg;
     // the shared temporary folder: a name someone else made first (or a link
-    // there) is not ours to use
-    const QString dir = QDir::tempPath() + "/kwr-runtime-" + QString::number(::geteuid());
+    // there) is not ours to use. Checked and closed through one descriptor
+    // opened without following a link, so what is checked is what is closed.
+    const QString dir = fallbackRuntimeFolder();
     const QByteArray path = QFile::encodeName(dir);
     ::mkdir(path.constData(), 0700);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return {};
-    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
-        return {};
-    return dir;
+    bool ours = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    // what others left inside while it was open stays: the lock checks what it opens
+    if (ours && (st.st_mode & 077) != 0)
+        ours = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ours ? dir : QString();
 }
 
 void declarePlatformSettings()

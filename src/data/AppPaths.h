@@ -18,6 +18,10 @@ QString dataFolder();
 // folder of this user.
 QString runtimeFolder();
 
+// <tmp>/kwr-runtime-<uid>, the runtime folder without $XDG_RUNTIME_DIR (not
+// checked: for messages).
+QString fallbackRuntimeFolder();
+
 void declarePlatformSettings();
 
 }  // namespace kwr

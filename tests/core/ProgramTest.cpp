@@ -2,6 +2,7 @@
 #include "support/ChildProcesses.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -109,6 +110,27 @@ TEST_F(ProgramTest, AFailedStartShowsTheReasonAndEndsNonZero)
     const QByteArray err = p.readAllStandardError();
     EXPECT_TRUE(err.contains("Utilizatorul \"KWR\"")) << err.constData();
     EXPECT_FALSE(err.contains("not-his-password"));
+    EXPECT_EQ(rows("in"), ins);
+}
+
+// A link left at the lock's name stops the start with the message that names
+// it, before the database is touched, and the file it points at is not emptied.
+TEST_F(ProgramTest, ALinkAtTheLocksNameStopsTheStart)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("precious"), lock = runtime.filePath("Tavora.lock");
+    test::writeFile(target, "kept\n");
+    ASSERT_TRUE(QFile::link(target, lock));
+    const int ins = rows("in");
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_TRUE(err.contains(QFile::encodeName("Fisierul de blocare " + lock + " nu poate fi folosit")))
+        << err.constData();
+    EXPECT_FALSE(err.contains("ruleaza deja"));
+    EXPECT_EQ(test::readFile(target), "kept\n");
     EXPECT_EQ(rows("in"), ins);
 }
 

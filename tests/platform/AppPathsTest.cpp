@@ -1,4 +1,5 @@
 #include "data/AppPaths.h"
+#include "support/EnvScope.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,39 +11,7 @@
 #include <unistd.h>
 
 using namespace kwr;
-
-namespace {
-
-// Sets or unsets environment variables for one scope.
-class EnvScope {
-public:
-    void set(const char* name, const QString& value)
-    {
-        remember(name);
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, QFile::encodeName(value));
-    }
-    ~EnvScope()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second.isNull())
-                qunsetenv(it->first.constData());
-            else
-                qputenv(it->first.constData(), it->second);
-        }
-    }
-
-private:
-    void remember(const char* name)
-    {
-        saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
-    }
-    std::vector<std::pair<QByteArray, QByteArray>> saved_;
-};
-
-}  // namespace
+using test::EnvScope;
 
 // Exports and backups go to the user's data folder, never beside the
 // program: a build folder deleted must not take them along.
