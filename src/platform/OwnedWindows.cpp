@@ -172,6 +172,8 @@ public:
         auto* w = static_cast<QWidget*>(o);
         if (g_stacking && w->isWindow() && (e->type() == QEvent::Show || e->type() == QEvent::Hide))
             g_stacking->windowsChanged();
+        if (e->type() == QEvent::Show && w->isWindow())
+            ++shown_;
         switch (e->type()) {
         case QEvent::WindowActivate:
             if (w->isWindow() && !x11_)
@@ -196,9 +198,11 @@ public:
             // the active window is no longer active as it hides; moving under
             // another owner hides too, but never the active window
             if (isOwnedWindow(w) && deactivated_ == w && !QApplication::activeWindow()) {
-                // once the hiding is through, or it takes the activation along
-                QTimer::singleShot(0, w->parentWidget()->window(), [owner = w->parentWidget()->window()] {
-                    if (owner->isVisible() && !blockedByModal(owner)) {
+                // once the hiding is through, or it takes the activation along;
+                // not over a window opened meanwhile
+                QTimer::singleShot(0, w->parentWidget()->window(), [this, owner = w->parentWidget()->window(),
+                                                                   shown = shown_] {
+                    if (shown == shown_ && owner->isVisible() && !blockedByModal(owner)) {
                         owner->raise();
                         owner->activateWindow();
                     }
@@ -213,6 +217,7 @@ public:
 
 private:
     const bool x11_;                 // the window manager keeps owned windows above
+    quint64 shown_ = 0;              // windows shown so far
     QPointer<QWidget> deactivated_;  // the last window that stopped being active
 };
 
