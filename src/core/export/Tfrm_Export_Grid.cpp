@@ -236,6 +236,8 @@ void Tfrm_Export_Grid::cxButton1Click()
     Outcome out;
     try {
         std::shared_ptr<ExportSource> source(ExpGrid->exportSource(expand));
+        if (!source)
+            throw Error(QStringLiteral("Nu este nicio grila de exportat."));
         cancel_ = false;
         // an end of the console stops the export as "Renunta" does
         const RunningWork::Registration stopOnEnd = RunningWork::add([this] { cancel_ = true; });

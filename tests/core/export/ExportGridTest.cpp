@@ -1,17 +1,26 @@
 #include "core/RunTime.h"
 #include "core/export/Tfrm_Export_Grid.h"
+#include "core/report/GridReport.h"
+#include "core/window/WindowPlacement.h"
+#include "platform/grid/KwrGrid.h"
 #include "data/Messages.h"
 #include "data/RunningWork.h"
 #include "platform/Seams.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kwr;
 
@@ -43,10 +52,13 @@ class Provider : public ExportProvider {
 public:
     qint64 rows = 3;
     bool slow = false;
+    bool none = false;  // a provider with nothing to give
     QList<bool> expandAsked;
     std::unique_ptr<ExportSource> exportSource(bool expandGroups) override
     {
         expandAsked << expandGroups;
+        if (none)
+            return nullptr;
         auto s = std::make_unique<RowsSource>();
         s->rows = rows;
         s->slow = slow;
@@ -152,6 +164,20 @@ TEST_F(ExportGridTest, UnwritableTargetShowsTheErrorAndKeepsTheDialogOpen)
     EXPECT_TRUE(dlg->isVisible());
 }
 
+// A provider that gives no source is refused as an error, not written.
+TEST_F(ExportGridTest, NoSourceIsAnErrorAndWritesNothing)
+{
+    provider.none = true;
+    files.answers << dir.filePath("liste");
+    dlg->cxButton1Click();
+    EXPECT_EQ(sink.texts, QStringList{" Eroare la export in Excel Error cu mesajul:  Nu este nicio grila de exportat."});
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_NE(dlg->result(), QDialog::Accepted);
+    EXPECT_TRUE(dlg->cxButton1->isEnabled());
+    EXPECT_FALSE(dlg->busy());
+}
+
 // Stopped by "Renunta", or by an end of the console, which stops it the same way.
 TEST_F(ExportGridTest, CancelWhileWritingLeavesNoFile)
 {
@@ -237,3 +263,4 @@ TEST(ExportGridBar, MovesAsTheOldAnimationDid)
     EXPECT_EQ(phases.mid(0, 5), QList<int>({0, 1, 2, 3, 0}));
     EXPECT_EQ(TAnimationPanel::Bar(49).step, 0);
 }
+
