@@ -116,3 +116,28 @@ TEST_F(GridExportWindowsTest, AGridNotFilledYetExportsItsHeader)
     setFileDialogs(nullptr);
 }
 
+// "ExportGrid" in a grid's right-click menu: offered in the windows that
+// export their grid, not in a picker that writes no file of it.
+TEST_F(GridExportWindowsTest, TheRightClickMenuOffersTheExportWhereTheWindowExports)
+{
+    const struct {
+        const char* code;
+        bool offered;
+    } cases[] = {
+        {"TfrmMoneda", false},
+        {"TfrmEu_punct_lucru", true},  // "ExportGrid" button
+        {"Schema Name", true},         // the menu entry only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        QWidget* w = WindowRegistry::instance().show(c.code);
+        ASSERT_TRUE(w);
+        auto* grid = w->findChild<KwrGrid*>("cxGrid1");
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->model() && grid->model()->columnCount() > 0; }));
+        const QStringList entries = contextMenu(grid);
+        ASSERT_FALSE(entries.isEmpty()) << "no menu opened";
+        EXPECT_EQ(entries.contains("ExportGrid"), c.offered) << entries.join(", ").toStdString();
+        w->close();
+    }
+}

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMetaProperty>
 #include <QPainter>
 #include <QScopeGuard>
@@ -1787,7 +1788,9 @@ void KwrGrid::showContextMenu(const QPoint& pos, int logicalIndex)
     menu.addSeparator();
     if (layoutHandler())
         menu.addAction(layoutAction_);
-    menu.addAction(exportAction_);
+    // a window that writes no file of its grid (a picker) has nothing to do with it
+    if (isSignalConnected(QMetaMethod::fromSignal(&KwrGrid::exportRequested)))
+        menu.addAction(exportAction_);
     menu.exec(pos);
 }
 

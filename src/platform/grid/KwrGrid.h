@@ -216,7 +216,8 @@ public:
     QString currentSql() const;
     QVariantMap currentParams() const;
 
-    // "ExportGrid" and "Layout..." (also in the grid's context menu).
+    // "ExportGrid" and "Layout..."; the context menu offers "ExportGrid"
+    // only when the grid's window exports it (exportRequested is connected).
     QAction* exportAction() const { return exportAction_; }
     QAction* layoutAction() const { return layoutAction_; }
 
