@@ -1,6 +1,7 @@
 #include "Tfrm_Export_Grid.h"
 
 #include "core/translation/TTraducere.h"
+#include "core/window/WindowOwner.h"
 #include "core/window/WindowPlacement.h"
 #include "data/Messages.h"
 #include "data/RunningWork.h"
@@ -236,6 +237,8 @@ void Tfrm_Export_Grid::cxButton1Click()
     Outcome out;
     try {
         std::shared_ptr<ExportSource> source(ExpGrid->exportSource(expand));
+        if (!source)
+            throw Error(QStringLiteral("Nu este nicio grila de exportat."));
         cancel_ = false;
         // an end of the console stops the export as "Renunta" does
         const RunningWork::Registration stopOnEnd = RunningWork::add([this] { cancel_ = true; });
@@ -319,7 +322,10 @@ bool Tfrm_Export_Grid::FormCloseQuery()
 QString Tfrm_Export_Grid::ExportGrid(QWidget* parent, ExportProvider& provider, const QString& defaultName)
 {
     Tfrm_Export_Grid* d = frm_Export_Grid();
-    Q_UNUSED(parent);  // the dialog belongs to the application and is centred on the desktop
+    // kept for the whole run, it belongs each time to the window of the grid
+    // it exports (above it, its child); it stays centred on the desktop
+    QWidget* owner = parent ? parent->window() : nullptr;
+    setOwner(d, owner && owner != d && owner->isVisible() ? owner : nullptr, false);
     d->ExpGrid = &provider;
     d->sDefaultName = defaultName;
     const int r = d->exec();

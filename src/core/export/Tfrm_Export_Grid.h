@@ -65,8 +65,9 @@ public:
     // The file name (without folder) the save dialog suggests in the temp folder.
     QString sDefaultName = QStringLiteral("ExportGrid");
 
-    // What windows call: the shared dialog, modal, for this grid. Returns
-    // the file written, or an empty text when nothing was exported.
+    // What windows call: the shared dialog, modal, for this grid, owned by
+    // the window of `parent` (the grid's window). Returns the file written,
+    // or an empty text when nothing was exported.
     static QString ExportGrid(QWidget* parent, ExportProvider& provider,
                               const QString& defaultName = QStringLiteral("ExportGrid"));
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMetaProperty>
 #include <QPainter>
 #include <QScopeGuard>
@@ -1655,11 +1656,36 @@ bool KwrGrid::isGrouped() const
     return model_ && !model_->grouping().isEmpty();
 }
 
+bool KwrGrid::isFilled() const
+{
+    return model_ && !model_->fieldNames().isEmpty();
+}
+
 QList<ExportColumn> KwrGrid::exportColumns() const
 {
     QList<ExportColumn> out;
-    if (!model_)
+    if (!isFilled()) {
+        // nothing read yet: the columns it is told of, as it will show them
+        QStringList fields;
+        for (const QString& f : order_)
+            if ((columns_->has(f) || !undefinedHidden_) && !fields.contains(f, Qt::CaseInsensitive))
+                fields << f;
+        for (const ColumnSpec& c : columns_->defined())
+            if (!fields.contains(c.field, Qt::CaseInsensitive))
+                fields << c.field;
+        for (const QString& f : fields) {
+            const ColumnSpec c = columns_->column(f);
+            if (!c.visible || c.isMasked())
+                continue;
+            ExportColumn e;
+            e.name = c.field;
+            e.caption = c.captionText();
+            const int px = widths_.value(f.toLower());
+            e.width = px > 0 ? qMax(1, px / 7) : c.width;
+            out << e;
+        }
         return out;
+    }
     for (const QString& f : visibleColumns()) {
         if (columns_->column(f).isMasked())
             continue;  // passwords never go to files for people
@@ -1673,9 +1699,27 @@ QList<ExportColumn> KwrGrid::exportColumns() const
     return out;
 }
 
+namespace {
+
+// The export of a grid not filled yet: its header and no rows.
+class HeaderOnlySource : public ExportSource {
+public:
+    explicit HeaderOnlySource(QList<ExportColumn> columns) : columns_(std::move(columns)) {}
+    QList<ExportColumn> columns() const override { return columns_; }
+    qint64 rowCountHint() const override { return 0; }
+    bool forEachRow(const std::function<bool(const ExportRow&)>&) override { return true; }
+
+private:
+    QList<ExportColumn> columns_;
+};
+
+}  // namespace
+
 std::unique_ptr<ExportSource> KwrGrid::exportSource(bool expandGroups)
 {
     view_->commitOpenEditor();
+    if (!isFilled())
+        return std::make_unique<HeaderOnlySource>(exportColumns());
     if (auto* cm = clientModel()) {
         QList<int> cols;
         for (const ExportColumn& c : exportColumns())
@@ -1686,7 +1730,7 @@ std::unique_ptr<ExportSource> KwrGrid::exportSource(bool expandGroups)
     // sort on a session of its own, streamed; rows come in group order.
     if (auto* lm = lazyModel(); lm && lm->connection())
         return std::make_unique<SqlExportSource>(*lm->connection(), lm->query(), exportColumns());
-    return nullptr;
+    return std::make_unique<HeaderOnlySource>(exportColumns());
 }
 
 QString KwrGrid::currentSql() const
@@ -1744,7 +1788,9 @@ void KwrGrid::showContextMenu(const QPoint& pos, int logicalIndex)
     menu.addSeparator();
     if (layoutHandler())
         menu.addAction(layoutAction_);
-    menu.addAction(exportAction_);
+    // a window that writes no file of its grid (a picker) has nothing to do with it
+    if (isSignalConnected(QMetaMethod::fromSignal(&KwrGrid::exportRequested)))
+        menu.addAction(exportAction_);
     menu.exec(pos);
 }
 

@@ -206,15 +206,18 @@ public:
     // ---- export
     // Client-side grids: a snapshot of the rows as shown (visible columns in
     // view order; grouped and expanded: headings, then each group's rows).
-    // Lazy grids: nullptr; their export re-runs currentSql() with
-    // currentParams() on a connection of its own (wired by the caller).
+    // Lazy grids: their statement streamed again on a session of its own,
+    // with the grid's filter, sort and groups. A grid not filled yet (no
+    // dataset opened, no statement run): the header of the columns it is
+    // told of (definitions and column order) and no rows. Never nullptr.
     std::unique_ptr<ExportSource> exportSource(bool expandGroups) override;
     bool isGrouped() const override;
     QList<ExportColumn> exportColumns() const;
     QString currentSql() const;
     QVariantMap currentParams() const;
 
-    // "ExportGrid" and "Layout..." (also in the grid's context menu).
+    // "ExportGrid" and "Layout..."; the context menu offers "ExportGrid"
+    // only when the grid's window exports it (exportRequested is connected).
     QAction* exportAction() const { return exportAction_; }
     QAction* layoutAction() const { return layoutAction_; }
 
@@ -225,6 +228,8 @@ signals:
 
 private:
     void attach(GridModel* m);
+    // A model with fields: a dataset opened or a statement run at least once.
+    bool isFilled() const;
     void applyColumnSettings();
     void syncFromDataset();
     void currentToShownRow();

@@ -1,17 +1,26 @@
 #include "core/RunTime.h"
 #include "core/export/Tfrm_Export_Grid.h"
+#include "core/report/GridReport.h"
+#include "core/window/WindowPlacement.h"
+#include "platform/grid/KwrGrid.h"
 #include "data/Messages.h"
 #include "data/RunningWork.h"
 #include "platform/Seams.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kwr;
 
@@ -43,10 +52,13 @@ class Provider : public ExportProvider {
 public:
     qint64 rows = 3;
     bool slow = false;
+    bool none = false;  // a provider with nothing to give
     QList<bool> expandAsked;
     std::unique_ptr<ExportSource> exportSource(bool expandGroups) override
     {
         expandAsked << expandGroups;
+        if (none)
+            return nullptr;
         auto s = std::make_unique<RowsSource>();
         s->rows = rows;
         s->slow = slow;
@@ -152,6 +164,20 @@ TEST_F(ExportGridTest, UnwritableTargetShowsTheErrorAndKeepsTheDialogOpen)
     EXPECT_TRUE(dlg->isVisible());
 }
 
+// A provider that gives no source is refused as an error, not written.
+TEST_F(ExportGridTest, NoSourceIsAnErrorAndWritesNothing)
+{
+    provider.none = true;
+    files.answers << dir.filePath("liste");
+    dlg->cxButton1Click();
+    EXPECT_EQ(sink.texts, QStringList{" Eroare la export in Excel Error cu mesajul:  Nu este nicio grila de exportat."});
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_NE(dlg->result(), QDialog::Accepted);
+    EXPECT_TRUE(dlg->cxButton1->isEnabled());
+    EXPECT_FALSE(dlg->busy());
+}
+
 // Stopped by "Renunta", or by an end of the console, which stops it the same way.
 TEST_F(ExportGridTest, CancelWhileWritingLeavesNoFile)
 {
@@ -236,4 +262,92 @@ TEST(ExportGridBar, MovesAsTheOldAnimationDid)
     }
     EXPECT_EQ(phases.mid(0, 5), QList<int>({0, 1, 2, 3, 0}));
     EXPECT_EQ(TAnimationPanel::Bar(49).step, 0);
+}
+
+// The shared export window belongs each time to the window of the grid it
+// exports: that window's child and transient for it, from one window and
+// then from another; modal and centred on the screen every time.
+TEST(ExportGridOwner, BelongsToTheGridsWindowModalAndCentred)
+{
+    vGlobalSettings.userLang.clear();
+    delete frm_Export_Grid();  // a fresh one: its first showing is placed
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget menu;
+    menu.setObjectName("menu");
+    menu.resize(231, 468);
+    menu.move(area.topLeft());
+    setMenuWindow(&menu);
+    menu.show();
+    struct GridWindow {
+        QWidget window;
+        KwrGrid* grid;
+        report::GridButtons* buttons;
+        GridWindow(const char* name, const QPoint& at)
+        {
+            window.setObjectName(name);
+            grid = new KwrGrid(&window);
+            grid->setColumns({{.field = "den", .caption = "Denumire"}});
+            buttons = new report::GridButtons(grid, name, report::OpenTexts::Audit, false, "Ultimul fisier exportat:",
+                                              &window);
+            auto* lay = new QVBoxLayout(&window);
+            lay->addWidget(grid);
+            lay->addWidget(buttons);
+            window.resize(500, 300);
+            window.move(at);
+        }
+    } first("first", area.topLeft() + QPoint(260, 10)), second("second", area.topLeft() + QPoint(300, 200));
+
+    std::optional<QPoint> firstPlace;
+    for (GridWindow* w : {&first, &second}) {
+        SCOPED_TRACE(w->window.objectName().toStdString());
+        w->window.show();
+        ASSERT_TRUE(QTest::qWaitFor([w] {
+            if (QApplication::activeWindow() != &w->window)
+                w->window.activateWindow();
+            return QApplication::activeWindow() == &w->window;
+        }));
+        // what the export window is while it waits modally, read before it is closed
+        struct Seen {
+            const QWidget* owner = nullptr;
+            const QWindow* transientFor = nullptr;
+            bool window = false;
+            Qt::WindowModality modality = Qt::NonModal;
+            QRect frame;
+        };
+        std::optional<Seen> seen;
+        QTimer waiting;
+        waiting.setInterval(20);
+        QObject::connect(&waiting, &QTimer::timeout, qApp, [&] {
+            Tfrm_Export_Grid* d = frm_Export_Grid();
+            if (QApplication::activeModalWidget() != d)
+                return;
+            waiting.stop();
+            seen = Seen{d->parentWidget() ? d->parentWidget()->window() : nullptr,
+                        d->windowHandle() ? d->windowHandle()->transientParent() : nullptr, d->isWindow(),
+                        d->windowModality(), d->frameGeometry()};
+            d->reject();
+        });
+        waiting.start();
+        // the hang guard: a dialog that never shows is closed after ten seconds
+        QTimer never;
+        never.setSingleShot(true);
+        QObject::connect(&never, &QTimer::timeout, qApp, [] {
+            ADD_FAILURE() << "the export window did not open modally within ten seconds";
+            frm_Export_Grid()->reject();
+        });
+        never.start(10000);
+        w->buttons->btnExport->click();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->owner, &w->window) << "owned by " << (seen->owner ? qPrintable(seen->owner->objectName()) : "none");
+        EXPECT_EQ(seen->transientFor, w->window.windowHandle());
+        EXPECT_TRUE(seen->window);
+        EXPECT_EQ(seen->modality, Qt::ApplicationModal);
+        const QRect frame = seen->frame;
+        EXPECT_EQ(frame.topLeft(), area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+        if (!firstPlace)
+            firstPlace = frame.topLeft();
+        EXPECT_EQ(frame.topLeft(), *firstPlace) << "a later showing keeps its place";
+    }
+    setMenuWindow(nullptr);
+    delete frm_Export_Grid();
 }
