@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMoveEvent>
+#include <QWindow>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -82,14 +84,17 @@ xcb_window_t transientFor(xcb_connection_t* c, xcb_window_t w)
 // Under X11: the window manager keeps each transient window above its owner
 // by its own rules. One rule of openbox's buries a modeless window under a
 // modal window of its chain as a window below both is raised; such a window
-// is raised again as the stacking is read. The raising is bounded: at most
-// kRounds readings in a row find buried windows and raise them; a window
-// manager that keeps refusing (an owner kept above others in a layer of its
-// own) is left alone until the stacking shows none buried or one of our
-// windows is shown or hidden.
+// is raised again as the stacking is read. The raising is bounded: a
+// stacking unchanged since our last raise is not answered again, and at
+// most kRounds readings in a row raise; a window manager that keeps refusing
+// (an owner kept above others in a layer of its own) is left alone until
+// the stacking shows none buried or one of our windows is shown or hidden.
 class X11Stacking : public QAbstractNativeEventFilter {
 public:
-    explicit X11Stacking(xcb_connection_t* c) : c_(c), atom_(internAtom(c, "_NET_CLIENT_LIST_STACKING")) {}
+    explicit X11Stacking(xcb_connection_t* c)
+        : c_(c), atom_(internAtom(c, "_NET_CLIENT_LIST_STACKING")), extents_(internAtom(c, "_NET_FRAME_EXTENTS"))
+    {
+    }
 
     // A window shown or hidden: a new round of raising may be due.
     void windowsChanged() { rounds_ = 0; }
@@ -99,8 +104,12 @@ public:
         if (atom_ == XCB_ATOM_NONE || type != "xcb_generic_event_t")
             return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(message);
-        if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
-            && reinterpret_cast<const xcb_property_notify_event_t*>(e)->atom == atom_ && !queued_) {
+        if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+        if (p->atom == extents_ && extents_ != XCB_ATOM_NONE)
+            frameChanged(p->window);
+        if (p->atom == atom_ && !queued_) {
             // after the events of this round: one reading for a burst
             queued_ = true;
             QTimer::singleShot(0, qApp, [this] {
@@ -112,7 +121,23 @@ public:
     }
 
 private:
-    static constexpr int kRounds = 4;
+    static constexpr int kRounds = 10;
+
+    // A frame the window manager sets after the window's last move leaves
+    // Qt with the frame it read before (a window placed from it lands off
+    // by a title bar): a move to where it is has Qt read it again, once Qt
+    // has taken the change.
+    static void frameChanged(xcb_window_t id)
+    {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->handle() && xcb_window_t(w->winId()) == id) {
+                QPointer<QWindow> window(w);
+                QTimer::singleShot(0, qApp, [window] {
+                    if (window)
+                        QCoreApplication::postEvent(window, new QMoveEvent(window->position(), window->position()));
+                });
+            }
+    }
 
     void raiseSunk()
     {
@@ -124,9 +149,10 @@ private:
         QHash<xcb_window_t, int> level;  // bottom to top
         const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
         const int n = xcb_get_property_value_length(r) / int(sizeof(xcb_window_t));
-        for (int i = 0; i < n; ++i)
-            level.insert(ids[i], i);
+        const QList<xcb_window_t> stacking(ids, ids + n);
         std::free(r);
+        for (int i = 0; i < n; ++i)
+            level.insert(stacking[i], i);
         std::vector<QWidget*> sunk;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible() || !isOwnedWindow(w) || !w->testAttribute(Qt::WA_WState_Created))
@@ -138,10 +164,14 @@ private:
         }
         if (sunk.empty()) {
             rounds_ = 0;
+            raisedFor_.clear();
             return;
         }
-        if (++rounds_ > kRounds)
+        // the same stacking as at our last raise: the window manager has not
+        // taken it yet, or refused it; raising again would change nothing
+        if (stacking == raisedFor_ || ++rounds_ > kRounds)
             return;
+        raisedFor_ = stacking;
         // owners first: each raise brings what the window owns along
         std::stable_sort(sunk.begin(), sunk.end(),
                          [](const QWidget* a, const QWidget* b) { return ownerDepth(a) < ownerDepth(b); });
@@ -156,8 +186,10 @@ private:
 
     xcb_connection_t* c_;
     xcb_atom_t atom_;
+    xcb_atom_t extents_;
     bool queued_ = false;
-    int rounds_ = 0;  // readings in a row that raised buried windows
+    int rounds_ = 0;                 // readings in a row that raised buried windows
+    QList<xcb_window_t> raisedFor_;  // the stacking the last raise answered
 };
 
 X11Stacking* g_stacking = nullptr;
