@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -329,9 +330,13 @@ void TypedBox<Box>::keyPressEvent(QKeyEvent* event)
         }
         break;
     default:
-        if (event->text().isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            finishTyping();  // moving or a shortcut: what was typed is taken first
-        else {
+        if (event->text().isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // moving or a shortcut: what was typed is taken first
+            const QPointer<QObject> alive(this);
+            finishTyping();
+            if (!alive)
+                return;
+        } else {
             event->accept();  // nothing else belongs in a date
             return;
         }
@@ -354,7 +359,8 @@ bool TypedBox<Box>::event(QEvent* event)
             // part goes on to the next part; a refused one stays
             const bool whole = typedWhole();
             const int section = section_;
-            if (!finishTyping()) {
+            const QPointer<QObject> alive(this);
+            if (!finishTyping() || !alive) {
                 event->accept();
                 return true;
             }
@@ -370,10 +376,18 @@ bool TypedBox<Box>::event(QEvent* event)
     // typed is taken before it acts, and a refusal stops it
     if (event->type() == QEvent::ShortcutOverride && typing_) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (isShortcutKey(key) && !finishTyping()) {
-            swallowKey_ = key->key();
-            event->accept();
-            return true;
+        if (isShortcutKey(key)) {
+            const QPointer<QObject> alive(this);
+            const bool taken = finishTyping();
+            if (!alive) {
+                event->accept();
+                return true;
+            }
+            if (!taken) {
+                swallowKey_ = key->key();
+                event->accept();
+                return true;
+            }
         }
     }
     return Box::event(event);
@@ -383,7 +397,8 @@ template <class Box>
 void TypedBox<Box>::mousePressEvent(QMouseEvent* event)
 {
     // the calendar or the arrows go on from what was typed
-    if (!finishTyping()) {
+    const QPointer<QObject> alive(this);
+    if (!finishTyping() || !alive) {
         event->accept();
         return;
     }
@@ -401,7 +416,11 @@ void TypedBox<Box>::focusInEvent(QFocusEvent* event)
 template <class Box>
 void TypedBox<Box>::focusOutEvent(QFocusEvent* event)
 {
-    if (!finishTyping() && event->reason() == Qt::MouseFocusReason) {
+    const QPointer<QObject> alive(this);
+    const bool taken = finishTyping();
+    if (!alive)
+        return;
+    if (!taken && event->reason() == Qt::MouseFocusReason) {
         // the click that took the focus does not act; the box keeps it
         new ClickStop(this);
         QTimer::singleShot(0, this, [this] { this->setFocus(Qt::OtherFocusReason); });

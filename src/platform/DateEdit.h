@@ -21,7 +21,9 @@ class TypedBox : public Box {
 public:
     explicit TypedBox(QWidget* parent);
 
-    // Takes a value being typed, if any; false when it was refused.
+    // Takes a value being typed, if any; false when it was refused. The
+    // refusal's message box runs an event loop that may delete this box (a
+    // cell's editor): a caller touches it afterwards only through a QPointer.
     bool finishTyping();
     bool isTyping() const { return typing_; }
     // Focus selects the whole text (a cell editor: what is typed replaces it).

@@ -8,9 +8,12 @@
 #include "data/grid/TypedNumber.h"
 #include "platform/DateEdit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QToolButton>
 
 #include <type_traits>
@@ -107,12 +110,17 @@ template <class Box>
 void commitDate(Box* editor, QAbstractItemModel* model, const QModelIndex& index)
 {
     const bool typed = editor->isTyping();
-    if (!editor->finishTyping() || !(typed || editor->property(kDateChanged).toBool()))
+    // a refusal's message box runs an event loop: the editor and the row
+    // may be gone after it
+    const QPointer<Box> alive(editor);
+    const QPersistentModelIndex cell(index);
+    if (!editor->finishTyping() || !alive || !cell.isValid()
+        || !(typed || editor->property(kDateChanged).toBool()))
         return;
     if constexpr (std::is_same_v<Box, DateEdit>)
-        model->setData(index, editor->date());
+        model->setData(cell, editor->date());
     else
-        model->setData(index, editor->dateTime());  // the wall-clock time, as UTC
+        model->setData(cell, editor->dateTime());  // the wall-clock time, as UTC
 }
 
 bool commitDate(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index)
@@ -127,6 +135,16 @@ bool commitDate(QWidget* editor, QAbstractItemModel* model, const QModelIndex& i
 }
 
 }  // namespace
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    // the focus taken by a message box (a value refused while it is typed)
+    // does not end the cell: the editor stays open, not deleted under the
+    // code that shows the box, and has the focus back after it
+    if (event->type() == QEvent::FocusOut && qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        return false;
+    return QStyledItemDelegate::eventFilter(object, event);
+}
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const

@@ -24,6 +24,9 @@ signals:
     // The ellipsis button of a cell was pressed (the window opens its picker).
     void ellipsisClicked(const QModelIndex& index) const;
 
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
     QHash<int, CellEditor> editors_;
 };

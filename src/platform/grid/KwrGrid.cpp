@@ -317,18 +317,24 @@ bool GridView::commitOpenEditor(bool commit, QStringList* heldErrors)
 {
     heldErrors_ = heldErrors;
     const auto done = qScopeGuard([this] { heldErrors_ = nullptr; });
-    // the viewport's only child widgets are the open cell editors
-    const auto editors = viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget* w : editors) {
-        if (!w->isVisible())
+    // the viewport's only child widgets are the open cell editors; a
+    // refusal's message box runs an event loop, which may delete them
+    QList<QPointer<QWidget>> editors;
+    for (QWidget* w : viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        editors << w;
+    for (const QPointer<QWidget>& w : std::as_const(editors)) {
+        if (!w || !w->isVisible())
             continue;  // one already closed, waiting for deletion
         if (commit) {
             commitData(w);
             if (refused_) {
                 refused_ = false;
-                w->setFocus(Qt::OtherFocusReason);
+                if (w)
+                    w->setFocus(Qt::OtherFocusReason);
                 return false;
             }
+            if (!w)
+                continue;
         }
         closeEditor(w, QAbstractItemDelegate::NoHint);
     }

@@ -5,19 +5,26 @@
 #include "core/menu/WindowRegistry.h"
 #include "masterdata/MasterWindow.h"
 #include "masterdata/partner/details/PartnerDetails.h"
+#include "platform/Application.h"
 #include "platform/DateEdit.h"
 #include "platform/grid/KwrGrid.h"
 
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 using namespace kwr;
 using namespace kwr::admin;
@@ -118,6 +125,47 @@ void typeIntoOpenCell(KwrGrid* g, const QString& field, const QVariant& value)
     }
     ASSERT_TRUE(g->view()->isEditing());
 }
+
+// Says each message in the program's own modal box and keeps its text; the
+// box is answered Ok once it holds the focus, after the deletions its event
+// loop runs meanwhile (no user answers before those).
+class AnsweredBoxes : public MessageSink {
+public:
+    void show(Kind kind, const QString& text) override
+    {
+        texts << text;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            // a box is active at once: 10 s only guards against a hang
+            const bool active = QApplication::activeWindow() == box;
+            if (!active && waited.elapsed() < 10000)
+                return;
+            if (!active)
+                ADD_FAILURE() << "the message box did not take the focus in 10 s";
+            answer.stop();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            box->button(QMessageBox::Ok)->click();
+        });
+        answer.start();
+        boxes_.show(kind, text);
+    }
+    bool ask(const QString& text) override
+    {
+        ADD_FAILURE() << "unexpected question: " << qPrintable(text);
+        return false;
+    }
+
+    QStringList texts;
+
+private:
+    MessageBoxSink boxes_;
+};
 
 }  // namespace
 
@@ -770,5 +818,85 @@ TEST_F(UserPickersTest, ARefusedValueInAnOpenCellStopsWhatAskedForIt)
             ds->cancel();
         }
     points->close();
+    EXPECT_TRUE(users.close());
+}
+
+// The users window's work point "...": in the periods of SEDIU a date typed
+// into the start's cell and refused as a shortcut (Alt+X) or a move (an
+// arrow) asks for it is said in a real message box, whose event loop neither
+// closes nor deletes the cell's editor. After Ok, as many times as it is
+// tried, the editor is open on the date it had, with the focus, the row in
+// edit and nothing written.
+TEST_F(UserPickersTest, AMessageBoxRefusingADateLeavesTheCellEditorOpen)
+{
+    TfrmUtilizatori users;
+    users.show();
+    Dataset& user = *users.dsemitent;
+    ASSERT_TRUE(user.locate("emitent", "KWR"));
+    AnsweredBoxes boxes;
+    bool picked = false;
+    test::whenPickerShows("dsEu_punct_lucru", [&](QDialog& picker, Dataset& points) {
+        picked = true;
+        auto* periods = picker.findChild<KwrGrid*>("cxGrid2");
+        ASSERT_NE(periods, nullptr);
+        ASSERT_TRUE(points.locate("eu_punct_lucru", "SEDIU"));
+        Dataset* ds = periods->dataset();
+        ASSERT_GT(ds->recordCount(), 0);
+        picker.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+        GridView* view = periods->view();
+        ClientGridModel* m = periods->clientModel();
+        const QModelIndex i = m->indexOfSourceRow(ds->recNo(), m->fieldIndex("data_incep_covid"));
+        ASSERT_TRUE(i.isValid());
+        view->scrollTo(i);
+        // the mouse and the keys go the way a user's do: to the window, the
+        // keys to its shortcuts first
+        QWindow* window = picker.windowHandle();
+        QTest::mouseDClick(window, Qt::LeftButton, {},
+                           view->viewport()->mapTo(&picker, view->visualRect(i).center()));
+        const QPointer<DateEdit> editor = qobject_cast<DateEdit*>(view->indexWidget(i));
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
+        const QDate opened = editor->date();
+        const QVariant stored = ds->value("data_incep_covid");
+        const Dataset::State state = ds->state();
+
+        const struct {
+            const char* name;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        } keys[] = {{"Alt+X", Qt::Key_X, Qt::AltModifier}, {"Right", Qt::Key_Right, Qt::NoModifier}};
+        setMessageSink(&boxes);
+        for (const auto& k : keys) {
+            for (int attempt = 1; attempt <= 3; ++attempt) {
+                SCOPED_TRACE(QString("%1, attempt %2").arg(k.name).arg(attempt).toStdString());
+                boxes.texts.clear();
+                QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+                for (const char c : std::string_view("31.02.2021"))
+                    QTest::keyClick(window, c);
+                ASSERT_TRUE(editor && editor->isTyping());
+                QTest::keyClick(window, k.key, k.modifiers);
+                EXPECT_EQ(boxes.texts, QStringList{"'31.02.2021' nu este o data valida (zz.ll.aaaa)."});
+                ASSERT_TRUE(editor) << "the cell's editor was deleted";
+                EXPECT_EQ(view->indexWidget(i), editor.data());
+                EXPECT_TRUE(view->isEditing());
+                EXPECT_EQ(editor->date(), opened);
+                EXPECT_EQ(editor->text(), opened.toString("dd.MM.yyyy"));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return editor && editor->hasFocus(); }));
+                EXPECT_EQ(ds->state(), state);
+                EXPECT_EQ(ds->value("data_incep_covid"), stored);
+                EXPECT_TRUE(picker.isVisible());
+            }
+        }
+        setMessageSink(&sink);
+        view->commitOpenEditor(false);
+        if (ds->isEditing())
+            ds->cancel();
+    });
+    users.pickerButtonClick(users.cxGrid1, "eu_punct_lucru");
+    setMessageSink(&sink);
+    EXPECT_TRUE(picked);
+    if (user.isEditing())
+        user.cancel();
     EXPECT_TRUE(users.close());
 }
