@@ -85,6 +85,9 @@ void declarePlatformSettings()
                        "SFTP, in MiB (after decompression); a larger one is stopped with an error"});
     Settings::declare({"ui/messages", "box",
                        "Where messages to the user go: box (message boxes) or stderr (headless runs)"});
+    Settings::declare({"signals/watchdog_s", "5",
+                       "Seconds the orderly end after SIGTERM, SIGINT or SIGHUP may take before the "
+                       "process ends at once"});
 }
 
 }  // namespace kwr

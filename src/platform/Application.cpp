@@ -4,6 +4,7 @@
 
 #include "data/Error.h"
 #include "data/ForcedEndFiles.h"
+#include "data/Settings.h"
 
 #include <QGridLayout>
 #include <QMessageBox>
@@ -22,6 +23,8 @@ namespace {
 
 int g_signalFds[2] = {-1, -1};
 volatile sig_atomic_t g_firstSignal = 0;
+// read before the handlers are installed, only read by them
+unsigned g_watchdogSeconds = kStopWatchdogSeconds;
 
 // Only what is safe in a signal handler: the closing itself runs from the
 // event loop, which may be busy; the alarm and a second signal end the
@@ -33,7 +36,7 @@ void onSignal(int sig)
         ::_exit(128 + sig);
     }
     g_firstSignal = sig;
-    ::alarm(kStopWatchdogSeconds);
+    ::alarm(g_watchdogSeconds);
     const char c = 1;
     [[maybe_unused]] auto n = ::write(g_signalFds[0], &c, 1);
 }
@@ -82,6 +85,9 @@ void Application::onTerminationRequest(std::function<void()> action)
         return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0)
         return;
+    const int watchdog = Settings::instance().number(QStringLiteral("signals/watchdog_s"));
+    if (watchdog > 0)
+        g_watchdogSeconds = unsigned(watchdog);
     auto* n = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
     connect(n, &QSocketNotifier::activated, this, [this] {
         char c;

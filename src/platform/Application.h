@@ -19,9 +19,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
     // SIGTERM, SIGINT and SIGHUP run the given action on the event loop (an
-    // orderly end). Whatever still runs kStopWatchdogSeconds after the
-    // signal, or when a second one comes, the process ends at once, after
-    // removing the files published in ForcedEndFiles.
+    // orderly end). Whatever still runs `signals/watchdog_s` seconds
+    // (kStopWatchdogSeconds unless set) after the signal, or when a second one
+    // comes, the process ends at once, after removing the files published in
+    // ForcedEndFiles.
     void onTerminationRequest(std::function<void()> action);
 
     // Loads the font database and the default font, plain and bold, which

@@ -56,8 +56,11 @@ protected:
         // never hang; gone with this loop, so it cannot end a later one
         QTimer never;
         never.setSingleShot(true);
-        QObject::connect(&never, &QTimer::timeout, qApp, [] { QCoreApplication::exit(3); });
-        never.start(10000);
+        QObject::connect(&never, &QTimer::timeout, qApp, [] {
+            ADD_FAILURE() << "the console did not end (a guard against a hang only)";
+            QCoreApplication::exit(3);
+        });
+        never.start(60000);
         return QCoreApplication::exec();
     }
     bool stored(const QString& user)

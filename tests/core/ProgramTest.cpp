@@ -5,11 +5,9 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -33,6 +31,9 @@ protected:
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         env.insert("KWR_UI_MESSAGES", "stderr");
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // an end that takes long on a busy machine is still the orderly one:
+        // exit code 128 + the signal then comes only from a second signal
+        env.insert("KWR_SIGNALS_WATCHDOG_S", "600");
     }
 
     void start(QProcess& p, const QString& password = "kqz")
@@ -47,14 +48,27 @@ protected:
         return check->scalar("select count(*) from vantor_log_apl where actiune = :a", {{"a", action}})
             .toInt();
     }
-    bool waitForRows(const QString& action, int n)
+    // Waits until the console `p` has written its log-in row (false: it
+    // ended first, or the guard against a hang ran out).
+    bool loggedIn(const QProcess& p, int before)
     {
-        for (int i = 0; i < 300; ++i) {
-            if (rows(action) >= n)
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
+        test::eventually([&] { return rows("in") > before || !test::running(p.processId()); }, 120000);
+        return rows("in") > before;
+    }
+
+    // Waits until no session is left on the database but `ours`: one of a
+    // console that has ended goes once it notices, one waiting for a lock at
+    // its statement's time-out (false: the guard against a hang ran out).
+    bool sessionsGone(std::initializer_list<Connection*> ours)
+    {
+        QStringList pids;
+        for (Connection* c : ours)
+            pids << QString::number(c->scalar("select pg_backend_pid()").toInt());
+        const QString others = "select count(*) from pg_stat_activity where datname = current_database() "
+                               "and backend_type = 'client backend' "
+                               "and pid <> all(string_to_array(:ours, ',')::int[])";
+        return test::eventually([&] { return check->scalar(others, {{"ours", pids.join(',')}}).toInt() == 0; },
+                                60000);
     }
 
     std::unique_ptr<Connection> check;
@@ -69,7 +83,7 @@ TEST_F(ProgramTest, ASecondCopyIsRefusedWhileTheFirstRuns)
     const int ins = rows("in");
     QProcess first;
     start(first);
-    ASSERT_TRUE(waitForRows("in", ins + 1)) << first.readAllStandardError().constData();
+    ASSERT_TRUE(loggedIn(first, ins)) << first.readAllStandardError().constData();
 
     QProcess second;
     start(second);
@@ -164,7 +178,7 @@ TEST_F(ProgramTest, ThePasswordDoesNotStayInTheProcessList)
             EXPECT_EQ(rows("in"), ins);
             continue;
         }
-        ASSERT_TRUE(waitForRows("in", ins + 1)) << p.readAllStandardError().constData();
+        ASSERT_TRUE(loggedIn(p, ins)) << p.readAllStandardError().constData();
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(p.processId()));
         ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
         const QList<QByteArray> args = cmdline.readAll().split('\0');
@@ -182,50 +196,63 @@ TEST_F(ProgramTest, ThePasswordDoesNotStayInTheProcessList)
 
 // A signal ends the console without its windows' guards, with exit code 0;
 // when the log-out cannot be written within its short time-out the reason
-// goes to stderr and the end still comes; a second signal ends it at once.
+// goes to stderr and the end still comes. A second signal ends it at once,
+// as does the watchdog (`signals/watchdog_s`) when the orderly end takes
+// longer: exit code 128 + the signal, and nothing of the orderly end.
 TEST_F(ProgramTest, ASignalEndsTheConsoleAndASecondOneEndsItAtOnce)
 {
+    enum class End { Orderly, SecondSignal, Watchdog };
     const struct {
         int signal;
         bool logOutBlocked;
-        bool twice;
+        End end;
     } cases[] = {
-        {SIGINT, false, false},
-        {SIGHUP, true, false},
-        {SIGTERM, true, true},
+        {SIGINT, false, End::Orderly},
+        {SIGHUP, true, End::Orderly},
+        {SIGTERM, true, End::SecondSignal},
+        // a second shorter than the blocked log-out's time-out
+        {SIGTERM, true, End::Watchdog},
     };
+    const QProcessEnvironment base = env;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.signal);
+        SCOPED_TRACE(testing::Message() << c.signal << (c.end == End::Watchdog ? ", watchdog" : ""));
+        env = base;
+        if (c.end == End::Watchdog)
+            env.insert("KWR_SIGNALS_WATCHDOG_S", "1");
         const int ins = rows("in"), outs = rows("out");
         QProcess p;
         start(p);
-        ASSERT_TRUE(waitForRows("in", ins + 1)) << p.readAllStandardError().constData();
+        ASSERT_TRUE(loggedIn(p, ins)) << p.readAllStandardError().constData();
+        const pid_t pid = pid_t(p.processId());
         auto blocker = test::connect(db_->name());
         if (c.logOutBlocked) {
             blocker->begin();
             blocker->exec("lock table vantor_log_apl in access exclusive mode");
         }
-        QElapsedTimer clock;
-        clock.start();
-        ::kill(pid_t(p.processId()), c.signal);
-        if (c.twice) {
-            QThread::msleep(300);
-            ::kill(pid_t(p.processId()), c.signal);
+        ::kill(pid, c.signal);
+        if (c.end == End::SecondSignal) {
+            // after the first one is taken, so that the two are not merged into one
+            ASSERT_TRUE(test::eventually([&] { return !test::signalPending(pid, c.signal); }, 60000))
+                << "the console never took the signal";
+            ::kill(pid, c.signal);
         }
-        ASSERT_TRUE(p.waitForFinished(30000));
-        const qint64 took = clock.elapsed();
-        if (c.logOutBlocked)
-            blocker->rollback();
+        ASSERT_TRUE(p.waitForFinished(60000)) << "a guard against a hang only: idle, the end takes about 2 s";
         const QByteArray err = p.readAllStandardError();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        if (c.twice) {
-            EXPECT_LT(took, 1500) << "the second signal did not end it at once";
-            EXPECT_NE(p.exitCode(), 0);
+        if (c.end != End::Orderly) {
+            EXPECT_EQ(p.exitCode(), 128 + c.signal) << err.constData();
+            EXPECT_FALSE(err.contains("Iesirea nu a putut fi inregistrata")) << "the orderly end ran on";
+            // the log-out it had sent runs once the lock is free, unless its
+            // session has gone (at the statement's time-out)
+            ASSERT_TRUE(sessionsGone({check.get(), blocker.get()}));
+            if (c.logOutBlocked)
+                blocker->rollback();
             EXPECT_EQ(rows("out"), outs);
             continue;
         }
+        if (c.logOutBlocked)
+            blocker->rollback();
         EXPECT_EQ(p.exitCode(), 0) << err.constData();
-        EXPECT_LT(took, 5000);
         if (c.logOutBlocked) {
             EXPECT_TRUE(err.contains("Iesirea nu a putut fi inregistrata")) << err.constData();
             EXPECT_EQ(rows("out"), outs);
@@ -233,6 +260,7 @@ TEST_F(ProgramTest, ASignalEndsTheConsoleAndASecondOneEndsItAtOnce)
             EXPECT_EQ(rows("out"), outs + 1);
         }
     }
+    env = base;
     // the lock went with the process
     QProcess next;
     env.insert("KWR_QUIT_WHEN_READY", "1");
@@ -359,7 +387,7 @@ TEST_F(ProgramTest, TheNextStartRemovesAPasswordFolderAKilledRunLeft)
         const int ins = rows("in");
         QProcess first;
         start(first);
-        ASSERT_TRUE(waitForRows("in", ins + 1)) << first.readAllStandardError().constData();
+        ASSERT_TRUE(loggedIn(first, ins)) << first.readAllStandardError().constData();
 
         // what a killed run leaves, and what only looks like it
         auto writePassword = [](const QString& file) {

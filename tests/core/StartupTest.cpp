@@ -11,7 +11,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace kwr;
@@ -223,15 +222,15 @@ TEST_F(StartupTest, OdbcStatementsStopAtTheCommandTimeout)
     qputenv("KWR_ODBC_COMMAND_TIMEOUT", "1");
     runStartup(args("KWR", "kqz"));
     qunsetenv("KWR_ODBC_COMMAND_TIMEOUT");
-    QElapsedTimer t;
-    t.start();
+    // the server stops it at this time-out; one not stopped would end
+    // without an error
+    EXPECT_EQ(dmKWR->conKWR->scalar("show statement_timeout").toString(), "1s");
     try {
         dmKWR->conKWR->exec("select pg_sleep(30)");
         ADD_FAILURE() << "the statement ran past the time-out";
     } catch (const DbError& e) {
         EXPECT_EQ(e.message(), "Comanda a fost oprita: a depasit timpul limita de 1 s.");
     }
-    EXPECT_LT(t.elapsed(), 15000);
     EXPECT_EQ(dmKWR->conKWR->scalar("select 1").toInt(), 1);
 }
 

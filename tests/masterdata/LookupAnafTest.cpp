@@ -163,17 +163,20 @@ TEST_F(LookupAnaf, RepliesThatAreNotAnAnswer)
         EXPECT_LE(e.message().size(), 64 * 1024 + 40);
     }
 
-    ScopedEnv quick("KWR_LOOKUPS_TIMEOUT_S", "1");
-    server.handler = [](const test::FakeRequest&) {
-        test::FakeReply r = test::FakeReply::ok(foundAnswer("7777777", "Tarziu SRL"), "application/json");
-        r.delayMs = 2500;
-        return r;
-    };
-    try {
-        proc_VerifANAF(errMsg, answer, "RO7777777");
-        ADD_FAILURE() << "no time-out";
-    } catch (const HttpError& e) {
-        EXPECT_EQ(e.kind(), HttpError::Kind::Timeout);
+    {
+        // the short time-out for this call only: the others must not time out
+        ScopedEnv quick("KWR_LOOKUPS_TIMEOUT_S", "1");
+        server.handler = [](const test::FakeRequest&) {
+            test::FakeReply r = test::FakeReply::ok(foundAnswer("7777777", "Tarziu SRL"), "application/json");
+            r.held = true;
+            return r;
+        };
+        try {
+            proc_VerifANAF(errMsg, answer, "RO7777777");
+            ADD_FAILURE() << "no time-out";
+        } catch (const HttpError& e) {
+            EXPECT_EQ(e.kind(), HttpError::Kind::Timeout);
+        }
     }
 
     test::FakeHttpServer forged(test::FakeHttpServer::Tls::Untrusted);

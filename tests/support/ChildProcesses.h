@@ -25,6 +25,19 @@ inline bool running(qint64 pid)
     return close >= 0 && s.mid(close + 2, 1) != "Z";
 }
 
+// Whether `sig`, sent to the process, still waits to be taken by it.
+inline bool signalPending(qint64 pid, int sig)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if ((line.startsWith("SigPnd:") || line.startsWith("ShdPnd:"))
+            && (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ULL << (sig - 1))) != 0)
+            return true;
+    return false;
+}
+
 // Waits (without an event loop) until the process has ended.
 inline bool ended(qint64 pid, int ms = 10000)
 {

@@ -274,8 +274,9 @@ void FakeHttpServer::readFrom(QTcpSocket* s)
             : !replies.isEmpty()  ? replies.takeFirst()
                                   : FakeReply::error(404, "Not Found", "no reply scripted");
         QPointer<QTcpSocket> guard(s);
-        if (reply.delayMs > 0)
-            QTimer::singleShot(reply.delayMs, this, [this, guard, reply] { answer(guard, reply); });
+        const int delay = reply.held ? FakeReply::kHeldGuardMs : reply.delayMs;
+        if (delay > 0)
+            QTimer::singleShot(delay, this, [this, guard, reply] { answer(guard, reply); });
         else
             answer(guard, reply);
     }

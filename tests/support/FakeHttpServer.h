@@ -60,6 +60,11 @@ struct FakeReply {
     QByteArray body;
     bool chunked = false;
     int delayMs = 0;       // wait before answering
+    // Not answered while the client waits: a time-out case, whatever the
+    // machine's speed. A client still there after kHeldGuardMs gets the reply
+    // (only a guard against a hang: its call then fails the test).
+    bool held = false;
+    static constexpr int kHeldGuardMs = 60000;
     qsizetype cutAfter = -1;  // announce the whole body, send this many bytes, close
 
     FakeReply& with(const QByteArray& name, const QByteArray& value)

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QEventLoop>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -48,7 +49,7 @@ DumpResult waitFor(BackupRestore& ops, int ms = 120000)
     if (ops.isRunning())
         loop.exec();
     QObject::disconnect(c);
-    EXPECT_TRUE(done) << "the backup did not end";
+    EXPECT_TRUE(done) << "the backup did not end (a guard against a hang only)";
     return got;
 }
 
@@ -136,6 +137,11 @@ TEST_F(BackupTest, WritesARestorableTarArchiveAndRecordsIt)
     BackupRestore ops(conn.get());
     QStringList lines;
     QObject::connect(&ops, &BackupRestore::outputLine, [&](const QString& l) { lines << l; });
+    // the history row holds the moment of the save, as the clock tells it
+    const QDateTime moment(QDate(2026, 3, 3), QTime(15, 31, 40, 250));
+    FixedClock clk(moment);
+    setClock(&clk);
+    const auto systemClock = qScopeGuard([] { setClock(nullptr); });
 
     ASSERT_TRUE(ops.backUp(file));
     // the tool writes under another name while it runs
@@ -163,7 +169,7 @@ TEST_F(BackupTest, WritesARestorableTarArchiveAndRecordsIt)
     EXPECT_EQ(q.value(0).toString(), file);
     EXPECT_EQ(q.value(1).toString(), "KWR");
     EXPECT_EQ(q.value(2).toString(), "str_date");
-    EXPECT_LE(qAbs(q.value(3).toDateTime().secsTo(QDateTime::currentDateTime())), 120);
+    EXPECT_EQ(q.value(3).toDateTime(), moment);
     EXPECT_FALSE(q.next());
     // the history grid shows the new row
     EXPECT_EQ(ops.dsSlv->recordCount(), 1);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -93,9 +94,12 @@ TEST_F(MonitorTest, LiveConnectionsAsKwr)
     auto third = test::connect(db_->name());
     const int thirdPid = third->scalar("select pg_backend_pid()").toInt();
     QSignalSpy ticks(w.Timer1, &QTimer::timeout);
-    ASSERT_TRUE(ticks.wait(6000));
-    EXPECT_TRUE(ds.locate("procpid", thirdPid));
-    EXPECT_FALSE(ds.locate("procpid", otherPid));
+    // a session that has just closed may still be listed at the first tick;
+    // the ticks come every 3 s, 60 s only guards against a hang
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ds.locate("procpid", thirdPid) && !ds.locate("procpid", otherPid); },
+                                60000))
+        << ticks.count() << " ticks";
+    EXPECT_GT(ticks.count(), 0);
 }
 
 // The name lookup runs in the background: the window shows the wait text at

@@ -193,23 +193,34 @@ TEST_F(ExportGridTest, CancelWhileWritingLeavesNoFile)
     for (const auto& c : stops) {
         SCOPED_TRACE(c.name);
         files.answers << dir.filePath("mare");
-        bool barMoved = false;
-        QTimer::singleShot(300, dlg.get(), [&] {
-            barMoved = dlg->Panel1->running() && dlg->Panel1->bar().right > 0;
+        // stopped once the bar has moved while the file is written
+        bool stopped = false;
+        QTimer moved;
+        moved.setInterval(10);
+        QObject::connect(&moved, &QTimer::timeout, dlg.get(), [&] {
+            if (!dlg->Panel1->running() || dlg->Panel1->bar().right <= 0)
+                return;
+            moved.stop();
+            stopped = true;
             EXPECT_TRUE(dlg->busy());
             EXPECT_FALSE(dlg->cxButton1->isEnabled());
             c.stop(*dlg);
         });
-        // a stop that does not stop fails here rather than writing on
+        moved.start();
+        // a stop that does not stop (or a bar that never moves) fails here
+        // rather than writing on; idle, the bar moves within 0.1 s
         QTimer never;
         never.setSingleShot(true);
         QObject::connect(&never, &QTimer::timeout, dlg.get(), [&] {
-            ADD_FAILURE() << "the export went on";
+            ADD_FAILURE() << "the export went on (a guard against a hang only)";
+            moved.stop();
             dlg->btnRenunta->click();
         });
-        never.start(10000);
+        never.start(60000);
         dlg->cxButton1Click();
-        EXPECT_TRUE(barMoved) << "the bar moves while the file is written";
+        moved.stop();
+        never.stop();
+        EXPECT_TRUE(stopped) << "the bar did not move while the file was written";
         EXPECT_TRUE(dlg->sFileName.isEmpty());
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
         EXPECT_TRUE(dlg->isVisible());

@@ -13,6 +13,7 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <QShowEvent>
@@ -20,6 +21,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kwr;
 
@@ -68,6 +71,30 @@ MenuPath path(std::initializer_list<const char*> codes)
         ++i;
     }
     return p;
+}
+
+// Runs `act` from an event loop of the test's own and says whether the
+// program still runs once what it posted has run: any end of the program
+// (QCoreApplication::exit) ends that loop too, whatever the machine's speed.
+bool runsOnAfter(const std::function<void()>& act)
+{
+    QEventLoop probe;
+    bool running = false;
+    QMetaObject::invokeMethod(
+        &probe,
+        [&] {
+            act();
+            QMetaObject::invokeMethod(
+                &probe,
+                [&] {
+                    running = probe.isRunning();
+                    probe.quit();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    probe.exec();
+    return running;
 }
 
 }  // namespace
@@ -279,9 +306,10 @@ TEST_F(MenuWindowTest, OnlyTheMenuWindowsCloseEndsTheProgram)
 
     // the function window closes first; the loop must still run afterwards
     bool ranOn = false;
-    QTimer::singleShot(0, users, [users] { users->close(); });
-    QTimer::singleShot(200, qApp, [&] {
-        ranOn = true;
+    QTimer::singleShot(0, qApp, [&] {
+        ranOn = runsOnAfter([users] { users->close(); });
+        if (!ranOn)
+            return;
         EXPECT_EQ(rows("out", "TMENU"), outs) << "closing a function window logged out";
         if (menu)
             menu->close();
@@ -289,8 +317,11 @@ TEST_F(MenuWindowTest, OnlyTheMenuWindowsCloseEndsTheProgram)
     // never hang; gone with this loop, so it cannot end a later one
     QTimer never;
     never.setSingleShot(true);
-    QObject::connect(&never, &QTimer::timeout, qApp, [] { QCoreApplication::exit(3); });
-    never.start(10000);
+    QObject::connect(&never, &QTimer::timeout, qApp, [] {
+        ADD_FAILURE() << "the program did not end (a guard against a hang only)";
+        QCoreApplication::exit(3);
+    });
+    never.start(60000);
     const int rc = QCoreApplication::exec();
     qApp->setQuitOnLastWindowClosed(true);
     EXPECT_TRUE(ranOn) << "the program ended when a function window closed";
@@ -309,8 +340,8 @@ TEST_F(MenuWindowTest, AMissingUpdaterIsReportedAndTheConsoleKeepsRunning)
     ASSERT_FALSE(QFileInfo::exists(program));
     TfrmMenuSystem w;
     QTimer::singleShot(0, qApp, [&] {
-        w.TreeView1Click(findByText(w.TreeView1, "AutoUpdate"));
-        QTimer::singleShot(200, qApp, [] { QCoreApplication::exit(7); });
+        if (runsOnAfter([&] { w.TreeView1Click(findByText(w.TreeView1, "AutoUpdate")); }))
+            QCoreApplication::exit(7);
     });
     EXPECT_EQ(QCoreApplication::exec(), 7) << "the console ended without an updater";
     ASSERT_EQ(sink.texts.size(), 1);

@@ -338,7 +338,7 @@ TEST_F(Dpd, UntrustedOrSlowServiceRecordsNothing)
     qputenv("KWR_COURIERS_TIMEOUT_MS", "300");
     dpd.server.handler = nullptr;
     dpd.server.replies = {dpd.createReply};
-    dpd.server.replies[0].delayMs = 1500;
+    dpd.server.replies[0].held = true;
     try {
         create();
         ADD_FAILURE() << "no time-out";

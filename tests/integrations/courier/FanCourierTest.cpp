@@ -311,7 +311,7 @@ TEST_F(FanCourier, UntrustedOrSlowServiceFailsAndWritesNothing)
     qputenv("KWR_COURIERS_TIMEOUT_MS", "300");
     fan.server.handler = [](const FakeRequest&) {
         FakeReply r = FakeReply::ok("2150000123 DELETED", "text/html");
-        r.delayMs = 1500;
+        r.held = true;
         return r;
     };
     try {

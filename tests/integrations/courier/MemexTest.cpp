@@ -103,7 +103,7 @@ TEST_F(Memex, LogRowsMaskThePassword)
     qputenv("KWR_COURIERS_TIMEOUT_MS", "300");
     mx.server.handler = nullptr;
     mx.server.replies = {FakeReply::ok("<x/>", "application/soap+xml")};
-    mx.server.replies[0].delayMs = 1500;
+    mx.server.replies[0].held = true;
     proc->vPackageNoMemex = "anterior";
     try {
         ship();

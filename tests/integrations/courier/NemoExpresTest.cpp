@@ -280,7 +280,7 @@ TEST_F(NemoExpres, RefusalsNeverShowTheKey)
     qputenv("KWR_COURIERS_TIMEOUT_MS", "300");
     nemo.server.handler = nullptr;
     nemo.server.replies = {FakeReply::ok(nemo.statusReply, "application/json")};
-    nemo.server.replies[0].delayMs = 1500;
+    nemo.server.replies[0].held = true;
     QString date;
     try {
         proc->awbNemoExpres_status("Vanzari", "NX1", status, date);

@@ -230,11 +230,11 @@ TEST_F(ReportPrinting, FailuresWriteAndOpenNothing)
     const QString detail = QStringLiteral("<ns2:Exception xmlns:ns2=\"%1\"><message>Raportul R nu exista</message>"
                                           "</ns2:Exception>")
                                .arg(integrations::KwrWebReport::binding().ns);
-    qputenv("KWR_REPORT_TIMEOUT_MS", "400");
     struct Case {
         const char* name;
         std::function<FakeReply()> reply;
         QString expected;
+        bool timesOut = false;  // the others keep the service's own time-out: they must not time out
     };
     const Case cases[] = {
         {"typed fault", [&] { return service->fault("Server", "Raportul R nu exista", detail); },
@@ -261,16 +261,20 @@ TEST_F(ReportPrinting, FailuresWriteAndOpenNothing)
              return r;
          },
          ""},
-        {"late reply",
+        {"no reply within the time-out",
          [&] {
              FakeReply r = service->resultBytes("printDoc", kPdf);
-             r.delayMs = 1500;
+             r.held = true;
              return r;
          },
-         "nu a raspuns in 0.4 secunde"},
+         "nu a raspuns in 0.4 secunde", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.timesOut)
+            qputenv("KWR_REPORT_TIMEOUT_MS", "400");
+        else
+            qunsetenv("KWR_REPORT_TIMEOUT_MS");
         server->handler = [&](const FakeRequest&) { return c.reply(); };
         try {
             proc->printDocNume(d, "FCT", "1", false, "R", "doc", "open", 1);
@@ -282,6 +286,7 @@ TEST_F(ReportPrinting, FailuresWriteAndOpenNothing)
         EXPECT_EQ(filesWritten(), QStringList());
         EXPECT_TRUE(opened.opened.isEmpty());
     }
+    qunsetenv("KWR_REPORT_TIMEOUT_MS");
 
     server->handler = [&](const FakeRequest&) { return service->fault("Server", "Raportul R nu exista", detail); };
     try {
@@ -300,13 +305,18 @@ TEST_F(ReportPrinting, FailuresWriteAndOpenNothing)
 }
 
 // A long report's time-out belongs to its call: the next call on the same
-// client runs with its own.
+// client runs with its own. The long reports are answered 0.8 s late, past
+// the short time-out (later on a busy machine, still well within their own
+// of ten minutes and more); the others get no answer before they give up.
 TEST_F(ReportPrinting, TimeOutsDoNotCarryOver)
 {
     qputenv("KWR_REPORT_TIMEOUT_MS", "400");
-    server->handler = [&](const FakeRequest&) {
-        FakeReply r = service->resultBytes("x", kPdf);
-        r.delayMs = 800;
+    service->answer = [&](const QString& op, const SoapNode&) {
+        FakeReply r = service->resultBytes(op, kPdf);
+        if (op == "printRaportDoiParam" || op == "printConfInstPlata")
+            r.delayMs = 800;
+        else
+            r.held = true;
         return r;
     };
     EXPECT_EQ(proc->printRaportDoiParam("Vanzari", "1=1", "Vz", "vz", "open", 1), QString());

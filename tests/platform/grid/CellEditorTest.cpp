@@ -577,9 +577,9 @@ TEST_F(CellEditorTest, ARefusedDateStopsTheShortcutOrClickThatAskedForIt)
                 EXPECT_EQ(sink.texts, QStringList{"'31.02.2026' nu este o data valida (zz.ll.aaaa)."});
                 EXPECT_EQ(box->date(), QDate(2023, 12, 15));
                 EXPECT_EQ(box->text(), "15.12.2023");
-                EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 2000));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 10000));
             } else {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !acted.isEmpty(); }, 2000));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !acted.isEmpty(); }, 10000));
                 EXPECT_EQ(acted, QList<QDate>{QDate(2026, 4, 7)});
                 EXPECT_TRUE(sink.texts.isEmpty());
             }

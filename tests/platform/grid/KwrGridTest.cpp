@@ -245,19 +245,20 @@ TEST_F(KwrGridTest, FilterBarListsConditionsAndTheUserRemovesThem)
 
         // typing "%" and "_" in the filter row acts as wildcards (a lazy grid
         // waits for a pause in the typing)
+        const auto afterThePause = [&](const QList<int>& expected) {
+            // the pause is 0.3 s; 30 s only guards against a hang
+            if (lazy)
+                QTest::qWaitFor([&] { return ids(*g) == expected; }, 30000);
+            return ids(*g);
+        };
         editor->setFocus();
         QTest::keyClicks(editor, "%x");
-        if (lazy)
-            QTest::qWait(400);
-        EXPECT_EQ(ids(*g), QList<int>({4}));
+        EXPECT_EQ(afterThePause({4}), QList<int>({4})) << lazy;
         editor->clear();
         QTest::keyClicks(editor, "_b");
-        if (lazy)
-            QTest::qWait(400);
-        EXPECT_EQ(ids(*g), QList<int>({3, 6}));
+        EXPECT_EQ(afterThePause({3, 6}), QList<int>({3, 6})) << lazy;
         editor->clear();
-        if (lazy)
-            QTest::qWait(400);
+        EXPECT_EQ(afterThePause({1, 2, 3, 4, 5, 6}), QList<int>({1, 2, 3, 4, 5, 6})) << lazy;
         EXPECT_TRUE(g->conditions().isEmpty());
     }
 }

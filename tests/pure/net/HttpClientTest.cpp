@@ -6,6 +6,13 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace kwr::test {
 
 namespace {
@@ -89,8 +96,8 @@ TEST(HttpClient, FailuresAreClearErrorsWithoutSecrets)
     };
     FakeReply cut = FakeReply::ok(QByteArray(5000, 'p'), "application/pdf");
     cut.cutAfter = 1200;
-    FakeReply slow = FakeReply::ok("late", "text/plain");
-    slow.delayMs = 1500;
+    FakeReply held = FakeReply::ok("late", "text/plain");
+    held.held = true;
     const QByteArray html = "<!DOCTYPE html>\n<html><head><title>x</title><style>p{}</style></head>\n"
                             "<body><h1>Eroare interna " + kToken.toUtf8() + "</h1><p>detalii</p></body></html>";
     const Case cases[] = {
@@ -100,7 +107,7 @@ TEST(HttpClient, FailuresAreClearErrorsWithoutSecrets)
         {"HTML 500", FakeHttpServer::Tls::None, FakeReply::error(500, "Internal Server Error", html),
          HttpError::Kind::Status, "500 Internal Server Error: Eroare interna ***"},
         {"cut body", FakeHttpServer::Tls::None, cut, HttpError::Kind::Transport, "a esuat"},
-        {"reply after the time-out", FakeHttpServer::Tls::None, slow, HttpError::Kind::Timeout,
+        {"no reply within the time-out", FakeHttpServer::Tls::None, held, HttpError::Kind::Timeout,
          "nu a raspuns in 0.3 secunde"},
         {"untrusted certificate", FakeHttpServer::Tls::Untrusted, FakeReply::ok("never", "text/plain"),
          HttpError::Kind::Tls, "nu este de incredere"},
@@ -110,7 +117,9 @@ TEST(HttpClient, FailuresAreClearErrorsWithoutSecrets)
         FakeHttpServer server(c.tls);
         server.replies = {c.reply};
         HttpRequest rq = credentialed(server.url("/r?token=" + kToken));
-        rq.receiveTimeoutMs = 300;
+        // the others keep the client's own: they must not time out
+        if (c.kind == HttpError::Kind::Timeout)
+            rq.receiveTimeoutMs = 300;
         try {
             HttpClient::send(rq);
             ADD_FAILURE() << "no error";
@@ -158,7 +167,7 @@ TEST(HttpClient, SecretsInTheAddressStayOutOfEveryFailure)
         {"time-out", FakeHttpServer::Tls::None,
          [](const FakeRequest&) {
              FakeReply r = FakeReply::ok("tarziu", "text/plain");
-             r.delayMs = 1500;
+             r.held = true;
              return r;
          },
          HttpError::Kind::Timeout, "nu a raspuns in 0.3 secunde"},
@@ -184,7 +193,8 @@ TEST(HttpClient, SecretsInTheAddressStayOutOfEveryFailure)
         rq.url = url;
         rq.secrets = {key};
         rq.carriesCredentials = true;
-        rq.receiveTimeoutMs = 300;
+        if (c.kind == HttpError::Kind::Timeout)
+            rq.receiveTimeoutMs = 300;
         try {
             HttpClient::send(rq);
             ADD_FAILURE() << "no error";
@@ -251,6 +261,66 @@ namespace kwr::test {
 
 namespace {
 
+// A body whose reading is counted: it lies in pages of its own, and those
+// past its first `open` bytes (rounded up to a page) stay closed until read;
+// the first read of one opens it and counts it. One at a time.
+class WatchedBody {
+public:
+    WatchedBody(const QByteArray& content, qsizetype open)
+        : page_(qsizetype(::sysconf(_SC_PAGESIZE))), open_(roundUp(open)), size_(roundUp(content.size()))
+    {
+        void* m = ::mmap(nullptr, size_t(size_), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED)
+            throw std::runtime_error("no memory for the watched body");
+        base_ = static_cast<char*>(m);
+        std::memcpy(base_, content.constData(), size_t(content.size()));
+        bytes_ = QByteArray::fromRawData(base_, content.size());
+        if (open_ < size_ && ::mprotect(base_ + open_, size_t(size_ - open_), PROT_NONE) != 0)
+            throw std::runtime_error("the watched body cannot be closed");
+        s_watched = this;
+        struct sigaction sa {};
+        sa.sa_sigaction = onFault;
+        sa.sa_flags = SA_SIGINFO;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGSEGV, &sa, &s_previous);
+    }
+    ~WatchedBody()
+    {
+        ::sigaction(SIGSEGV, &s_previous, nullptr);
+        s_watched = nullptr;
+        ::munmap(base_, size_t(size_));
+    }
+    WatchedBody(const WatchedBody&) = delete;
+    WatchedBody& operator=(const WatchedBody&) = delete;
+
+    const QByteArray& bytes() const { return bytes_; }
+    // What was read past the open start, in whole pages.
+    qsizetype readPastTheStart() const { return opened_ * page_; }
+
+private:
+    qsizetype roundUp(qsizetype n) const { return std::max<qsizetype>(page_, (n + page_ - 1) / page_ * page_); }
+
+    static void onFault(int, siginfo_t* info, void*)
+    {
+        WatchedBody* w = s_watched;
+        char* at = static_cast<char*>(info->si_addr);
+        if (w && at >= w->base_ + w->open_ && at < w->base_ + w->size_) {
+            ::mprotect(w->base_ + (at - w->base_) / w->page_ * w->page_, size_t(w->page_), PROT_READ);
+            w->opened_ = w->opened_ + 1;
+            return;  // the read runs again, now on an open page
+        }
+        // not ours: the fault happens again as it would have without us
+        ::sigaction(SIGSEGV, &s_previous, nullptr);
+    }
+
+    static inline WatchedBody* s_watched = nullptr;
+    static inline struct sigaction s_previous {};
+    const qsizetype page_, open_, size_;
+    char* base_ = nullptr;
+    QByteArray bytes_;
+    volatile qsizetype opened_ = 0;
+};
+
 // The error a call to the server raises, through plain HTTP or a SOAP call,
 // with the test's password as the call's secret when `withSecret`.
 QString errorOf(FakeHttpServer& server, bool soap, bool withSecret)
@@ -277,10 +347,11 @@ QString errorOf(FakeHttpServer& server, bool soap, bool withSecret)
 
 }  // namespace
 
-// Only the start of an error body is read for its first line: a 64 MiB
-// page of unclosed <script> tags or of one-character lines gives its error
-// promptly, with or without a secret to mask, over HTTP and SOAP alike; a
-// secret that straddles the start's end is masked whole, and nothing of
+// Only the start of an error body is read for its text: of a 64 MiB page
+// of unclosed <script> tags or of one-character lines, with or without a
+// secret to mask, nothing past the first 64 KiB and room for a secret begun
+// there; over HTTP and SOAP alike the error comes with the page's first line.
+// A secret that straddles the start's end is masked whole, and nothing of
 // one that begins after it shows.
 TEST(HttpClient, ErrorBodiesAreReadOnlyFromTheirStart)
 {
@@ -295,6 +366,19 @@ TEST(HttpClient, ErrorBodiesAreReadOnlyFromTheirStart)
         {"unclosed script tags", QByteArray("<script>").repeated(64 * kMiB / 8), {}},
         {"one-character lines", QByteArray("x\n").repeated(64 * kMiB / 2), QStringLiteral(": x")},
     };
+    for (const Body& b : hostile) {
+        for (bool withSecret : {false, true}) {
+            SCOPED_TRACE(testing::Message() << b.name << (withSecret ? ", a secret" : ""));
+            const Secrets secrets = withSecret ? Secrets{kPassword} : Secrets{};
+            const WatchedBody body(b.bytes, kShown + secrets.longestForm());
+            const QString line = HttpClient::firstLine(body.bytes(), secrets);
+            const QString start = HttpClient::shownStart(body.bytes(), secrets);
+            EXPECT_EQ(body.readPastTheStart(), 0) << "bytes read past the start, in whole pages";
+            EXPECT_FALSE(line.isEmpty());
+            EXPECT_FALSE(start.isEmpty());
+        }
+    }
+
     FakeHttpServer server;
     for (const Body& b : hostile)
         for (bool soap : {false, true})
@@ -305,7 +389,8 @@ TEST(HttpClient, ErrorBodiesAreReadOnlyFromTheirStart)
                 QElapsedTimer took;
                 took.start();
                 const QString message = errorOf(server, soap, withSecret);
-                EXPECT_LT(took.elapsed(), 3000);
+                // the work is counted above; this only keeps a hang from running on
+                EXPECT_LT(took.elapsed(), 60000) << "a guard against a hang only: idle, a call takes well under a second";
                 EXPECT_TRUE(message.contains("starea HTTP 500 Internal Server Error")) << qPrintable(message.left(400));
                 EXPECT_LT(message.size(), 600) << qPrintable(message.left(400));
                 if (!b.line.isEmpty())
