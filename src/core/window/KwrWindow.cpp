@@ -36,6 +36,12 @@ bool guarded(const std::function<void()>& handler)
     return false;
 }
 
+bool guarded(QObject* source, const std::function<void()>& handler)
+{
+    const MessagesFrom reporting(source);
+    return guarded(handler);
+}
+
 bool commitOpenCellEditors(QWidget* window)
 {
     for (GridView* view : window->findChildren<GridView*>())

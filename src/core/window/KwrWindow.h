@@ -23,6 +23,9 @@ public:
 // Runs a handler of a window; an error it raises is shown to the user
 // through the message sink and goes no further. False when it failed.
 bool guarded(const std::function<void()>& handler);
+// The same for work of `source` (MessagesFrom): what it shows, its error
+// included, belongs to the window of `source` while that is open.
+bool guarded(QObject* source, const std::function<void()>& handler);
 
 // Commits what sits in the open cell editors of the window's grids into
 // their rows, so that a guard or a post sees it. False when a value was
@@ -50,7 +53,7 @@ private:
 //    shown state must stay;
 //  - a close takes what sits in an open cell editor into its row (a value
 //    refused keeps the window open), asks FormCloseQuery (false keeps the
-//    window open), then runs FormClose;
+//    window open), then runs FormClose, their boxes belonging to it;
 //  - with setTranslatedOnActivation(true) the captions are translated each
 //    time the window becomes active;
 //  - an error from any of these is shown, never thrown into Qt.
@@ -85,13 +88,14 @@ protected:
             e->ignore();
             return;
         }
+        // its questions belong to it, also when another window closes it
         bool may = true;
-        guarded([&] { may = FormCloseQuery(); });
+        guarded(this, [&] { may = FormCloseQuery(); });
         if (!may) {
             e->ignore();
             return;
         }
-        guarded([this] { FormClose(); });
+        guarded(this, [this] { FormClose(); });
         Base::closeEvent(e);
     }
 
