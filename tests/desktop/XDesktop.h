@@ -49,6 +49,9 @@ public:
     // it covers; false (with why) when none shows.
     bool clickTitleBar(Window w, QString* why);
     void click(const QPoint& at);
+    // A press and release of the key that types `keysym` (0xff0d: Return),
+    // to the window that has the keyboard.
+    void key(std::uint32_t keysym);
     // How many times the window manager has written its stacking list since
     // the connection opened (it does at every raise and restack).
     int stackingWrites();
