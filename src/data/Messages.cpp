@@ -1,5 +1,8 @@
 #include "Messages.h"
 
+#include <QList>
+#include <QPointer>
+
 #include <cstdio>
 
 namespace kwr {
@@ -7,7 +10,27 @@ namespace kwr {
 namespace {
 StderrSink g_default;
 MessageSink* g_sink = nullptr;
+// boxes are shown on the GUI thread; another thread's scopes are its own
+thread_local QList<QPointer<QObject>> t_sources;
 }  // namespace
+
+MessagesFrom::MessagesFrom(QObject* source)
+{
+    t_sources.append(source);
+}
+
+MessagesFrom::~MessagesFrom()
+{
+    t_sources.removeLast();
+}
+
+QObject* MessagesFrom::current()
+{
+    for (qsizetype i = t_sources.size() - 1; i >= 0; --i)
+        if (t_sources[i])
+            return t_sources[i];
+    return nullptr;
+}
 
 void RecordingSink::show(Kind kind, const QString& text)
 {

@@ -127,7 +127,7 @@ void fitTitle(QMessageBox& box)
 
 int execBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons)
 {
-    QPointer<QWidget> owner = dialogOwner();
+    QPointer<QWidget> owner = boxOwner();
     int answer;
     {
         QMessageBox box(icon, QStringLiteral("KWR System"), text, buttons, owner);
@@ -188,6 +188,28 @@ QWidget* dialogOwner()
     if (!w && QApplication::focusWidget())
         w = QApplication::focusWidget()->window();
     return w && w->isVisible() ? w : nullptr;
+}
+
+QWidget* windowOf(QObject* source)
+{
+    for (QObject* o = source; o; o = o->parent()) {
+        if (!o->isWidgetType())
+            continue;
+        QWidget* w = static_cast<QWidget*>(o)->window();
+        while (w->windowType() == Qt::Popup && w->parentWidget())
+            w = w->parentWidget()->window();
+        return w;
+    }
+    return nullptr;
+}
+
+QWidget* boxOwner()
+{
+    // the window whose work the box reports, while it is open and takes input
+    QWidget* w = windowOf(MessagesFrom::current());
+    if (w && w->isVisible() && w->windowType() != Qt::Popup && !blockedByModal(w))
+        return w;
+    return dialogOwner();
 }
 
 void reactivate(QWidget* owner)

@@ -49,7 +49,15 @@ void fileDialogClosed(QWidget* asker);
 // instead of leaving it to whatever the window manager picks.
 void reactivate(QWidget* owner);
 
-// Message boxes, each belonging to the dialogOwner().
+// The window of `source` (a window, a widget in it or an object a widget
+// owns; a popup counts as the window it belongs to); nullptr when none.
+QWidget* windowOf(QObject* source);
+// The window a message box belongs to: the window whose work it reports
+// (MessagesFrom) while that is open and not waiting behind a modal window
+// of another; else the dialogOwner().
+QWidget* boxOwner();
+
+// Message boxes, each belonging to the boxOwner().
 class MessageBoxSink : public MessageSink {
 public:
     void show(Kind kind, const QString& text) override;

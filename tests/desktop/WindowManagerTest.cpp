@@ -1,5 +1,6 @@
 #include "XDesktop.h"
 
+#include "admin/backup/TfrmBackupRestore.h"
 #include "admin/users/TfrmUtilizatori.h"
 #include "core/gridstyle/TfrmGridStyle.h"
 #include "core/menu/TfrmMenuSystem.h"
@@ -7,7 +8,10 @@
 #include "core/window/WindowPlacement.h"
 #include "masterdata/MasterWindow.h"
 #include "platform/Application.h"
+#include "platform/Seams.h"
+#include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"
+#include "support/TestDb.h"
 #include "support/TestFiles.h"
 
 #include "admin/AdminWindows.h"
@@ -18,16 +22,22 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -794,5 +804,281 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
                 w->close();
         if (QWidget* w = existing("TfrmImportCurseAvioaneExcel"); w && w->isVisible())
             w->close();
+    }
+}
+
+namespace {
+
+// A box as the window manager has it: its text and the window it is
+// transient for.
+struct ManagedBox {
+    QString text;
+    XDesktop::Window owner;
+};
+
+// Answers the message boxes shown while it lives, each once the window
+// manager manages it (Yes to a question, else Ok), noting what it had.
+class BoxWatch {
+public:
+    BoxWatch()
+    {
+        poll_.setInterval(20);
+        QObject::connect(&poll_, &QTimer::timeout, qApp, [this] { answer(); });
+        poll_.start();
+    }
+    QList<ManagedBox> seen;
+
+private:
+    void answer()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == answered_)
+            return;
+        const XDesktop::Window id = xid(box);
+        if (!id || !g_desktop->stacking().contains(id) || g_desktop->frameExtents(id).isNull())
+            return;
+        answered_ = box;
+        seen << ManagedBox{box->text(), g_desktop->transientFor(id)};
+        box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+    }
+
+    QTimer poll_;
+    QPointer<QMessageBox> answered_;
+};
+
+// Sees a Return key released in a window: every key before it has been
+// handled by then.
+class ReturnReleased : public QObject {
+public:
+    explicit ReturnReleased(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~ReturnReleased() override { qApp->removeEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return
+            && o->isWidgetType() && static_cast<QWidget*>(o)->window() == window_)
+            seen = true;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+constexpr std::uint32_t kReturnKey = 0xff0d;  // the keysym of Return
+
+// The menu's entry for a menu code, shown in its tree.
+QTreeWidgetItem* menuEntry(TfrmMenuSystem& menu, const QString& code)
+{
+    for (QTreeWidgetItemIterator it(menu.TreeView1); *it; ++it)
+        if (TfrmMenuSystem::nodeData(*it).ID == code) {
+            for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+                p->setExpanded(true);
+            menu.TreeView1->scrollToItem(*it);
+            return *it;
+        }
+    return nullptr;
+}
+
+QPoint screenPoint(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    return tree->viewport()->mapToGlobal(tree->visualItemRect(item).center());
+}
+
+// The window is active for the window manager and for Qt, above `under`,
+// with the keyboard in it.
+bool takesTheKeyboard(QWidget* w, QWidget* under)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const QList<XDesktop::Window> stacking = g_desktop->stacking();
+            return g_desktop->active() == xid(w) && QApplication::activeWindow() == w && QApplication::focusWidget()
+                   && QApplication::focusWidget()->window() == w
+                   && stacking.indexOf(xid(w)) > stacking.indexOf(xid(under));
+        },
+        kDeadlineMs);
+}
+
+}  // namespace
+
+// A box belongs to the window whose work it reports while that window is
+// open, also when the user has clicked the menu meanwhile. A window opened
+// from the menu, by a click, a double-click or Return, is the active window
+// with the keyboard in it. Return on a grid row of a dialog presses only the
+// button it makes its default.
+TEST_F(WindowManagerTest, BoxesBelongToTheirWorkAndOpenedWindowsTakeTheKeyboard)
+{
+    const QString personalizare = QStringLiteral("Personalizare Preluare Documente");
+    auto closeWindow = [](const QString& code) {
+        if (QWidget* w = WindowRegistry::instance().existing(code); w && w->isVisible())
+            w->close();
+    };
+
+    auto backupBox = [&] {
+        QTemporaryDir data;
+        qputenv("KWR_PATHS_DATA_FOLDER", data.path().toUtf8());
+        RecordingFileDialogs dialogs;
+        setFileDialogs(&dialogs);
+        dialogs.answers << data.filePath(QStringLiteral("menu-clicked.backup"));
+        // pg_dump waits for this table until the menu has been clicked
+        auto locker = test::connect(db_->name());
+        locker->exec("create table if not exists box_wait (id int)");
+        locker->begin();
+        locker->exec("lock table box_wait in access exclusive mode");
+        const auto cleanUp = qScopeGuard([&] {
+            if (locker->inTransaction())
+                locker->rollback();
+            closeWindow(QStringLiteral("Backup"));
+            setFileDialogs(nullptr);
+            qunsetenv("KWR_PATHS_DATA_FOLDER");
+        });
+
+        activateMenu();
+        auto* backup = qobject_cast<admin::TfrmBackupRestore*>(WindowRegistry::instance().show("Backup"));
+        ASSERT_TRUE(backup);
+        ASSERT_TRUE(settled(backup, false)) << stack();
+        backup->cxButton1->click();
+        ASSERT_TRUE(backup->ops->isRunning());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return check
+                           ->scalar("select count(*) from pg_stat_activity where datname = current_database() "
+                                    "and application_name = 'pg_dump' and wait_event_type = 'Lock'")
+                           .toInt()
+                    == 1;
+            },
+            kDeadlineMs))
+            << "pg_dump never waited for the locked table";
+        activateMenu();
+        BoxWatch boxes;
+        locker->rollback();
+        // a guard against a hang only: many times what a dump of this database takes
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.seen.isEmpty() && !backup->ops->isRunning(); },
+                                    10 * kDeadlineMs))
+            << "no box after the backup within the hang guard\n"
+            << stack();
+        ASSERT_EQ(boxes.seen.size(), 1);
+        EXPECT_TRUE(boxes.seen[0].text.startsWith("Backup terminat OK!!!")) << boxes.seen[0].text.toStdString();
+        EXPECT_EQ(hex(boxes.seen[0].owner), hex(xid(backup))) << "the box is not the Backup window's\n" << stack();
+    };
+
+    auto usersDelete = [&] {
+        activateMenu();
+        auto* users = qobject_cast<admin::TfrmUtilizatori*>(WindowRegistry::instance().show("Utilizatori"));
+        ASSERT_TRUE(users);
+        const auto cleanUp = qScopeGuard([&] {
+            if (users->dsDrept_Op->isEditing())
+                users->dsDrept_Op->cancel();
+            users->close();
+        });
+        ASSERT_TRUE(settled(users, false)) << stack();
+        ASSERT_TRUE(users->dsemitent->locate("emitent", "ANA"));
+        users->dsDrept_Op->append();
+        users->dsDrept_Op->setValue("aplicatie", "Gestiune");
+        activateMenu();
+        BoxWatch boxes;
+        users->cxGrid1->navigatorButton(KwrGrid::NavButton::Delete)->click();
+        QStringList texts;
+        for (const ManagedBox& b : boxes.seen) {
+            texts << b.text;
+            EXPECT_EQ(hex(b.owner), hex(xid(users))) << b.text.toStdString() << ": not the users window's\n"
+                                                     << stack();
+        }
+        EXPECT_EQ(texts.join('\n').toStdString(),
+                  "Stergeti inregistrarea?\nSalvati sau anulati intai randul inceput in \"Aplicatii\".");
+        EXPECT_EQ(check->scalar("select count(*) from emitent where emitent = 'ANA'").toInt(), 1);
+    };
+
+    enum class How { Click, DoubleClick, Return };
+    auto openFromMenu = [&](How how) {
+        closeWindow(personalizare);
+        activateMenu();
+        QTreeWidgetItem* entry = menuEntry(*menu_, personalizare);
+        ASSERT_TRUE(entry) << "no menu entry";
+        const QPoint at = screenPoint(menu_->TreeView1, entry);
+        const auto cleanUp = qScopeGuard([&] { closeWindow(personalizare); });
+        // a click elsewhere first, so the entry's first click never pairs with
+        // one of the row before into a double-click
+        g_desktop->click(menu_->Label1->mapToGlobal(menu_->Label1->rect().center()));
+        if (how == How::Return) {
+            menu_->TreeView1->setCurrentItem(entry);
+            g_desktop->key(kReturnKey);
+        } else {
+            g_desktop->click(at);
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QWidget* w = WindowRegistry::instance().existing(personalizare);
+                return w && w->isVisible() && g_desktop->active() == xid(w);
+            },
+            kDeadlineMs))
+            << "the window did not open\n"
+            << stack();
+        QWidget* w = WindowRegistry::instance().existing(personalizare);
+        if (how == How::DoubleClick) {
+            // the second click comes once the first has opened the window:
+            // a double-click for Qt however long that took
+            const int interval = QApplication::doubleClickInterval();
+            QApplication::setDoubleClickInterval(100 * kDeadlineMs);
+            const auto restore = qScopeGuard([interval] { QApplication::setDoubleClickInterval(interval); });
+            QSignalSpy doubleClicks(menu_->TreeView1, &QTreeWidget::itemDoubleClicked);
+            g_desktop->click(at);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return doubleClicks.count() == 1; }, kDeadlineMs))
+                << "the second click made no double-click";
+        }
+        EXPECT_TRUE(takesTheKeyboard(w, menu_))
+            << "the opened window is not active above the menu with the keyboard ("
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->window()->windowTitle().toStdString()
+                                            : std::string("none"))
+            << " has it for Qt)\n"
+            << stack();
+    };
+
+    auto returnOnAGridRow = [&] {
+        closeWindow(personalizare);
+        activateMenu();
+        auto* w = qobject_cast<MasterWindow*>(WindowRegistry::instance().show(personalizare));
+        ASSERT_TRUE(w);
+        Dataset& d = *w->dataset();
+        const auto cleanUp = qScopeGuard([&] {
+            if (d.isEditing())
+                d.cancel();
+            w->close();
+        });
+        ASSERT_TRUE(settled(w, false)) << stack();
+        ASSERT_GT(d.recordCount(), 0);
+        const int rows = d.recordCount();
+        auto* copy = w->findChild<QPushButton*>(QStringLiteral("Button1"));
+        ASSERT_TRUE(copy);
+        QSignalSpy copies(copy, &QPushButton::clicked);
+        QTreeView* view = w->cxGrid1->view();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        view->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, kDeadlineMs));
+        ReturnReleased released(w);
+        g_desktop->key(kReturnKey);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return released.seen; }, kDeadlineMs)) << "Return never came";
+        EXPECT_EQ(copies.count(), 0) << "Return pressed \"Duplicare Inregistrare\"";
+        EXPECT_EQ(d.state(), Dataset::State::Browse);
+        EXPECT_EQ(d.recordCount(), rows);
+        EXPECT_TRUE(w->isVisible());
+    };
+
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"a backup's box with the menu clicked while pg_dump runs", backupBox},
+        {"a user's delete boxes with the menu clicked", usersDelete},
+        {"a click on a menu entry", [&] { openFromMenu(How::Click); }},
+        {"a double-click on a menu entry", [&] { openFromMenu(How::DoubleClick); }},
+        {"Return on a menu entry", [&] { openFromMenu(How::Return); }},
+        {"Return on a grid row of a dialog with no default button", returnOnAGridRow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run();
     }
 }

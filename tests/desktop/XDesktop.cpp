@@ -227,6 +227,25 @@ QStringList XDesktop::orphans()
             out << QStringLiteral("0x%1 for 0x%2").arg(w, 0, 16).arg(owner, 0, 16);
     }
     return out;
+void XDesktop::key(std::uint32_t keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    const int first = setup->min_keycode;
+    const int count = setup->max_keycode - first + 1;
+    auto map = owned(xcb_get_keyboard_mapping_reply(c_, xcb_get_keyboard_mapping(c_, first, count), nullptr));
+    if (!map)
+        return;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+    const int perKey = map->keysyms_per_keycode;
+    for (int k = 0; k < count; ++k)
+        for (int j = 0; j < perKey; ++j)
+            if (syms[k * perKey + j] == keysym) {
+                const auto code = std::uint8_t(first + k);
+                xcb_test_fake_input(c_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, root_, 0, 0, 0);
+                xcb_test_fake_input(c_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, root_, 0, 0, 0);
+                xcb_flush(c_);
+                return;
+            }
 }
 
 void XDesktop::drainEvents()

@@ -60,6 +60,9 @@ public:
     // The managed windows transient for a window that is not managed (gone,
     // or hidden), each as "0x.. for 0x..".
     QStringList orphans();
+    // A press and release of the key that types `keysym` (0xff0d: Return),
+    // to the window that has the keyboard.
+    void key(std::uint32_t keysym);
     // How many times the window manager has written its stacking list since
     // the connection opened (it does at every raise and restack).
     int stackingWrites();

@@ -4,8 +4,10 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -156,5 +158,75 @@ TEST(MessageBoxSinkTest, ABoxAfterAFileDialogBelongsToTheWindowThatOpenedIt)
         EXPECT_EQ(boxOwner.data(), c.owner) << "owned by "
                                             << (boxOwner ? boxOwner->objectName().toStdString() : "none");
         picker.hide();
+    }
+}
+
+// A box reports the work of a window: it belongs to that window while it is
+// open, whichever window is active meanwhile (a backup that ends while the
+// user is in the menu); once the window has closed, or while a modal window
+// of another waits over it, or when its work is gone, the box belongs to the
+// window the user is in.
+TEST(MessageBoxSinkTest, ABoxBelongsToTheWindowWhoseWorkItReports)
+{
+    MessageBoxSink sink;
+    QWidget other, work;
+    other.setObjectName("other");
+    work.setObjectName("work");
+    auto* button = new QPushButton(QStringLiteral("BackUp"), &work);
+    auto* run = new QObject(button);  // the work, owned by a widget of the window
+    auto* popup = new QMenu(button);
+    QDialog modal;
+    modal.setObjectName("modal");
+    modal.setModal(true);
+    QPointer<QObject> gone;
+    const struct {
+        const char* name;
+        std::function<QObject*()> source;
+        std::function<void()> before;  // once the box's source is named
+        bool question;
+        QWidget* owner;
+    } cases[] = {
+        {"the window itself", [&] { return &work; }, {}, false, &work},
+        {"a widget in it", [&] { return button; }, {}, false, &work},
+        {"an object a widget of it owns", [&] { return run; }, {}, false, &work},
+        {"a question of its popup menu", [&] { return popup; }, {}, true, &work},
+        {"its window closed", [&] { return run; }, [&] { work.hide(); }, false, &other},
+        {"a modal window of another waits", [&] { return run; }, [&] { modal.show(); }, false, &modal},
+        {"its work gone", [&] { return gone = new QObject(button); }, [&] { delete gone.data(); }, false, &other},
+        {"no work named", [] { return nullptr; }, {}, false, &other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        work.show();
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
+        QPointer<QWidget> owner;
+        bool shown = false;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, qApp, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            answer.stop();
+            shown = true;
+            owner = box->parentWidget();
+            box->reject();
+        });
+        answer.start();
+        {
+            const MessagesFrom reporting(c.source());
+            if (c.before)
+                c.before();
+            if (c.question)
+                sink.ask(QStringLiteral("Stergeti inregistrarea?"));
+            else
+                sink.show(MessageSink::Kind::Information, QStringLiteral("Backup terminat OK!!!"));
+        }
+        answer.stop();
+        modal.hide();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(owner.data(), c.owner) << "owned by " << (owner ? owner->objectName().toStdString() : "none");
     }
 }

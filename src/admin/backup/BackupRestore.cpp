@@ -84,6 +84,8 @@ QString BackupRestore::failureText(const DumpResult& r)
 
 void BackupRestore::onFinished(const DumpResult& r)
 {
+    // the window that started it reports it while open, whichever is active
+    const MessagesFrom reporting(this);
     switch (r.outcome) {
     case DumpResult::Outcome::Ok:
         emit outputLine("Backup terminat!");

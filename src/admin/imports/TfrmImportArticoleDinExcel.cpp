@@ -67,7 +67,8 @@ TfrmImportArticoleDinExcel::TfrmImportArticoleDinExcel(QWidget* parent) : KwrWin
     lay->addWidget(dxSpreadSheet1, 1);
     lay->addLayout(bar);
 
-    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
+    // the load lets the user work elsewhere: what it says belongs here
+    connect(cxButton1, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton1Click(); }); });
     connect(OK, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(btnRenunta, &QPushButton::clicked, this, [this] { cancelLoad(); });
 }

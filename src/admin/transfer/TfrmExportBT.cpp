@@ -89,7 +89,7 @@ void TfrmExportBT::Button1Click()
         return;
     }
     WaitCursor wait;
-    guarded([this] {
+    guarded(this, [this] {
         if (!frmExportBT_Alege)
             frmExportBT_Alege = new TfrmExportBT_Alege(exporter_.get(), this);
         frmExportBT_Alege->setChoice(DateTimePicker1->date(), DateTimePicker2->date(), cbpl->currentText());

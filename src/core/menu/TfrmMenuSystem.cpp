@@ -58,6 +58,8 @@ TfrmMenuSystem::TfrmMenuSystem(QWidget* parent) : KwrWindow(parent, Qt::Tool)
 
     connect(TreeView1, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { TreeView1Click(item); });
+    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { TreeView1DblClick(item); });
 
     resize(231, 468);
     FormCreate();
@@ -193,6 +195,19 @@ void TfrmMenuSystem::TreeView1Click(QTreeWidgetItem* item)
         return;
     }
     openWindow(item);
+}
+
+void TfrmMenuSystem::TreeView1DblClick(QTreeWidgetItem* item)
+{
+    if (!item || item->childCount() > 0)
+        return;
+    // the first click opened the window; the second one, on this window,
+    // made the window manager activate and raise the menu again
+    QWidget* w = WindowRegistry::instance().existing(nodeData(item).ID);
+    if (w && w->isVisible() && !blockedByModal(w)) {
+        w->raise();
+        w->activateWindow();
+    }
 }
 
 void TfrmMenuSystem::openWindow(QTreeWidgetItem* item)

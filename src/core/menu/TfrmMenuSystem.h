@@ -46,6 +46,9 @@ public:
     // window here says so; "AutoUpdate" starts the updater and ends the
     // program only when the updater started.
     void TreeView1Click(QTreeWidgetItem* item);
+    // The second click of a double-click on a leaf: the window the first
+    // click opened is in front again, with the keyboard.
+    void TreeView1DblClick(QTreeWidgetItem* item);
 
     // Makes this the program's main window: it is freed when closed, and
     // only that ends the event loop (never the close of another window).

@@ -4,6 +4,8 @@
 #include "data/Messages.h"
 #include "platform/grid/KwrGrid.h"
 
+#include <QPushButton>
+
 namespace kwr {
 
 namespace {
@@ -34,6 +36,19 @@ bool guarded(const std::function<void()>& handler)
         showError(exceptionText(e));
     }
     return false;
+}
+
+bool guarded(QObject* source, const std::function<void()>& handler)
+{
+    const MessagesFrom reporting(source);
+    return guarded(handler);
+}
+
+void keepDefaultButtonOnly(QWidget* dialog)
+{
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->window() == dialog && !b->isDefault())
+            b->setAutoDefault(false);
 }
 
 bool commitOpenCellEditors(QWidget* window)

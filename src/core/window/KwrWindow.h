@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEvent>
 #include <QShowEvent>
 #include <QWidget>
 #include <functional>
+#include <type_traits>
 
 namespace kwr {
 
@@ -23,6 +25,14 @@ public:
 // Runs a handler of a window; an error it raises is shown to the user
 // through the message sink and goes no further. False when it failed.
 bool guarded(const std::function<void()>& handler);
+// The same for work of `source` (MessagesFrom): what it shows, its error
+// included, belongs to the window of `source` while that is open.
+bool guarded(QObject* source, const std::function<void()>& handler);
+
+// Return in a dialog presses only the button made its default: every other
+// push button of `dialog` stops being one the toolkit makes the default
+// (the first in the tab order when none is, or the one holding the focus).
+void keepDefaultButtonOnly(QWidget* dialog);
 
 // Commits what sits in the open cell editors of the window's grids into
 // their rows, so that a guard or a post sees it. False when a value was
@@ -50,7 +60,8 @@ private:
 //    shown state must stay;
 //  - a close takes what sits in an open cell editor into its row (a value
 //    refused keeps the window open), asks FormCloseQuery (false keeps the
-//    window open), then runs FormClose;
+//    window open), then runs FormClose, their boxes belonging to it;
+//  - in a dialog, Return presses only the button made its default;
 //  - with setTranslatedOnActivation(true) the captions are translated each
 //    time the window becomes active;
 //  - an error from any of these is shown, never thrown into Qt.
@@ -73,6 +84,9 @@ protected:
 
     void showEvent(QShowEvent* e) override
     {
+        // before the dialog's showing picks a default button of its own
+        if constexpr (std::is_base_of_v<QDialog, Base>)
+            keepDefaultButtonOnly(this);
         Base::showEvent(e);
         if (!e->spontaneous() && !MovingToOwner::active(this) && !keepsShownState())
             guarded([this] { FormShow(); });
@@ -85,13 +99,14 @@ protected:
             e->ignore();
             return;
         }
+        // its questions belong to it, also when another window closes it
         bool may = true;
-        guarded([&] { may = FormCloseQuery(); });
+        guarded(this, [&] { may = FormCloseQuery(); });
         if (!may) {
             e->ignore();
             return;
         }
-        guarded([this] { FormClose(); });
+        guarded(this, [this] { FormClose(); });
         Base::closeEvent(e);
     }
 

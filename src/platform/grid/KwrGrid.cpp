@@ -1298,6 +1298,8 @@ void KwrGrid::navigate(NavButton b)
 {
     if (!model_)
         return;
+    // its question and refusals are this grid's window's, whichever window is active
+    const MessagesFrom reporting(this);
     // a value refused in the open cell stops what the button asked
     if (!view_->commitOpenEditor(b != NavButton::Cancel))
         return;

@@ -472,6 +472,8 @@ void LazyGridModel::cancelTotals()
 
 void LazyGridModel::totalsArrived(quint64 seq)
 {
+    // it comes late, maybe with another window active: the grid's reports it
+    const MessagesFrom reporting(this);
     if (!job_ || seq != jobSeq_)
         return;  // a reading since replaced, or already waited for
     std::shared_ptr<TotalsJob> job = std::move(job_);

@@ -4,6 +4,7 @@
 #include "core/Startup.h"
 #include "core/TdmKWR.h"
 #include "data/Messages.h"
+#include "platform/Application.h"
 #include "platform/Seams.h"
 #include "platform/grid/KwrGrid.h"
 #include "data/SqlText.h"
@@ -12,18 +13,22 @@
 #include "support/ChildProcesses.h"
 #include "support/TestDb.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QEventLoop>
 #include <QFile>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -453,6 +458,71 @@ TEST_F(BackupWindowTest, DialogProposesTheNameAndFolderAndCancelRunsNothing)
     }
     setFileDialogs(nullptr);
     setClock(nullptr);
+    qunsetenv("KWR_PATHS_DATA_FOLDER");
+    delete dmKWR;
+    dmKWR = nullptr;
+}
+
+// The end of a backup is told by a box of the backup window while it is
+// open, whichever window the user went to meanwhile; once only the window
+// was closed (its run goes on), by a box of the window the user is in.
+TEST_F(BackupWindowTest, ItsEndBelongsToItsWindowWhileOpen)
+{
+    QTemporaryDir data;
+    qputenv("KWR_PATHS_DATA_FOLDER", data.path().toUtf8());
+    runStartup({test::host(), db_->name(), "KWR", "kqz", QString::number(test::port())});
+    RecordingFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    MessageBoxSink boxes;
+    setMessageSink(&boxes);
+    {
+        TfrmBackupRestore w;
+        QWidget menu;
+        menu.setObjectName("menu");
+        const struct {
+            const char* name;
+            bool windowClosed;
+            QWidget* owner;
+        } cases[] = {
+            {"the window open", false, &w},
+            {"the window closed", true, &menu},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            w.show();
+            menu.show();
+            dialogs.answers << dir.filePath(QString("ends-%1.backup").arg(int(c.windowClosed)));
+            w.cxButton1->click();
+            ASSERT_TRUE(w.ops->isRunning());
+            // the user goes on in another window
+            if (c.windowClosed)
+                w.close();
+            menu.activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &menu; }));
+            QStringList texts;
+            QList<QPointer<QWidget>> owners;
+            QTimer answer;
+            answer.setInterval(20);
+            QObject::connect(&answer, &QTimer::timeout, qApp, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    texts << box->text();
+                    owners << box->parentWidget();
+                    box->accept();
+                }
+            });
+            answer.start();
+            const DumpResult r = waitFor(*w.ops);
+            answer.stop();
+            ASSERT_TRUE(r.ok()) << qPrintable(r.reason);
+            ASSERT_EQ(texts.size(), 1) << qPrintable(texts.join('\n'));
+            EXPECT_TRUE(texts[0].startsWith("Backup terminat OK!!!")) << qPrintable(texts[0]);
+            EXPECT_EQ(owners[0].data(), c.owner)
+                << "owned by " << (owners[0] ? owners[0]->objectName().toStdString() : "none");
+        }
+        w.close();
+    }
+    setMessageSink(&sink);
+    setFileDialogs(nullptr);
     qunsetenv("KWR_PATHS_DATA_FOLDER");
     delete dmKWR;
     dmKWR = nullptr;

@@ -7,6 +7,8 @@
 
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace kwr;
@@ -250,4 +252,43 @@ TEST_F(PersonalizareTest, ARoleInUseIsNotDeleted)
     }
     sink.answer = true;
     w->close();
+}
+
+// Return on a grid row presses only the button the window makes its
+// default: in the personalisation window, none (its two buttons are plain),
+// so no copy begins and the window stays; in the roles list, "OK".
+TEST_F(PersonalizareTest, ReturnOnAGridRowPressesOnlyTheDefaultButton)
+{
+    const struct {
+        const char* code;
+        QStringList pressed;  // the texts of the buttons Return pressed
+    } cases[] = {
+        {"Personalizare Preluare Documente", {}},
+        {"Tfrmrol_win", {"OK"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto* w = qobject_cast<MasterWindow*>(WindowRegistry::instance().show(c.code));
+        ASSERT_NE(w, nullptr);
+        Dataset& d = *w->dataset();
+        const int rowsBefore = d.recordCount();
+        ASSERT_GT(rowsBefore, 0);
+        QStringList pressed;
+        QList<QMetaObject::Connection> watching;
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            watching << QObject::connect(b, &QPushButton::clicked, w, [&pressed, b] { pressed << b->text(); });
+        QTreeView* view = w->cxGrid1->view();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Return);
+        EXPECT_EQ(pressed.join(", ").toStdString(), c.pressed.join(", ").toStdString());
+        EXPECT_EQ(d.state(), Dataset::State::Browse);
+        EXPECT_EQ(d.recordCount(), rowsBefore);
+        EXPECT_EQ(w->isVisible(), c.pressed.isEmpty());
+        for (const QMetaObject::Connection& watch : std::as_const(watching))
+            QObject::disconnect(watch);
+        if (d.isEditing())
+            d.cancel();
+        w->close();
+    }
 }

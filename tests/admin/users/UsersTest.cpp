@@ -8,17 +8,24 @@
 #include "core/Startup.h"
 #include "core/TdmKWR.h"
 #include "data/Messages.h"
+#include "platform/Application.h"
 #include "platform/grid/ClientGridModel.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"
 #include "support/TestDb.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -621,4 +628,52 @@ TEST_F(UsersTest, ThePickerOffersTheActiveUsers)
     ASSERT_TRUE(p.dsemitent->locate("emitent", "ANA"));
     EXPECT_EQ(p.chosen(), "ANA");
     p.close();
+}
+
+// "-" on a user asks first and is then refused while a row typed into
+// "Aplicatii" is unsaved; both boxes belong to the users window, also when
+// the user went to another window (the menu) meanwhile. Nothing is deleted.
+TEST_F(UsersTest, TheBoxesOfAUsersDeleteBelongToTheUsersWindow)
+{
+    MessageBoxSink boxes;
+    setMessageSink(&boxes);
+    {
+        TfrmUtilizatori users;
+        users.show();
+        QWidget menu;
+        menu.setObjectName("menu");
+        menu.show();
+        ASSERT_TRUE(users.dsemitent->locate("emitent", "ANA"));
+        users.dsDrept_Op->append();
+        users.dsDrept_Op->setValue("aplicatie", "Gestiune");
+        menu.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &menu; }));
+
+        QStringList texts;
+        QList<QPointer<QWidget>> owners;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, qApp, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts << box->text();
+            owners << box->parentWidget();
+            box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+        });
+        answer.start();
+        users.cxGrid1->navigatorButton(KwrGrid::NavButton::Delete)->click();
+        answer.stop();
+
+        EXPECT_EQ(texts.join('\n').toStdString(),
+                  "Stergeti inregistrarea?\nSalvati sau anulati intai randul inceput in \"Aplicatii\".");
+        for (const QPointer<QWidget>& owner : owners)
+            EXPECT_EQ(owner.data(), &users) << "owned by "
+                                            << (owner ? owner->objectName().toStdString() : "none");
+        EXPECT_EQ(check->scalar("select count(*) from emitent where emitent = 'ANA'").toInt(), 1);
+        EXPECT_EQ(users.dsDrept_Op->state(), Dataset::State::Insert);
+        users.dsDrept_Op->cancel();
+        users.close();
+    }
+    setMessageSink(&sink);
 }

@@ -4,9 +4,12 @@
 #include "core/window/WindowPlacement.h"
 #include "data/Error.h"
 #include "data/Messages.h"
+#include "platform/Application.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -152,6 +155,44 @@ TEST_F(KwrWindowTest, CloseGuardKeepsTheWindowOpen)
     w.refuse = false;
     EXPECT_TRUE(w.close());
     EXPECT_EQ(w.ran, (QStringList{"show", "close"}));
+}
+
+// The close guard's question belongs to the window it keeps open, also when
+// another window (the menu, as the program ends) closes it.
+TEST_F(KwrWindowTest, ACloseGuardsQuestionBelongsToItsWindow)
+{
+    class Asking : public ProbeWindow {
+    protected:
+        bool FormCloseQuery() override { return messages().ask(QStringLiteral("Salvati modificarile?")); }
+    };
+    MessageBoxSink boxes;
+    setMessageSink(&boxes);
+    Asking w;
+    w.setObjectName("window");
+    QWidget menu;
+    menu.setObjectName("menu");
+    w.show();
+    menu.show();
+    menu.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &menu; }));
+    QPointer<QWidget> owner;
+    bool asked = false;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, qApp, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = true;
+        owner = box->parentWidget();
+        box->button(QMessageBox::No)->click();
+    });
+    answer.start();
+    EXPECT_FALSE(w.close());
+    answer.stop();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(owner.data(), &w) << "owned by " << (owner ? owner->objectName().toStdString() : "none");
+    EXPECT_TRUE(w.isVisible());
 }
 
 // A window opens beside what opened it, never over it: its frame right of
