@@ -227,6 +227,8 @@ QStringList XDesktop::orphans()
             out << QStringLiteral("0x%1 for 0x%2").arg(w, 0, 16).arg(owner, 0, 16);
     }
     return out;
+}
+
 void XDesktop::key(std::uint32_t keysym)
 {
     const xcb_setup_t* setup = xcb_get_setup(c_);
