@@ -84,9 +84,8 @@ xcb_window_t transientFor(xcb_connection_t* c, xcb_window_t w)
 // Under X11: the window manager keeps each transient window above its owner
 // by its own rules. One rule of openbox's buries a modeless window under a
 // modal window of its chain as a window below both is raised; such a window
-// is raised again as the stacking is read. The raising is bounded: a
-// stacking unchanged since our last raise is not answered again, and at
-// most kRounds readings in a row raise; a window manager that keeps refusing
+// is raised again as the stacking is read. The raising is bounded: at most
+// kRounds readings in a row raise; a window manager that keeps refusing
 // (an owner kept above others in a layer of its own) is left alone until
 // the stacking shows none buried or one of our windows is shown or hidden.
 class X11Stacking : public QAbstractNativeEventFilter {
@@ -164,14 +163,10 @@ private:
         }
         if (sunk.empty()) {
             rounds_ = 0;
-            raisedFor_.clear();
             return;
         }
-        // the same stacking as at our last raise: the window manager has not
-        // taken it yet, or refused it; raising again would change nothing
-        if (stacking == raisedFor_ || ++rounds_ > kRounds)
+        if (++rounds_ > kRounds)
             return;
-        raisedFor_ = stacking;
         // owners first: each raise brings what the window owns along
         std::stable_sort(sunk.begin(), sunk.end(),
                          [](const QWidget* a, const QWidget* b) { return ownerDepth(a) < ownerDepth(b); });
@@ -188,8 +183,7 @@ private:
     xcb_atom_t atom_;
     xcb_atom_t extents_;
     bool queued_ = false;
-    int rounds_ = 0;                 // readings in a row that raised buried windows
-    QList<xcb_window_t> raisedFor_;  // the stacking the last raise answered
+    int rounds_ = 0;  // readings in a row that raised buried windows
 };
 
 X11Stacking* g_stacking = nullptr;
