@@ -356,6 +356,20 @@ void otherFunction(QWidget& partners, const char* text)
     FAIL() << text;
 }
 
+// The box a file dialog's choice leads to, opened by typing the file's
+// name whole into the dialog, as a user may, and closed by its Ok.
+Step boxAfter(const char* what, QString file)
+{
+    return Step{what, activeModal<QMessageBox>,
+                [file](QWidget& dialog) {
+                    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_TRUE(name);
+                    name->setText(file);
+                    static_cast<QDialog&>(dialog).accept();  // its checks of the name run
+                },
+                true, true, [](QWidget& box) { static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click(); }};
+}
+
 // The users window opened from the menu, with row KWR.
 Step usersWindow()
 {
@@ -499,17 +513,6 @@ TEST_F(WindowManagerTest, EachWindowOfAChainStaysAboveTheWindowsUnderIt)
     const Step openDialog{"file dialog", activeModal<QFileDialog>, [](QWidget& w) { clickButton(w, "cxButton1"); },
                           true};
     const Step saveDialog = openDialog;
-    auto boxAfter = [](const char* what, QString file) {
-        return Step{what, activeModal<QMessageBox>,
-                    [file](QWidget& dialog) {
-                        // typed whole into its name field, as a user may
-                        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                        ASSERT_TRUE(name);
-                        name->setText(file);
-                        static_cast<QDialog&>(dialog).accept();  // its checks of the name run
-                    },
-                    true, true, [](QWidget& box) { static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click(); }};
-    };
 
     const struct {
         const char* what;
@@ -661,16 +664,6 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
     const Step flightImport = byButton("flight import", "TfrmImportCurseAvioaneExcel", "btnImportCurseAvioane");
     const Step fileDialog{"file dialog", activeModal<QFileDialog>, [](QWidget& w) { clickButton(w, "cxButton1"); },
                           true};
-    auto boxAfter = [](const char* what, QString file) {
-        return Step{what, activeModal<QMessageBox>,
-                    [file](QWidget& dialog) {
-                        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                        ASSERT_TRUE(name);
-                        name->setText(file);
-                        static_cast<QDialog&>(dialog).accept();
-                    },
-                    true, true, [](QWidget& box) { static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click(); }};
-    };
 
     // the bottom window clicked again and again
     auto clickBottom = [](ChainRun& run) {
