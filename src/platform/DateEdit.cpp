@@ -5,6 +5,7 @@
 #include "data/grid/TypedDate.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -175,7 +176,7 @@ QString TypedBox<Box>::typedText(int* cursor) const
     const bool afresh = whole_ || (section_ > 0 && typed_.count(QLatin1Char('.')) >= 2);
     if (afresh || parts.isEmpty() || section_ + typed.size() > parts.size()) {
         if (cursor)
-            *cursor = int(typed_.size());
+            *cursor = cursor_ >= 0 ? cursor_ : int(typed_.size());
         return typed_;
     }
     // the typed parts replace the box's from the one typing began in; a
@@ -250,6 +251,7 @@ bool TypedBox<Box>::finishTyping()
     const QString text = typedText();
     typing_ = false;
     typed_.clear();
+    cursor_ = -1;
     const QDateTime kept = this->dateTime();
     try {
         takeTyped(text);  // nothing typed: the box shows its value again
@@ -267,6 +269,40 @@ template <class Box>
 void TypedBox<Box>::keyPressEvent(QKeyEvent* event)
 {
     QLineEdit* line = this->lineEdit();
+    const bool editsText = isValueChar(event) || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    if (!typing_ && !this->isReadOnly() && editsText && !line->hasSelectedText() && !isBlank()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        // no part selected: the key edits the text shown, as in any text box
+        typing_ = true;
+        whole_ = true;
+        base_ = line->text();
+        section_ = 0;
+        typed_ = base_;
+        cursor_ = line->cursorPosition();
+    }
+    if (typing_ && cursor_ >= 0 && editsText) {
+        if (isValueChar(event))
+            typed_.insert(cursor_++, event->text());
+        else if (event->key() == Qt::Key_Backspace && cursor_ > 0)
+            typed_.remove(--cursor_, 1);
+        else if (event->key() == Qt::Key_Delete)
+            typed_.remove(cursor_, 1);
+        showTyped();
+        event->accept();
+        return;
+    }
+    if (typing_ && cursor_ >= 0 && event->modifiers() == Qt::NoModifier
+        && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || event->key() == Qt::Key_Home
+            || event->key() == Qt::Key_End)) {
+        const int to = event->key() == Qt::Key_Left    ? cursor_ - 1
+                       : event->key() == Qt::Key_Right ? cursor_ + 1
+                       : event->key() == Qt::Key_Home  ? 0
+                                                       : int(typed_.size());
+        cursor_ = qBound(0, to, int(typed_.size()));
+        showTyped();
+        event->accept();
+        return;
+    }
     if (!typing_) {
         if (!this->isReadOnly() && isValueChar(event)) {
             // typed over the whole text or into the blank box: the value; over
@@ -276,6 +312,7 @@ void TypedBox<Box>::keyPressEvent(QKeyEvent* event)
             if (whole || (isDigit(event) && !parts.isEmpty())) {
                 typing_ = true;
                 whole_ = whole;
+                cursor_ = -1;
                 base_ = line->text();
                 section_ = whole ? 0 : partAt(parts, line->hasSelectedText() ? line->selectionStart()
                                                                                : line->cursorPosition());
@@ -286,6 +323,7 @@ void TypedBox<Box>::keyPressEvent(QKeyEvent* event)
             }
         }
         Box::keyPressEvent(event);
+        showMonthIfBlank();
         return;
     }
     if (isValueChar(event)) {
@@ -320,6 +358,7 @@ void TypedBox<Box>::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Escape:
         typing_ = false;
         typed_.clear();
+        cursor_ = -1;
         showValue();
         break;
     case Qt::Key_Return:
@@ -342,6 +381,7 @@ void TypedBox<Box>::keyPressEvent(QKeyEvent* event)
         }
     }
     Box::keyPressEvent(event);
+    showMonthIfBlank();
 }
 
 template <class Box>
@@ -403,6 +443,17 @@ void TypedBox<Box>::mousePressEvent(QMouseEvent* event)
         return;
     }
     Box::mousePressEvent(event);
+    showMonthIfBlank();
+}
+
+template <class Box>
+void TypedBox<Box>::showMonthIfBlank()
+{
+    // a blank box's calendar opens on the current month, no day chosen
+    if (this->calendarPopup() && isBlank() && QApplication::activePopupWidget()) {
+        const QDate today = QDate::currentDate();
+        this->calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
 }
 
 template <class Box>

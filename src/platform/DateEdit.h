@@ -11,7 +11,8 @@ namespace kwr {
 // into the box while it shows blank (its minimum with a blank special text),
 // the text is the value; a whole date (both dots) is the value whatever part
 // was selected; anything else typed replaces the selected part and the parts
-// after it ("15" into the day is that day). The typed text is taken on Enter,
+// after it ("15" into the day is that day). With no part selected the keys
+// edit the text shown at the cursor, as in any text box. The typed text is taken on Enter,
 // Tab, leaving the box, before a shortcut acts or when a cell editor commits;
 // an impossible value is refused with a message, the box shows the value it
 // had and what asked for it (the shortcut, the click that took the focus)
@@ -48,10 +49,12 @@ private:
     void showTyped();
     void showValue();
     bool takeTyped(const QString& text);
+    void showMonthIfBlank();
 
     QString typed_;
     QString base_;  // the box's text when typing began
     int section_ = 0;  // the part typing began in
+    int cursor_ = -1;  // where the text is edited, when no part was selected
     bool whole_ = false;
     bool typing_ = false;
     bool selectsAll_ = false;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -23,7 +24,7 @@ namespace kwr {
 namespace {
 
 const char* const kOpenedText = "openedText";
-const char* const kDateChanged = "dateChanged";  // a date editor's date moved since it opened
+const char* const kOpenedDate = "openedDate";  // the value a date editor opened on
 
 // What a cell's editor keeps to of its column.
 struct CellColumn {
@@ -74,13 +75,15 @@ void commitNumber(QLineEdit* line, const CellColumn& col, QAbstractItemModel* mo
 }
 
 // A date cell's editor, or a date-and-time cell's: what is typed into the
-// cell replaces its value.
+// cell replaces its value. An empty cell's shows blank: the day before the
+// earliest date it takes.
 QWidget* dateEditor(QWidget* parent, bool withTime)
 {
     auto setUp = [](auto* d) {
         d->setCalendarPopup(true);
         d->setSelectsAllOnFocus(true);
-        QObject::connect(d, &QDateTimeEdit::dateTimeChanged, d, [d] { d->setProperty(kDateChanged, true); });
+        d->setMinimumDateTime(d->minimumDateTime().addDays(-1));
+        d->setSpecialValueText(QStringLiteral(" "));
         return d;
     };
     if (withTime)
@@ -88,24 +91,27 @@ QWidget* dateEditor(QWidget* parent, bool withTime)
     return setUp(new DateEdit(parent));
 }
 
-// An empty cell opens on today's date (a date-and-time cell on the time now).
+// An empty cell opens blank: nothing is written unless a date is typed or
+// picked.
 bool openDate(QWidget* editor, const QVariant& stored)
 {
-    if (auto* d = qobject_cast<DateEdit*>(editor))
-        d->setDate(stored.toDate().isValid() ? stored.toDate() : QDate::currentDate());
-    else if (auto* dt = qobject_cast<DateTimeEdit*>(editor)) {
-        const QDateTime now = QDateTime::currentDateTime();
-        dt->setWallTime(stored.toDateTime().isValid()
-                            ? stored.toDateTime()
-                            : QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())));
+    if (auto* d = qobject_cast<DateEdit*>(editor)) {
+        d->setDate(stored.toDate().isValid() ? stored.toDate() : d->minimumDate());
+        editor->setProperty(kOpenedDate, d->dateTime());
+    } else if (auto* dt = qobject_cast<DateTimeEdit*>(editor)) {
+        if (stored.toDateTime().isValid())
+            dt->setWallTime(stored.toDateTime());
+        else
+            dt->setDateTime(dt->minimumDateTime());
+        editor->setProperty(kOpenedDate, dt->dateTime());
     } else
         return false;
-    editor->setProperty(kDateChanged, false);
     return true;
 }
 
-// A date typed or chosen in a cell; a refused one, or a cell left as it
-// opened (an empty one included), keeps the cell's value.
+// A date typed or chosen in a cell; a refused one, a cell left as it opened
+// or left blank keeps the cell's value. (Enter in the box announces its date
+// again, changed or not: the value itself is compared.)
 template <class Box>
 void commitDate(Box* editor, QAbstractItemModel* model, const QModelIndex& index)
 {
@@ -115,7 +121,8 @@ void commitDate(Box* editor, QAbstractItemModel* model, const QModelIndex& index
     const QPointer<Box> alive(editor);
     const QPersistentModelIndex cell(index);
     if (!editor->finishTyping() || !alive || !cell.isValid()
-        || !(typed || editor->property(kDateChanged).toBool()))
+        || editor->dateTime() == editor->minimumDateTime()
+        || !(typed || editor->dateTime() != editor->property(kOpenedDate).toDateTime()))
         return;
     if constexpr (std::is_same_v<Box, DateEdit>)
         model->setData(cell, editor->date());
@@ -133,6 +140,37 @@ bool commitDate(QWidget* editor, QAbstractItemModel* model, const QModelIndex& i
         return false;
     return true;
 }
+
+// The keys of a "..." cell's line: Tab and Shift+Tab end the cell as in any
+// other (not a step to its button, whose focus would lose what is typed
+// next); Alt+Down opens the picker.
+class EllipsisKeys : public QObject {
+public:
+    EllipsisKeys(QWidget* editor, QToolButton* button) : QObject(editor), editor_(editor), button_(button) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier) {
+            button_->click();
+            return true;
+        }
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            // to the cell's editor, where the grid's delegate ends the cell
+            QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(editor_, &copy);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* editor_;
+    QToolButton* button_;
+};
 
 }  // namespace
 
@@ -165,6 +203,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         lay->addWidget(line);
         lay->addWidget(button);
         w->setFocusProxy(line);
+        line->installEventFilter(new EllipsisKeys(w, button));
         const QPersistentModelIndex pi(index);
         connect(button, &QToolButton::clicked, this, [this, pi] { emit ellipsisClicked(pi); });
         return w;

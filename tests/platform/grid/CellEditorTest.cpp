@@ -8,11 +8,14 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -336,7 +339,7 @@ TEST_F(CellEditorTest, DateEditorsTakeAWholeDateTypedOverTheSelection)
         EXPECT_EQ(box.date(), QDate(2024, 1, 5));
     }
 
-    // an empty cell opens on today: left so it stays empty, today typed is stored
+    // an empty cell opens blank: left so it stays empty, today typed is stored
     reset("dt = null, dc = null");
     const QModelIndex i = cell(0, "dt");
     grid.view()->setCurrentIndex(i);
@@ -459,7 +462,7 @@ TEST_F(CellEditorTest, DateTimeCellsTakeTheDayFirstFormUnshifted)
 // at Tab with a message and the box shows its old date.
 TEST_F(CellEditorTest, DateBoxesTakeTheirDateAtTab)
 {
-    enum Selected { All, Day, Month, Year };
+    enum Selected { All, Day, Month, Year, AtEnd, AfterDay };  // the last two: no selection, a cursor
     const struct {
         QDate opens;
         Selected selected;
@@ -479,6 +482,12 @@ TEST_F(CellEditorTest, DateBoxesTakeTheirDateAtTab)
         {{2023, 12, 15}, Day, "31.02.2026", {}, QDateTimeEdit::NoSection},
         {{2023, 12, 31}, Month, "02", {}, QDateTimeEdit::NoSection},
         {{2023, 12, 5}, Year, "20", {}, QDateTimeEdit::NoSection},
+        // no part selected: the keys edit the text shown ('\b' a Backspace)
+        {{2026, 3, 15}, AtEnd, "\b5", {2025, 3, 15}, QDateTimeEdit::NoSection},
+        {{2026, 3, 15}, AtEnd, "\b\b\b\b\b\b\b\b\b8.04.2024", {2024, 4, 18}, QDateTimeEdit::NoSection},
+        {{2026, 3, 15}, AfterDay, "\b6", {2026, 3, 16}, QDateTimeEdit::NoSection},
+        {{2026, 3, 15}, AfterDay, "7", {}, QDateTimeEdit::NoSection},
+        {{2026, 3, 15}, AtEnd, "\b\b\b5", {}, QDateTimeEdit::NoSection},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opens.toString(Qt::ISODate).toStdString() + " " + std::to_string(c.selected) + " " + c.typed);
@@ -497,9 +506,12 @@ TEST_F(CellEditorTest, DateBoxesTakeTheirDateAtTab)
         box->setFocus();
         auto* line = box->findChild<QLineEdit*>();
         ASSERT_NE(line, nullptr);
-        const int starts[] = {0, 0, 3, 6};
-        const int lengths[] = {10, 2, 2, 4};
-        line->setSelection(starts[c.selected], lengths[c.selected]);
+        const int starts[] = {0, 0, 3, 6, 10, 2};
+        const int lengths[] = {10, 2, 2, 4, 0, 0};
+        if (lengths[c.selected])
+            line->setSelection(starts[c.selected], lengths[c.selected]);
+        else
+            line->setCursorPosition(starts[c.selected]);
         QTest::keyClicks(box, QString::fromLatin1(c.typed));
         QTest::keyClick(box, Qt::Key_Tab);
         const QDate want = c.took.isValid() ? c.took : c.opens;
@@ -589,4 +601,130 @@ TEST_F(CellEditorTest, ARefusedDateStopsTheShortcutOrClickThatAskedForIt)
     acted.clear();
     QTest::mouseClick(picture, Qt::LeftButton);
     EXPECT_EQ(acted.size(), 1);
+}
+
+// An empty date or date-and-time cell opens blank, and only a date typed or
+// picked is written: Enter, Tab, Escape, a click elsewhere, letters, or the
+// calendar opened (on the current month) and closed leave the row as it was,
+// a new row included, which a move then drops.
+TEST_F(CellEditorTest, AnEmptyDateCellStaysEmptyUnlessADateIsChosen)
+{
+    grid.setColumns({{.field = "n", .caption = "Numar"},
+                     {.field = "dt"},
+                     {.field = "ts"},
+                     {.field = "dc", .editor = CellEditor::date()},
+                     {.field = "v"}});
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    auto keys = [](QList<QKeyCombination> k) { return k; };
+    const struct {
+        const char* name;
+        QList<QKeyCombination> keys;
+        bool clickElsewhere = false;
+        bool calendar = false;
+    } actions[] = {
+        {"Enter", keys({Qt::Key_Return})},
+        {"Tab", keys({Qt::Key_Tab})},
+        {"Escape", keys({Qt::Key_Escape})},
+        {"abc Enter", keys({Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_Return})},
+        {"click elsewhere", {}, true},
+        {"calendar closed, Enter", keys({Qt::Key_Return}), false, true},
+    };
+    for (const char* field : {"dt", "ts", "dc"}) {
+        for (const bool newRow : {false, true}) {
+            for (const auto& a : actions) {
+                SCOPED_TRACE(std::string(field) + (newRow ? " new row " : " ") + a.name);
+                reset("dt = null, ts = null, dc = null");
+                sink.texts.clear();
+                const int rows = ds->recordCount();
+                grid.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+                grid.view()->setCurrentIndex(cell(0, field));
+                if (newRow) {
+                    grid.navigate(KwrGrid::NavButton::Insert);
+                    grid.view()->commitOpenEditor(false);  // the first cell's, opened by "+"
+                }
+                grid.view()->setFocus();
+                ClientGridModel* m = grid.clientModel();
+                const QModelIndex i = grid.view()->currentIndex().siblingAtColumn(m->fieldIndex(field));
+                grid.view()->setCurrentIndex(i);
+                grid.view()->edit(i);
+                const QPointer<QDateTimeEdit> editor = qobject_cast<QDateTimeEdit*>(grid.view()->indexWidget(i));
+                ASSERT_NE(editor, nullptr);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 10000));
+                EXPECT_EQ(editor->text().trimmed(), "");
+                if (a.calendar) {
+                    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(editor->width() - 4, editor->height() / 2));
+                    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000));
+                    const QDate today = QDate::currentDate();
+                    EXPECT_EQ(editor->calendarWidget()->yearShown(), today.year());
+                    EXPECT_EQ(editor->calendarWidget()->monthShown(), today.month());
+                    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+                    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 10000));
+                    EXPECT_EQ(editor->text().trimmed(), "");
+                }
+                for (const QKeyCombination k : a.keys)
+                    QTest::keyClick(QApplication::focusWidget(), k.key(), k.keyboardModifiers());
+                if (a.clickElsewhere) {
+                    const QRect r = grid.view()->visualRect(grid.view()->currentIndex().siblingAtColumn(m->fieldIndex("v")));
+                    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, r.center());
+                }
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !editor || !editor->isVisible(); }, 10000))
+                    << "the cell stayed open (a guard against a hang)";
+                grid.view()->commitOpenEditor(false);  // the next cell's, opened by Tab
+                EXPECT_TRUE(ds->value(field).isNull()) << ds->value(field).toString().toStdString();
+                EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join('|').toStdString();
+                if (newRow) {
+                    grid.navigate(KwrGrid::NavButton::First);  // the untouched row is dropped
+                    EXPECT_EQ(ds->recordCount(), rows);
+                } else
+                    EXPECT_EQ(ds->state(), Dataset::State::Browse);
+                EXPECT_EQ(stored(field), "NULL");
+                EXPECT_EQ(conn->scalar("select count(*) from ce_t").toInt(), 2);
+            }
+        }
+    }
+}
+
+// Tab in a "..." cell keeps what was typed and goes on to the next cell, as
+// in a text cell, in a grid whose Tab moves between cells; Alt+Down opens the
+// picker and the cell stays open.
+TEST_F(CellEditorTest, TabInAnEllipsisCellKeepsTheTextAndMovesOn)
+{
+    grid.setColumns({{.field = "v", .editor = CellEditor::ellipsis()}, {.field = "t"}});
+    QStringList picked;
+    QObject::connect(&grid, &KwrGrid::ellipsisClicked, &grid, [&](const QString& f) { picked << f; });
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    grid.setEnterMovesToNextCell(true, true);
+    {
+        for (const char* field : {"v", "t"}) {  // the "..." cell and a text cell
+            SCOPED_TRACE(field);
+            reset("v = 'vechi', t = 'vechi'");
+            grid.view()->setFocus();
+            picked.clear();
+            QLineEdit* line = open(field);
+            if (!line)
+                line = grid.view()->indexWidget(cell(0, field))->findChild<QLineEdit*>(QStringLiteral("text"));
+            ASSERT_NE(line, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return line->hasFocus(); }, 10000));
+            QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(line, "nou");
+            if (QString::fromLatin1(field) == "v") {
+                QTest::keyClick(line, Qt::Key_Down, Qt::AltModifier);
+                EXPECT_EQ(picked, QStringList{"v"});
+                EXPECT_TRUE(line->hasFocus());
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(ds->value(field).toString(), "nou");
+            EXPECT_NE(grid.view()->currentIndex().column(), grid.clientModel()->fieldIndex(field));
+            // what is typed next goes to the next cell, not to a button
+            QWidget* next = QApplication::focusWidget();
+            ASSERT_NE(next, nullptr);
+            EXPECT_EQ(qobject_cast<QToolButton*>(next), nullptr) << next->metaObject()->className();
+            grid.view()->commitOpenEditor(false);
+            grid.navigate(KwrGrid::NavButton::Post);
+            EXPECT_EQ(stored(field), "nou");
+        }
+    }
 }
