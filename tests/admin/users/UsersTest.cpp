@@ -677,3 +677,64 @@ TEST_F(UsersTest, TheBoxesOfAUsersDeleteBelongToTheUsersWindow)
     }
     setMessageSink(&sink);
 }
+
+// The users grid, where Enter and Tab move to the next cell: an empty
+// "ci_data_elib" opened with a double-click and left with Enter stays empty
+// after Post; Tab in the "..." cell "eu_punct_lucru" keeps the text typed and
+// moves on to the next cell, not to the cell's button.
+TEST_F(UsersTest, TheUsersGridStoresOnlyWhatIsTypedAtEnterAndTab)
+{
+    check->exec("update emitent set ci_data_elib = null, eu_punct_lucru = null where emitent = 'ANA'");
+    TfrmUtilizatori users;
+    users.show();
+    users.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&users));
+    Dataset& d = *users.dsemitent;
+    ASSERT_TRUE(d.locate("emitent", "ANA"));
+    KwrGrid* g = users.cxGrid1;
+    auto openCell = [&](const char* field) -> QWidget* {
+        const QModelIndex i = g->view()->currentIndex().siblingAtColumn(g->clientModel()->fieldIndex(field));
+        g->view()->scrollTo(i);
+        const QPoint at = g->view()->visualRect(i).center();
+        QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(g->view()->viewport(), Qt::LeftButton, {}, at);
+        QWidget* editor = g->view()->indexWidget(i);
+        return editor && QTest::qWaitFor([&] { return editor->isAncestorOf(QApplication::focusWidget())
+                                                      || editor->hasFocus(); }, 10000)
+                   ? editor
+                   : nullptr;
+    };
+    const struct {
+        const char* field;
+        const char* typed;  // nullptr: nothing typed
+        const char* key;
+        const char* next;
+    } cases[] = {
+        {"ci_data_elib", nullptr, "Enter", "ci_elib"},
+        {"ci_data_elib", "abc", "Enter", "ci_elib"},
+        {"ci_data_elib", nullptr, "Tab", "ci_elib"},
+        {"eu_punct_lucru", "PL9", "Tab", "com_int"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + (c.typed ? c.typed : "-") + " " + c.key);
+        ASSERT_TRUE(d.locate("emitent", "ANA"));
+        ASSERT_NE(openCell(c.field), nullptr);
+        if (c.typed) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+        }
+        QTest::keyClick(QApplication::focusWidget(), QString(c.key) == "Tab" ? Qt::Key_Tab : Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !g->view()->isEditing(); }, 10000))
+            << "the cell stayed open (a guard against a hang)";
+        EXPECT_EQ(g->view()->currentIndex().column(), g->clientModel()->fieldIndex(c.next));
+        EXPECT_EQ(qobject_cast<QAbstractButton*>(QApplication::focusWidget()), nullptr);
+        if (QString(c.field) == "eu_punct_lucru") {
+            EXPECT_EQ(d.text(c.field), "PL9");
+            g->navigate(KwrGrid::NavButton::Cancel);
+        } else {
+            g->navigate(KwrGrid::NavButton::Post);
+            EXPECT_EQ(d.state(), Dataset::State::Browse);
+            EXPECT_TRUE(check->scalar("select ci_data_elib from emitent where emitent = 'ANA'").isNull());
+        }
+    }
+}
