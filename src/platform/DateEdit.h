@@ -12,11 +12,12 @@ namespace kwr {
 // the text is the value; a whole date (both dots) is the value whatever part
 // was selected; anything else typed replaces the selected part and the parts
 // after it ("15" into the day is that day). With no part selected the keys
-// edit the text shown at the cursor, as in any text box. The typed text is taken on Enter,
-// Tab, leaving the box, before a shortcut acts or when a cell editor commits;
-// an impossible value is refused with a message, the box shows the value it
-// had and what asked for it (the shortcut, the click that took the focus)
-// does not go on.
+// edit the text shown at the cursor, as in any text box. The typed text is
+// taken on Enter, Tab, leaving the box, before a shortcut acts or when a cell
+// editor commits; an impossible value is refused with a message, the box
+// shows the value it had and what asked for it (the shortcut, the click that
+// took the focus) does not go on. A blank box's calendar opens on the current
+// month.
 template <class Box>
 class TypedBox : public Box {
 public:
