@@ -208,7 +208,7 @@ TEST_F(CellEditorsTest, ADateBeingTypedIsTakenBeforeTheSearch)
 
 // Every date box of the console's windows takes a whole date typed over its
 // selected text, on leaving it or at Tab, and refuses an impossible one
-// keeping its date.
+// keeping its date; with no part selected, keys edit the text at the cursor.
 TEST_F(CellEditorsTest, EveryDateBoxTakesAWholeTypedDate)
 {
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {
@@ -265,6 +265,16 @@ TEST_F(CellEditorsTest, EveryDateBoxTakesAWholeTypedDate)
             EXPECT_EQ(sink.texts, QStringList{"'31.02.2026' nu este o data valida (zz.ll.aaaa)."});
             EXPECT_EQ(box->text(), "07.04.2026");
             EXPECT_TRUE(box->hasFocus());
+            // with the cursor at the end, editing goes on from the text shown
+            sink.texts.clear();
+            box->setDate(QDate(2026, 3, 15));
+            line->deselect();
+            line->setCursorPosition(int(line->text().size()));
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClick(box, Qt::Key_5);
+            box->clearFocus();
+            EXPECT_EQ(box->date(), QDate(2025, 3, 15));
+            EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join('|').toStdString();
             if (!box->specialValueText().isEmpty()) {
                 // a box that can show blank takes a date typed into it so
                 box->setDate(box->minimumDate());
