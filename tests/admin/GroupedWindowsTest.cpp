@@ -55,3 +55,29 @@ TEST_F(GroupedWindowsTest, GroupRowsShowTheirValueCountAndSums)
         EXPECT_EQ(test::paintedGroupRows(c.grid->view()), c.rows);
     }
 }
+
+// Grouped at two levels, the inner headings show whole, their count
+// included, beside the sums under their columns.
+TEST_F(GroupedWindowsTest, InnerHeadingsShowWholeBesideTheirSums)
+{
+    check->exec(R"(insert into actiuni_baza_date (data_actiune, actiune, emitent) values
+        ('2033-06-02 10:00', 'Stergere', 'GRUP1'), ('2033-06-02 10:00', 'Stergere', 'GRUP1'),
+        ('2033-06-02 11:00', 'Modificare', 'GRUP1'), ('2033-06-03 09:00', 'Stergere', 'GRUP2'))");
+    admin::TfrmUserStat stat;
+    stat.resize(900, 600);
+    stat.show();
+    stat.DataIncep->setDate({2033, 6, 1});
+    stat.DataSf->setDate({2033, 6, 3});
+    stat.Image1Click();
+    ASSERT_TRUE(stat.dsUserStat->isOpen()) << sink.texts.join("\n").toStdString();
+    stat.cxGrid1->setGrouping({"emitent", "data"});  // as the header's menu does
+    stat.cxGrid1->expandAll();
+    EXPECT_EQ(test::paintedGroupRows(stat.cxGrid1->view()).join("\n").toStdString(),
+              QStringList({"actiune=emitent: GRUP1 (2) | nr=3 | nr_poz=3",
+                           "actiune=data: 02.06.2033 10:00:00 (1) | nr=2 | nr_poz=2",
+                           "actiune=data: 02.06.2033 11:00:00 (1) | nr=1 | nr_poz=1",
+                           "actiune=emitent: GRUP2 (1) | nr=1 | nr_poz=1",
+                           "actiune=data: 03.06.2033 09:00:00 (1) | nr=1 | nr_poz=1"})
+                  .join("\n")
+                  .toStdString());
+}

@@ -193,20 +193,35 @@ void GridView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, co
         itemDelegateForIndex(cell)->paint(painter, o, cell);
     };
 
+    int headingRight = -1;  // the heading may run on into the room a summary's cell leaves
     for (int i = 0; i < shown.size();) {
         const int l = shown[i];
         const QModelIndex cell = index.siblingAtColumn(l);
         QRect r = cellRect(l);
         if (l != tree) {
+            painter->save();
+            if (r.left() <= headingRight)
+                painter->setClipRect(QRect(headingRight + 1, top, r.right() - headingRight, height),
+                                     Qt::IntersectClip);
             paintCell(cell, r);
+            painter->restore();
             ++i;
             continue;
         }
-        // the heading: on to the row's end, or up to the first group summary
+        // the heading: on to the row's end, or up to the text of the first group summary
         for (++i; i < shown.size(); ++i) {
-            if (m->groupFooters() && !m->data(index.siblingAtColumn(shown[i])).toString().isEmpty())
+            const QRect next = cellRect(shown[i]);
+            const QModelIndex sumCell = index.siblingAtColumn(shown[i]);
+            const QString sum = m->groupFooters() ? m->data(sumCell).toString() : QString();
+            if (!sum.isEmpty()) {
+                // summaries sit at their cells' right
+                const QFont font = sumCell.data(Qt::FontRole).value<QFont>().resolve(option.font);
+                const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+                const int sumLeft = next.right() - margin - QFontMetrics(font).horizontalAdvance(sum);
+                r.setRight(qMax(r.right(), sumLeft - 2 * margin));
                 break;
-            r.setRight(cellRect(shown[i]).right());
+            }
+            r.setRight(next.right());
         }
         int level = rootIsDecorated() ? 1 : 0;
         for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
@@ -223,6 +238,7 @@ void GridView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, co
         }
         r.setLeft(branches.right() + 1);
         paintCell(cell, r);
+        headingRight = r.right();
     }
 
     const QModelIndex cur = currentIndex();

@@ -365,11 +365,15 @@ TEST_F(KwrGridTest, GroupRowsPaintTheirHeadingAndSums)
         bool footers;
         bool byLayout;
         QString row;  // the painted group row of zona n
+        QList<std::pair<QString, int>> widths = {};  // pixels of some columns
     } cases[] = {
         {"grouped column shown", {}, false, false, "id=zona: n (3)  suma sum=30.85"},
         {"grouped and first column hidden", {"id", "zona"}, true, false, "cod=zona: n (3) | suma=30.85"},
         {"grouped by the user's layout", {}, false, true, "den=zona: n (3)  suma sum=30.85"},
         {"the layout, with group footers", {}, true, true, "den=zona: n (3) | suma=30.85"},
+        // the heading's own cell is too narrow: it runs on up to the sum's text
+        {"group footers, a narrow heading column", {"id", "cod", "den"}, true, false, "zona=zona: n (3) | suma=30.85",
+         {{"zona", 50}, {"suma", 300}}},
     };
     for (const Case& c : cases)
         for (bool lazy : {false, true}) {
@@ -381,6 +385,8 @@ TEST_F(KwrGridTest, GroupRowsPaintTheirHeadingAndSums)
                 g->setColumnVisible(f, false);
             g->setGroupFootersVisible(c.footers);
             g->setGroupSummaries({{"suma", SummaryKind::Sum, ",0.00;-,0.00"}});
+            for (const auto& [field, width] : c.widths)
+                g->setColumnWidth(field, width);
             if (c.byLayout)
                 g->applyLayout(layout);
             else
