@@ -1,3 +1,4 @@
+#include "admin/exchange/TfrmActiuniBD.h"
 #include "admin/monitor/TfrmUserStat.h"
 #include "masterdata/partner/details/PartnerStatements.h"
 #include "support/ConsoleSuite.h"
@@ -54,4 +55,87 @@ TEST_F(GroupedWindowsTest, GroupRowsShowTheirValueCountAndSums)
         SCOPED_TRACE(c.window);
         EXPECT_EQ(test::paintedGroupRows(c.grid->view()), c.rows);
     }
+}
+
+// Grouped at two levels, the inner headings show whole, their count
+// included, beside the sums under their columns.
+TEST_F(GroupedWindowsTest, InnerHeadingsShowWholeBesideTheirSums)
+{
+    check->exec(R"(insert into actiuni_baza_date (data_actiune, actiune, emitent) values
+        ('2033-06-02 10:00', 'Stergere', 'GRUP1'), ('2033-06-02 10:00', 'Stergere', 'GRUP1'),
+        ('2033-06-02 11:00', 'Modificare', 'GRUP1'), ('2033-06-03 09:00', 'Stergere', 'GRUP2'))");
+    admin::TfrmUserStat stat;
+    stat.resize(900, 600);
+    stat.show();
+    stat.DataIncep->setDate({2033, 6, 1});
+    stat.DataSf->setDate({2033, 6, 3});
+    stat.Image1Click();
+    ASSERT_TRUE(stat.dsUserStat->isOpen()) << sink.texts.join("\n").toStdString();
+    stat.cxGrid1->setGrouping({"emitent", "data"});  // as the header's menu does
+    stat.cxGrid1->expandAll();
+    EXPECT_EQ(test::paintedGroupRows(stat.cxGrid1->view()).join("\n").toStdString(),
+              QStringList({"actiune=emitent: GRUP1 (2) | nr=3 | nr_poz=3",
+                           "actiune=data: 02.06.2033 10:00:00 (1) | nr=2 | nr_poz=2",
+                           "actiune=data: 02.06.2033 11:00:00 (1) | nr=1 | nr_poz=1",
+                           "actiune=emitent: GRUP2 (1) | nr=1 | nr_poz=1",
+                           "actiune=data: 03.06.2033 09:00:00 (1) | nr=1 | nr_poz=1"})
+                  .join("\n")
+                  .toStdString());
+}
+
+// The groups of "Actiuni" stay open or closed as the user left them across
+// a post and a refresh; a group met first in a refresh is open, as the
+// window opened every group.
+TEST_F(GroupedWindowsTest, ActionGroupsKeepTheirStateAcrossAPostAndARefresh)
+{
+    check->exec(R"(insert into actiuni_baza_date (data_actiune, actiune, emitent, obs) values
+        ('2033-07-01 10:00', 'GrupA', 'E1', 'grupa-1'), ('2033-07-01 11:00', 'GrupA', 'E2', 'grupa-2'),
+        ('2033-07-01 10:00', 'GrupB', 'E1', 'grupb-1'), ('2033-07-01 10:00', 'GrupC', 'E1', 'grupc-1'))");
+    admin::TfrmActiuniBD log;
+    log.show();
+    ASSERT_TRUE(log.dsAct->isOpen()) << sink.texts.join("\n").toStdString();
+    GridModel* m = log.grid->model();
+    auto group = [&](const QString& actiune) {
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (const QModelIndex g = m->index(r, 0); m->isGroupRow(g) && m->groupKey(g).toString() == actiune)
+                return g;
+        return QModelIndex();
+    };
+    // each test group: open, closed, or not there
+    auto states = [&] {
+        QStringList out;
+        for (const QString a : {"GrupA", "GrupB", "GrupC", "GrupD"}) {
+            const QModelIndex g = group(a);
+            out << a + (!g.isValid() ? " -" : log.grid->view()->isExpanded(g) ? " open" : " closed");
+        }
+        return out.join(", ").toStdString();
+    };
+    ASSERT_EQ(states(), "GrupA open, GrupB open, GrupC open, GrupD -");
+    log.grid->view()->collapse(group("GrupB"));
+    check->exec("insert into actiuni_baza_date (data_actiune, actiune, obs) values "
+                "('2033-07-02 10:00', 'GrupD', 'grupd-1')");
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::string states;
+    } cases[] = {
+        {"an edit posted",
+         [&] {
+             ASSERT_TRUE(log.dsAct->locate("obs", "grupa-1"));
+             auto* cm = log.grid->clientModel();
+             ASSERT_TRUE(cm->setData(cm->indexOfSourceRow(log.dsAct->recNo(), cm->fieldIndex("obs")), "grupa-1 bis"));
+             log.grid->navigate(KwrGrid::NavButton::Post);
+             EXPECT_EQ(check->scalar("select count(*) from actiuni_baza_date where obs = 'grupa-1 bis'").toInt(), 1);
+         },
+         "GrupA open, GrupB closed, GrupC open, GrupD -"},
+        {"a refresh", [&] { log.grid->navigate(KwrGrid::NavButton::Refresh); },
+         "GrupA open, GrupB closed, GrupC open, GrupD open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(states(), c.states);
+    }
+    EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join("\n").toStdString();
 }

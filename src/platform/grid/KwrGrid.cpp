@@ -193,20 +193,35 @@ void GridView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, co
         itemDelegateForIndex(cell)->paint(painter, o, cell);
     };
 
+    int headingRight = -1;  // the heading may run on into the room a summary's cell leaves
     for (int i = 0; i < shown.size();) {
         const int l = shown[i];
         const QModelIndex cell = index.siblingAtColumn(l);
         QRect r = cellRect(l);
         if (l != tree) {
+            painter->save();
+            if (r.left() <= headingRight)
+                painter->setClipRect(QRect(headingRight + 1, top, r.right() - headingRight, height),
+                                     Qt::IntersectClip);
             paintCell(cell, r);
+            painter->restore();
             ++i;
             continue;
         }
-        // the heading: on to the row's end, or up to the first group summary
+        // the heading: on to the row's end, or up to the text of the first group summary
         for (++i; i < shown.size(); ++i) {
-            if (m->groupFooters() && !m->data(index.siblingAtColumn(shown[i])).toString().isEmpty())
+            const QRect next = cellRect(shown[i]);
+            const QModelIndex sumCell = index.siblingAtColumn(shown[i]);
+            const QString sum = m->groupFooters() ? m->data(sumCell).toString() : QString();
+            if (!sum.isEmpty()) {
+                // summaries sit at their cells' right
+                const QFont font = sumCell.data(Qt::FontRole).value<QFont>().resolve(option.font);
+                const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+                const int sumLeft = next.right() - margin - QFontMetrics(font).horizontalAdvance(sum);
+                r.setRight(qMax(r.right(), sumLeft - 2 * margin));
                 break;
-            r.setRight(cellRect(shown[i]).right());
+            }
+            r.setRight(next.right());
         }
         int level = rootIsDecorated() ? 1 : 0;
         for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
@@ -223,6 +238,7 @@ void GridView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, co
         }
         r.setLeft(branches.right() + 1);
         paintCell(cell, r);
+        headingRight = r.right();
     }
 
     const QModelIndex cur = currentIndex();
@@ -474,6 +490,8 @@ KwrGrid::KwrGrid(QWidget* parent) : QWidget(parent)
     // the value in an open cell counts as an edit: it can be posted or cancelled
     connect(view_, &GridView::editingChanged, this, [this] { updateNavigator(); });
     connect(view_, &GridView::nextCellRequested, this, [this] { moveToNextCell(); });
+    connect(view_, &QTreeView::expanded, this, [this](const QModelIndex& g) { noteGroup(g, true); });
+    connect(view_, &QTreeView::collapsed, this, [this](const QModelIndex& g) { noteGroup(g, false); });
     connect(delegate_, &GridDelegate::ellipsisClicked, this, [this](const QModelIndex& i) {
         if (model_ && i.isValid())
             emit ellipsisClicked(model_->fieldNames().value(i.column()));
@@ -486,6 +504,9 @@ KwrGrid::~KwrGrid()
 {
     // an editor closing while the children go must not reach this grid
     disconnect(view_, nullptr, this, nullptr);
+    // nor rows a lazy model fetches while the view is hidden on the way out
+    if (model_)
+        disconnect(model_, nullptr, this, nullptr);
 }
 
 // ---- modes -----------------------------------------------------------------
@@ -530,10 +551,14 @@ void KwrGrid::attach(GridModel* m)
         applyColumnSettings();
         view_->setRootIsDecorated(!model_->grouping().isEmpty());
         widenToFit();
+        restoreGroups({}, 0, model_->rowCount() - 1);  // before the current row opens its own
         syncFromDataset();
         updateNavigator();
     });
-    connect(m, &QAbstractItemModel::rowsInserted, this, [this] { updateNavigator(); });
+    connect(m, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+        restoreGroups(parent, first, last);  // a lazy grid's groups come page by page
+        updateNavigator();
+    });
     connect(m, &GridModel::conditionsChanged, this, [this] {
         rebuildFilterBar();
         currentToShownRow();
@@ -1210,12 +1235,65 @@ QStringList KwrGrid::grouping() const
 
 void KwrGrid::expandAll()
 {
+    groupOpen_.clear();
+    groupedBy_ = grouping();
+    groupsOpen_ = true;
     view_->expandAll();
 }
 
 void KwrGrid::collapseAll()
 {
+    groupOpen_.clear();
+    groupedBy_ = grouping();
+    groupsOpen_ = false;
     view_->collapseAll();
+}
+
+void KwrGrid::noteGroup(const QModelIndex& group, bool open)
+{
+    if (const QString path = groupPath(group); !path.isEmpty())
+        groupOpen_[path] = open;
+}
+
+QString KwrGrid::groupPath(const QModelIndex& group) const
+{
+    // the fields grouped by and each level's value down to this group; text
+    // as the groups compare it, without regard to case
+    QStringList parts;
+    for (QModelIndex g = group.siblingAtColumn(0); model_ && g.isValid(); g = g.parent()) {
+        const int level = model_->groupLevel(g);
+        if (level < 0)
+            return {};
+        const QVariant key = model_->groupKey(g);
+        QString value = key.isNull() ? QStringLiteral("\u0001") : key.toString();
+        if (key.typeId() == QMetaType::QString)
+            value = value.toCaseFolded();
+        parts.prepend(model_->grouping().value(level) + QLatin1Char('=') + value);
+    }
+    return parts.join(QChar(0x1f));
+}
+
+void KwrGrid::restoreGroups(const QModelIndex& parent, int first, int last)
+{
+    if (!model_ || model_->grouping().isEmpty())
+        return;
+    const QString by = model_->grouping().join(QLatin1Char(','));
+    if (by.compare(groupedBy_.join(QLatin1Char(',')), Qt::CaseInsensitive) != 0) {
+        // another grouping starts with its groups closed
+        groupedBy_ = model_->grouping();
+        groupOpen_.clear();
+        groupsOpen_ = false;
+    }
+    for (int r = first; r <= last; ++r) {
+        const QModelIndex g = model_->index(r, 0, parent);
+        if (!model_->isGroupRow(g))
+            continue;
+        if (groupOpen_.value(groupPath(g), groupsOpen_))
+            view_->expand(g);
+        // a closed group's own groups are kept as they were for when it opens
+        if (model_->groupLevel(g) + 1 < model_->grouping().size())
+            restoreGroups(g, 0, model_->rowCount(g) - 1);
+    }
 }
 
 void KwrGrid::setGroupFootersVisible(bool visible)

@@ -250,6 +250,12 @@ private:
     void applyFooterFromColumns();
     void reapplyColumns();
     int charsToPixels(int chars) const;
+    // Groups stay open or closed as the user left them, by their values,
+    // across a post, a refresh or a filter; a group not met yet as the
+    // last "expand all" or "collapse all" left the grid.
+    QString groupPath(const QModelIndex& group) const;
+    void noteGroup(const QModelIndex& group, bool open);
+    void restoreGroups(const QModelIndex& parent, int first, int last);
 
     GridModel* model_ = nullptr;
     QPointer<Dataset> dataset_;
@@ -274,6 +280,9 @@ private:
     QHash<QString, int> rowConditions_;  // field -> id of its filter-row condition
     QString layoutKey_;
     bool groupFooters_ = false;
+    QHash<QString, bool> groupOpen_;  // by groupPath()
+    QStringList groupedBy_;           // the grouping groupOpen_ holds
+    bool groupsOpen_ = false;
     bool syncing_ = false;
     bool undefinedHidden_ = false;
     bool askDelete_ = true;

@@ -365,11 +365,15 @@ TEST_F(KwrGridTest, GroupRowsPaintTheirHeadingAndSums)
         bool footers;
         bool byLayout;
         QString row;  // the painted group row of zona n
+        QList<std::pair<QString, int>> widths = {};  // pixels of some columns
     } cases[] = {
         {"grouped column shown", {}, false, false, "id=zona: n (3)  suma sum=30.85"},
         {"grouped and first column hidden", {"id", "zona"}, true, false, "cod=zona: n (3) | suma=30.85"},
         {"grouped by the user's layout", {}, false, true, "den=zona: n (3)  suma sum=30.85"},
         {"the layout, with group footers", {}, true, true, "den=zona: n (3) | suma=30.85"},
+        // the heading's own cell is too narrow: it runs on up to the sum's text
+        {"group footers, a narrow heading column", {"id", "cod", "den"}, true, false, "zona=zona: n (3) | suma=30.85",
+         {{"zona", 50}, {"suma", 300}}},
     };
     for (const Case& c : cases)
         for (bool lazy : {false, true}) {
@@ -381,6 +385,8 @@ TEST_F(KwrGridTest, GroupRowsPaintTheirHeadingAndSums)
                 g->setColumnVisible(f, false);
             g->setGroupFootersVisible(c.footers);
             g->setGroupSummaries({{"suma", SummaryKind::Sum, ",0.00;-,0.00"}});
+            for (const auto& [field, width] : c.widths)
+                g->setColumnWidth(field, width);
             if (c.byLayout)
                 g->applyLayout(layout);
             else
@@ -390,6 +396,84 @@ TEST_F(KwrGridTest, GroupRowsPaintTheirHeadingAndSums)
             ASSERT_EQ(rows.size(), 3) << rows.join("\n").toStdString();
             EXPECT_EQ(rows[1], c.row);
         }
+}
+
+// Groups stay open or closed as the user left them, at both levels and
+// under a closed group too, whatever re-reads or re-sorts the rows.
+TEST_F(KwrGridTest, GroupsKeepTheirOpenOrClosedStateAcrossAPostAndARefresh)
+{
+    // a group's value as shown ("" for null)
+    auto valueOf = [](GridModel* m, const QModelIndex& g) {
+        return m->cellText(m->groupKey(g), m->fieldIndex(m->grouping().value(m->groupLevel(g))));
+    };
+    // the group at a path of values
+    auto groupAt = [&](KwrGrid& g, const QStringList& path) {
+        GridModel* m = g.model();
+        QModelIndex at;
+        for (const QString& value : path) {
+            fetchAll(m, at);
+            QModelIndex found;
+            for (int r = 0; r < m->rowCount(at) && !found.isValid(); ++r)
+                if (const QModelIndex i = m->index(r, 0, at); m->isGroupRow(i) && valueOf(m, i) == value)
+                    found = i;
+            at = found;
+        }
+        return at;
+    };
+    // the groups shown open, top to bottom, as paths of values (their rows
+    // fetched, as the view does when it shows them)
+    std::function<QStringList(KwrGrid&, const QModelIndex&, const QString&)> openGroups =
+        [&](KwrGrid& g, const QModelIndex& parent, const QString& above) {
+            GridModel* m = g.model();
+            fetchAll(m, parent);
+            QStringList out;
+            for (int r = 0; r < m->rowCount(parent); ++r) {
+                const QModelIndex i = m->index(r, 0, parent);
+                if (!m->isGroupRow(i) || !g.view()->isExpanded(i))
+                    continue;
+                const QString path = above + "/" + valueOf(m, i);
+                out << path << openGroups(g, i, path);
+            }
+            return out;
+        };
+    struct Case {
+        const char* name;
+        bool lazy;
+        std::function<void(KwrGrid&)> act;
+    } cases[] = {
+        {"a post", false,
+         [&](KwrGrid& g) {
+             ASSERT_TRUE(ds->locate("id", 1));
+             ClientGridModel* m = g.clientModel();
+             ASSERT_TRUE(m->setData(m->indexOfSourceRow(ds->recNo(), m->fieldIndex("den")), "Alfa bis"));
+             g.navigate(KwrGrid::NavButton::Post);
+             ASSERT_EQ(conn->scalar("select den from g_t where id = 1").toString(), "Alfa bis");
+             conn->exec("update g_t set den = 'Alfa' where id = 1");
+         }},
+        {"a refresh", false, [](KwrGrid& g) { g.navigate(KwrGrid::NavButton::Refresh); }},
+        {"a refresh", true, [](KwrGrid& g) { g.navigate(KwrGrid::NavButton::Refresh); }},
+        {"a filter", false, [](KwrGrid& g) { g.addLikeCondition("cod", "%"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.lazy ? " lazy" : " client"));
+        ds->refresh();
+        auto g = grid(c.lazy);
+        g->resize(800, 400);
+        g->show();
+        g->setGrouping({"zona", "activ"});
+        // open: null zona, n and its True; closed: null's True, n's False, s; s's True open within it
+        for (const QStringList& path : {QStringList{""}, {"n"}, {"n", "True"}, {"s"}, {"s", "True"}})
+            g->view()->expand(groupAt(*g, path));
+        g->view()->collapse(groupAt(*g, {"s"}));
+        const QStringList before = openGroups(*g, {}, {});
+        ASSERT_EQ(before.join(" ").toStdString(), "/ /n /n/True");
+
+        c.act(*g);
+        EXPECT_EQ(openGroups(*g, {}, {}).join(" ").toStdString(), "/ /n /n/True");
+        g->view()->expand(groupAt(*g, {"s"}));
+        EXPECT_EQ(openGroups(*g, {}, {}).join(" ").toStdString(), "/ /n /n/True /s /s/True");
+    }
+    EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join("\n").toStdString();
 }
 
 TEST_F(KwrGridTest, TheCurrentRowIsReadableInEveryStyleSheet)
