@@ -32,6 +32,11 @@
 
 #include <functional>
 
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 using namespace kwr;
 using namespace kwr::admin;
 
