@@ -225,11 +225,18 @@ void TfrmUtilizatori::pickerButtonClick(KwrGrid* grid, const QString& column)
 
 void TfrmUtilizatori::Button1Click()
 {
+    // a code typed in an open cell counts as a change of the code
+    if (!commitOpenCellEditors(this))
+        return;
     users->grantAllApplications();
 }
 
 void TfrmUtilizatori::Button2Click()
 {
+    // refused before the source is asked for: it would be copied nowhere
+    if (!commitOpenCellEditors(this))
+        return;
+    users->copyTarget();
     if (!alegEmitent_)
         alegEmitent_ = new TfrmAlegEmitent(this);
     if (alegEmitent_->exec() != QDialog::Accepted)

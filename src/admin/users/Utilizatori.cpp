@@ -54,6 +54,27 @@ QString passwordText(const QVariant& v)
 }
 
 const QString kNoUserShown = QStringLiteral("Nu este ales niciun utilizator: randul nou nu poate fi adaugat.");
+const QString kNewRowRefused = QStringLiteral("randul nou nu poate fi adaugat.");
+
+// A user's own rights, shown in its window: table and user column. The
+// password history and failed log-ins are not rights: they stay.
+const std::pair<const char*, const char*> kRights[] = {
+    {"drept_op", "operator"}, {"emitent_eu_banca_interzis", "emitent"}, {"emitent_menukwr", "emitent"}};
+
+void dropRights(Connection& c, const QString& user)
+{
+    for (const auto& [table, column] : kRights)
+        c.exec(QStringLiteral("delete from %1 where %2 = :pUser").arg(table, column), {{"pUser", user}});
+}
+
+void moveRights(Connection& c, const QString& from, const QString& to)
+{
+    // rows under the new code belonged to no stored user: the key was free
+    dropRights(c, to);
+    for (const auto& [table, column] : kRights)
+        c.exec(QStringLiteral("update %1 set %2 = :pTo where %2 = :pFrom").arg(table, column),
+               {{"pTo", to}, {"pFrom", from}});
+}
 
 }  // namespace
 
@@ -88,11 +109,14 @@ Utilizatori::Utilizatori(QObject* parent) : QObject(parent)
     dsemitent->afterPost = [this](Dataset& d) { dsemitentAfterPost(d); };
     dsemitent->afterDelete = [this](Dataset& d) { dsemitentAfterDelete(d); };
     dsemitent->afterScroll = [this](Dataset&) { openDetails(); };
-    dsemitent->beforePost = [](Dataset& d) {
+    dsemitent->beforePost = [this](Dataset& d) {
         // the user chooses them: no default stands in
         for (const char* required : {"da_nu_modif_data_livrare", "da_nu_stoc_scad_anul"})
             if (d.isNull(required))
                 throw Error(QStringLiteral("Coloana \"%1\" trebuie completata.").arg(caption(required)));
+        // a detail row in edit is stored under the old code, then moved with the rest
+        if (codeChanging())
+            shownUser->storeDetails();
     };
     shownUser = new masterdata::ShownMasterRow(dsemitent, this);
     connect(shownUser, &masterdata::ShownMasterRow::filterChanged, this, [this] {
@@ -100,12 +124,20 @@ Utilizatori::Utilizatori(QObject* parent) : QObject(parent)
         if (dsemitent->isOpen() && dsDrept_Op->param("emitent") != shownUser->value("emitent"))
             openDetails();
     });
-    // a detail row belongs to the user selected and shown above
-    dsDrept_Op->onNewRecord = [this](Dataset& d) { d.setValue("operator", shownUser->value("emitent")); };
+    // a detail row belongs to the user selected and shown above, by its stored code
+    const auto owner = [this](Dataset& d) {
+        try {
+            return storedUser(kNoUserShown, kNewRowRefused);
+        } catch (...) {
+            d.cancel();
+            throw;
+        }
+    };
+    dsDrept_Op->onNewRecord = [owner](Dataset& d) { d.setValue("operator", owner(d)); };
     // write access or not is chosen, never assumed
     dsDrept_Op->beforePost = [](Dataset& d) { masterdata::requireFilled(d, {"da_nu_scriere"}); };
-    dsemitent_eu_banca_interzis->onNewRecord = [this](Dataset& d) { d.setValue("emitent", shownUser->value("emitent")); };
-    dsVantorEsuat->onNewRecord = [this](Dataset& d) { d.setValue("emitent", shownUser->value("emitent")); };
+    dsemitent_eu_banca_interzis->onNewRecord = [owner](Dataset& d) { d.setValue("emitent", owner(d)); };
+    dsVantorEsuat->onNewRecord = [owner](Dataset& d) { d.setValue("emitent", owner(d)); };
     const std::pair<Dataset*, const char*> details[] = {
         {dsDrept_Op, "Aplicatii"}, {dsemitent_eu_banca_interzis, "ConturiBancareInterzise"},
         {dsVantorEsuat, "Login-uri esuate"}};
@@ -191,7 +223,7 @@ void Utilizatori::checkPickTarget(const Dataset* target)
         return;
     }
     // the forbidden account belongs to the user shown above, stored already
-    if (!shownUser->isShown() || dsemitent->state() == Dataset::State::Insert)
+    if (!shownUser->isShown() || dsemitent->state() == Dataset::State::Insert || codeChanging())
         throw Error(QStringLiteral("Alegeti (si salvati) intai utilizatorul caruia i se interzice contul bancar."));
 }
 
@@ -204,20 +236,41 @@ void Utilizatori::applyPick(Dataset* target, const masterdata::Lookup& cell, con
         target->setValue(ours, chosen.value(theirs));
 }
 
+bool Utilizatori::codeChanging() const
+{
+    return dsemitent->state() == Dataset::State::Edit
+        && dsemitent->text("emitent") != dsemitent->oldValue("emitent").toString();
+}
+
+QString Utilizatori::storedUser(const QString& noUser, const QString& refused) const
+{
+    shownUser->require(noUser);
+    // the typed code may be another user's, or none at all once cancelled
+    if (dsemitent->state() == Dataset::State::Insert)
+        throw Error(QStringLiteral("Salvati intai utilizatorul: %1").arg(refused));
+    if (codeChanging())
+        throw Error(QStringLiteral("Salvati sau anulati intai schimbarea codului utilizatorului: %1").arg(refused));
+    return dsemitent->oldValue("emitent").toString();
+}
+
 void Utilizatori::grantAllApplications()
 {
-    shownUser->require(kNoUserShown);
-    const QString user = dsemitent->text("emitent");
+    const QString user = storedUser(kNoUserShown, QStringLiteral("drepturile nu pot fi acordate."));
     dmKWR->pgConn->exec("insert into drept_op (select :pOperator,aplicatie,true from aplicatie where aplicatie not "
                         "in (select aplicatie from drept_op where operator = :pOperator1))",
                         {{"pOperator", user}, {"pOperator1", user}});
     dsDrept_Op->refresh();
 }
 
+QString Utilizatori::copyTarget() const
+{
+    return storedUser(QStringLiteral("Alegeti utilizatorul caruia i se copiaza drepturile."),
+                      QStringLiteral("drepturile nu pot fi copiate."));
+}
+
 void Utilizatori::copyRightsFrom(const QString& source)
 {
-    shownUser->require(QStringLiteral("Alegeti utilizatorul caruia i se copiaza drepturile."));
-    admin::copyRightsWithWriteAccess(*dmKWR->pgConn, dsemitent->text("emitent"), source);
+    admin::copyRightsWithWriteAccess(*dmKWR->pgConn, copyTarget(), source);
     dsDrept_Op->refresh();
 }
 
@@ -265,20 +318,31 @@ void Utilizatori::dsemitentBeforeDelete(Dataset& d)
 void Utilizatori::dsemitentAfterPost(Dataset& d)
 {
     const QString saved = d.text("emitent");
+    const bool renamed = saved != vEmitentOld && !vEmitentOld.isEmpty();
+    // a new user starts with no rights, whatever an earlier user of its code left
+    if (saved != vEmitentOld && vEmitentOld.isEmpty())
+        dropRights(*d.connection(), saved);
+    if (renamed)
+        moveRights(*d.connection(), vEmitentOld, saved);
     if (saved != vEmitentOld && vEmitentOld.isEmpty())
         dmKWR->logAdminAction("adaugare utilizator", saved);
-    if (saved != vEmitentOld && !vEmitentOld.isEmpty())
+    if (renamed)
         dmKWR->logAdminAction("schimbare nume utilizator", vEmitentOld);
     if (passwordText(d.value("operator_parola")) != passwordText(vPasswordOld) && !vEmitentOld.isEmpty())
         dmKWR->logAdminAction("schimbare parola utilizator", saved);
     if (d.value("discontinued").toBool() != vDiscontinuedOld && !vEmitentOld.isEmpty())
         dmKWR->logAdminAction("schimbare stare utilizator", saved);
+    // the details still hold the old code's rows: read the stored code's
+    if (renamed)
+        openDetails();
 }
 
-void Utilizatori::dsemitentAfterDelete(Dataset&)
+void Utilizatori::dsemitentAfterDelete(Dataset& d)
 {
-    if (!vEmitentOld.isEmpty())
-        dmKWR->logAdminAction("stergere utilizator", vEmitentOld);
+    if (vEmitentOld.isEmpty())
+        return;
+    dropRights(*d.connection(), vEmitentOld);
+    dmKWR->logAdminAction("stergere utilizator", vEmitentOld);
 }
 
 }  // namespace kwr::admin

@@ -63,6 +63,9 @@ public:
 
     // Grants every application not granted yet to the user selected.
     void grantAllApplications();
+    // The stored code of the user the rights are copied onto; throws Error
+    // while there is none (no user shown, a new one, its code being changed).
+    QString copyTarget() const;
     // Copies the rights of `source` onto the user selected, with write access.
     void copyRightsFrom(const QString& source);
 
@@ -74,6 +77,14 @@ public:
     void dsemitentBeforeDelete(Dataset& ds);
     void dsemitentAfterPost(Dataset& ds);
     void dsemitentAfterDelete(Dataset& ds);
+
+private:
+    // The user row is in edit with another code typed than the stored one.
+    bool codeChanging() const;
+    // The stored code of the user shown, the one rows are written for;
+    // throws noUser while none is shown, and `refused` prefixed with what
+    // to save first while the user is new or its code is being changed.
+    QString storedUser(const QString& noUser, const QString& refused) const;
 };
 
 }  // namespace kwr::admin

@@ -313,15 +313,37 @@ TEST_F(UserPickersTest, ForbiddenAccountsArePickedForTheUserShown)
         rows << q.value(0).toString();
     EXPECT_EQ(rows, QStringList({"Banca Transilvania/RO49AAAA1B31007593840000"}));
 
-    // a user being added has no forbidden accounts yet: the picker does not open
-    d.append();
-    sink.texts.clear();
-    w.cxGrid1->setFocus();
-    guarded([&] { w.pickerButtonClick(w.gridInterzis, "banca"); });
-    ASSERT_EQ(sink.texts.size(), 1);
-    EXPECT_TRUE(sink.texts[0].contains("utilizatorul")) << qPrintable(sink.texts[0]);
-    EXPECT_EQ(f.state(), Dataset::State::Browse);
-    d.cancel();
+    // a user being added, or whose code is being changed, has no stored
+    // code to forbid an account to yet: the picker does not open
+    const struct {
+        const char* what;
+        std::function<void()> begin;
+    } unstored[] = {{"added", [&] { d.append(); }},
+                    {"renamed", [&] {
+                         d.edit();
+                         d.setValue("emitent", "FARACONT2");
+                     }}};
+    QStringList opened;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, qApp, [&] {
+        if (auto* picker = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened << picker->objectName();
+            picker->reject();
+        }
+    });
+    watch.start();
+    for (const auto& u : unstored) {
+        u.begin();
+        sink.texts.clear();
+        w.cxGrid1->setFocus();
+        guarded([&] { w.pickerButtonClick(w.gridInterzis, "banca"); });
+        EXPECT_EQ(opened, QStringList()) << u.what;
+        ASSERT_EQ(sink.texts.size(), 1) << u.what;
+        EXPECT_TRUE(sink.texts[0].contains("utilizatorul")) << u.what << ": " << qPrintable(sink.texts[0]);
+        EXPECT_EQ(f.state(), Dataset::State::Browse) << u.what;
+        d.cancel();
+    }
     EXPECT_TRUE(w.close());
 }
 

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +31,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace kwr;
 using namespace kwr::admin;
@@ -75,6 +81,44 @@ protected:
                                   {{"u", user}});
         while (q.next())
             out << q.value(0).toString();
+        return out;
+    }
+    // The user's own rights in all three tables, sorted.
+    QStringList owned(const QString& user)
+    {
+        QStringList out = rights(user);
+        QSqlQuery q = check->exec("select 'cont:' || banca || '/' || cont_banca from emitent_eu_banca_interzis "
+                                  "where emitent = :u",
+                                  {{"u", user}});
+        while (q.next())
+            out << q.value(0).toString();
+        out.sort();
+        return out;
+    }
+    static QStringList sorted(QStringList l)
+    {
+        l.sort();
+        return l;
+    }
+    // The user's rows that are not rights: password history, failed
+    // log-ins, log rows it wrote.
+    QString kept(const QString& user)
+    {
+        return check->scalar("select format('%s/%s/%s', (select count(*) from vantor_schimbare_parola where emitent = :u), "
+                             "(select count(*) from vantor_esuat where emitent = :u), "
+                             "(select count(*) from vantor_log_apl where utiliz = :u))",
+                             {{"u", user}}).toString();
+    }
+    // "user/key..." of the rows a detail lists.
+    static QStringList listed(Dataset& d, const QStringList& fields)
+    {
+        QStringList out;
+        for (int r = 0; r < d.recordCount(); ++r) {
+            QStringList parts;
+            for (const QString& f : fields)
+                parts << d.value(r, d.fieldIndex(f)).toString();
+            out << parts.join('/');
+        }
         return out;
     }
 
@@ -737,4 +781,285 @@ TEST_F(UsersTest, TheUsersGridStoresOnlyWhatIsTypedAtEnterAndTab)
             EXPECT_TRUE(check->scalar("select ci_data_elib from emitent where emitent = 'ANA'").isNull());
         }
     }
+}
+
+// Rights are written for a stored user only, under its stored code: while
+// the user row is new (its typed code may be another user's) or its code is
+// being changed, every operation that writes them is refused, and the
+// pending user row stays as it is, neither saved nor dropped.
+TEST_F(UsersTest, RightsAreWrittenForAStoredUserOnly)
+{
+    check->exec(R"(insert into emitent (emitent, operator_parola, da_nu_modif_data_livrare, da_nu_stoc_scad_anul)
+values ('DSURSA', 's', false, false), ('DTINTA', 't', false, false);
+insert into drept_op values ('DSURSA', 'System', false), ('DSURSA', 'Vanzari', true);
+insert into emitent_menukwr values ('DSURSA', 'System', 'Backup');)");
+    const QStringList before{"Gestiune=false", "menu:System/Vantor"};
+    auto reset = [&] {
+        check->exec(R"(delete from drept_op where operator in ('DTINTA', 'DNOU');
+delete from emitent_menukwr where emitent in ('DTINTA', 'DNOU');
+delete from emitent_eu_banca_interzis where emitent in ('DTINTA', 'DNOU');
+insert into drept_op values ('DTINTA', 'Gestiune', false);
+insert into emitent_menukwr values ('DTINTA', 'System', 'Vantor');)");
+    };
+    QStringList everything{"menu:System/Vantor"};
+    for (QSqlQuery q = check->exec("select aplicatie from aplicatie"); q.next();)
+        everything << q.value(0).toString() + (q.value(0).toString() == "Gestiune" ? "=false" : "=true");
+    const int days = check->scalar("select coalesce(nr_zile_prezentare_doc, 0) from emitent where emitent = 'DTINTA'").toInt();
+
+    const struct {
+        const char* what;
+        std::function<void(Utilizatori&)> run;
+        const char* refused;
+        QStringList written;  // DTINTA's rights after it
+    } operations[] = {
+        {"the copy of rights", [](Utilizatori& u) { u.copyRightsFrom("DSURSA"); }, "drepturile nu pot fi copiate.",
+         {"System=true", "Vanzari=true", "menu:System/Backup"}},
+        {"all rights", [](Utilizatori& u) { u.grantAllApplications(); }, "drepturile nu pot fi acordate.",
+         everything},
+        {"a new application",
+         [](Utilizatori& u) {
+             u.dsDrept_Op->append();
+             u.dsDrept_Op->setValue("aplicatie", "Vanzari");
+             u.dsDrept_Op->setValue("da_nu_scriere", false);
+             u.dsDrept_Op->post();
+         },
+         "randul nou nu poate fi adaugat.", before + QStringList{"Vanzari=false"}},
+        {"a new forbidden account",
+         [](Utilizatori& u) {
+             u.dsemitent_eu_banca_interzis->append();
+             u.dsemitent_eu_banca_interzis->setValue("banca", "BCR");
+             u.dsemitent_eu_banca_interzis->setValue("cont_banca", "RO49");
+             u.dsemitent_eu_banca_interzis->post();
+         },
+         "randul nou nu poate fi adaugat.", before + QStringList{"cont:BCR/RO49"}},
+    };
+    const struct {
+        const char* what;
+        std::function<void(Dataset&)> begin;
+        const char* says;  // none: the rights are written
+    } targets[] = {
+        {"a new row typed as a stored user",
+         [](Dataset& d) {
+             d.append();
+             fillRequired(d, "DTINTA");
+         },
+         "Salvati intai utilizatorul: "},
+        {"a new row typed as a new user",
+         [](Dataset& d) {
+             d.append();
+             fillRequired(d, "DNOU");
+         },
+         "Salvati intai utilizatorul: "},
+        {"a stored user whose code is being changed",
+         [](Dataset& d) {
+             EXPECT_TRUE(d.locate("emitent", "DTINTA"));
+             d.edit();
+             d.setValue("emitent", "DNOU");
+         },
+         "Salvati sau anulati intai schimbarea codului utilizatorului: "},
+        {"a stored user with another change pending",
+         [](Dataset& d) {
+             EXPECT_TRUE(d.locate("emitent", "DTINTA"));
+             d.edit();
+             d.setValue("nr_zile_prezentare_doc", 5);
+         },
+         nullptr},
+    };
+
+    Utilizatori users;
+    Dataset& d = *users.dsemitent;
+    for (const auto& op : operations) {
+        for (const auto& t : targets) {
+            SCOPED_TRACE(QString("%1 onto %2").arg(op.what, t.what).toStdString());
+            reset();
+            users.open();
+            t.begin(d);
+            const Dataset::State pending = d.state();
+            QString refusal;
+            try {
+                op.run(users);
+            } catch (const Error& e) {
+                refusal = e.message();
+            }
+            if (t.says) {
+                EXPECT_EQ(refusal, QString(t.says) + op.refused);
+                EXPECT_EQ(owned("DTINTA"), sorted(before));
+            } else {
+                EXPECT_EQ(refusal, "");
+                EXPECT_EQ(owned("DTINTA"), sorted(op.written));
+            }
+            EXPECT_EQ(owned("DNOU"), QStringList());
+            // the user row is not posted first
+            EXPECT_EQ(d.state(), pending);
+            EXPECT_EQ(check->scalar("select count(*) from emitent where emitent = 'DNOU'").toInt(), 0);
+            EXPECT_EQ(check->scalar("select coalesce(nr_zile_prezentare_doc, 0) from emitent where emitent = 'DTINTA'")
+                          .toInt(),
+                      days);
+            d.cancel();
+        }
+    }
+
+    // the window's buttons: a code typed into the open cell counts, and the
+    // copy is refused before its source is asked for
+    TfrmUtilizatori w;
+    w.show();
+    QStringList dialogs;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, qApp, [&] {
+        if (auto* modal = QApplication::activeModalWidget()) {
+            dialogs << modal->objectName();
+            modal->close();
+        }
+    });
+    watch.start();
+    const struct {
+        const char* what;
+        QPushButton* button;
+        const char* refused;
+    } buttons[] = {{"copy", w.Button2, "drepturile nu pot fi copiate."},
+                   {"all rights", w.Button1, "drepturile nu pot fi acordate."}};
+    const struct {
+        const char* what;
+        bool newRow;
+        const char* typed;
+        const char* says;
+    } rows[] = {{"new row", true, "DTINTA", "Salvati intai utilizatorul: "},
+                {"code changed", false, "DNOU", "Salvati sau anulati intai schimbarea codului utilizatorului: "}};
+    for (const auto& b : buttons) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(QString("%1, %2").arg(b.what, r.what).toStdString());
+            reset();
+            sink.texts.clear();
+            if (r.newRow)
+                w.cxGrid1->navigate(KwrGrid::NavButton::Insert);
+            else
+                ASSERT_TRUE(w.dsemitent->locate("emitent", "DTINTA"));
+            ClientGridModel* m = w.cxGrid1->clientModel();
+            const QModelIndex cell = m->indexOfSourceRow(r.newRow ? ClientGridModel::kInsertRow : w.dsemitent->recNo(),
+                                                         m->fieldIndex("emitent"));
+            w.cxGrid1->view()->setCurrentIndex(cell);
+            w.cxGrid1->view()->edit(cell);
+            auto* line = qobject_cast<QLineEdit*>(w.cxGrid1->view()->indexWidget(cell));
+            ASSERT_NE(line, nullptr);
+            line->setText(r.typed);
+            b.button->click();
+            EXPECT_EQ(sink.texts, QStringList{QString(r.says) + b.refused});
+            EXPECT_EQ(dialogs, QStringList());
+            EXPECT_EQ(owned("DTINTA"), sorted(before));
+            EXPECT_EQ(owned("DNOU"), QStringList());
+            EXPECT_EQ(w.dsemitent->state(), r.newRow ? Dataset::State::Insert : Dataset::State::Edit);
+            EXPECT_EQ(check->scalar("select count(*) from emitent where emitent = 'DNOU'").toInt(), 0);
+            w.dsemitent->cancel();
+        }
+    }
+    watch.stop();
+    w.close();
+    check->exec("delete from drept_op where operator in ('DSURSA', 'DTINTA'); "
+                "delete from emitent_menukwr where emitent in ('DSURSA', 'DTINTA'); "
+                "delete from emitent where emitent in ('DSURSA', 'DTINTA')");
+    audit();
+}
+
+// A user's rights (applications, forbidden accounts, menu entries) go with
+// it: deleted with the user, moved to its new code, in the transaction of
+// the user's row and its audit row. Its password history, failed log-ins
+// and the rows naming it as author stay; a later user of the old code, or of
+// a code someone's rights were left under, starts with none.
+TEST_F(UsersTest, AUsersRightsGoWithItsDeleteAndRename)
+{
+    check->exec(R"(insert into emitent (emitent, operator_parola, da_nu_modif_data_livrare, da_nu_stoc_scad_anul)
+values ('DR1', 'r', false, false);
+insert into drept_op values ('DR1', 'System', true), ('DR1', 'Vanzari', false);
+insert into emitent_eu_banca_interzis values ('DR1', 'BCR', 'RO49');
+insert into emitent_menukwr values ('DR1', 'System', 'Backup');
+insert into vantor_schimbare_parola (emitent, parola) values ('DR1', 'vechi');
+insert into vantor_esuat (emitent) values ('DR1');
+insert into vantor_log_apl (utiliz, aplic, actiune) values ('DR1', 'System', 'in');
+insert into drept_op values ('DR2', 'Gestiune', true), ('DR3', 'Gestiune', true);
+insert into emitent_menukwr values ('DR3', 'System', 'Vantor');)");
+    const QStringList own = sorted({"System=true", "Vanzari=false", "menu:System/Backup", "cont:BCR/RO49"});
+    const QStringList leftOver{"Gestiune=true"};
+
+    TfrmUtilizatori w;
+    w.show();
+    Dataset& d = *w.dsemitent;
+
+    // a rename or delete whose audit row is refused changes no right either
+    check->exec(R"(create function refuse_log() returns trigger language plpgsql as $$
+begin
+  if new.utiliz_editat = 'DR1' then raise exception 'log refused'; end if;
+  return new;
+end $$;
+create trigger refuse_log before insert on vantor_log_apl for each row execute function refuse_log();)");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } refused[] = {{"rename",
+                    [&] {
+                        d.edit();
+                        d.setValue("emitent", "DR2");
+                        d.post();
+                    }},
+                   {"delete", [&] { d.remove(); }}};
+    for (const auto& r : refused) {
+        ASSERT_TRUE(d.locate("emitent", "DR1"));
+        EXPECT_THROW(r.change(), DbError) << r.what;
+        d.cancel();
+        EXPECT_EQ(owned("DR1"), own) << r.what;
+        EXPECT_EQ(owned("DR2"), leftOver) << r.what;
+    }
+    check->exec("drop trigger refuse_log on vantor_log_apl; drop function refuse_log()");
+
+    // renamed with a change of one of its rights still pending: that is
+    // stored, then moved with the rest
+    ASSERT_TRUE(d.locate("emitent", "DR1"));
+    ASSERT_TRUE(w.dsDrept_Op->locate("aplicatie", "Vanzari"));
+    w.dsDrept_Op->edit();
+    w.dsDrept_Op->setValue("da_nu_scriere", true);
+    d.edit();
+    d.setValue("emitent", "DR2");
+    d.post();
+    const QStringList moved = sorted({"System=true", "Vanzari=true", "menu:System/Backup", "cont:BCR/RO49"});
+    EXPECT_EQ(owned("DR2"), moved);
+    EXPECT_EQ(owned("DR1"), QStringList());
+    EXPECT_EQ(kept("DR1"), "1/1/1");
+    // the details list the stored code's rows at once, and take new ones for it
+    EXPECT_EQ(d.text("emitent"), "DR2");
+    EXPECT_EQ(listed(*w.dsDrept_Op, {"operator", "aplicatie", "da_nu_scriere"}),
+              QStringList({"DR2/System/true", "DR2/Vanzari/true"}));
+    EXPECT_EQ(w.gridDreptOp->model()->rowCount(), 2);
+    EXPECT_EQ(listed(*w.dsemitent_eu_banca_interzis, {"emitent", "banca", "cont_banca"}),
+              QStringList({"DR2/BCR/RO49"}));
+    w.dsDrept_Op->append();
+    w.dsDrept_Op->setValue("aplicatie", "Gestiune");
+    w.dsDrept_Op->setValue("da_nu_scriere", false);
+    w.dsDrept_Op->post();
+    EXPECT_EQ(owned("DR2"), sorted(moved + QStringList{"Gestiune=false"}));
+
+    // new users of the old code and of a code with rights left under it
+    for (const char* code : {"DR1", "DR3"}) {
+        d.append();
+        fillRequired(d, code);
+        d.setValue("operator_parola", "n");
+        d.post();
+        EXPECT_EQ(owned(code), QStringList()) << code;
+        EXPECT_EQ(w.dsDrept_Op->recordCount(), 0) << code;
+    }
+
+    ASSERT_TRUE(d.locate("emitent", "DR2"));
+    d.remove();
+    EXPECT_EQ(owned("DR2"), QStringList());
+    EXPECT_EQ(kept("DR1"), "1/1/1");
+    d.append();
+    fillRequired(d, "DR2");
+    d.post();
+    EXPECT_EQ(owned("DR2"), QStringList());
+    EXPECT_EQ(audit(), QStringList({"schimbare nume utilizator:DR1", "adaugare utilizator:DR1",
+                                    "adaugare utilizator:DR3", "stergere utilizator:DR2",
+                                    "adaugare utilizator:DR2"}));
+    w.close();
+    check->exec("delete from emitent where emitent in ('DR1', 'DR2', 'DR3'); "
+                "delete from vantor_schimbare_parola where emitent = 'DR1'; "
+                "delete from vantor_esuat where emitent = 'DR1'; delete from vantor_log_apl where utiliz = 'DR1'");
 }
