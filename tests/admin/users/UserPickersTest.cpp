@@ -942,17 +942,24 @@ TEST_F(UserPickersTest, ARefusedValueStopsTheClickThatAskedForIt)
     int dialogs = 0;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (d && !qobject_cast<QMessageBox*>(d)) {
             ++dialogs;
             d->reject();
         }
     });
     closer.start(20);
+    // said to the test, or in real message boxes, whose event loop runs
+    // while the click or the key is on its way
+    AnsweredBoxes boxes;
+    for (const bool real : {false, true})
     for (const auto& c : cells)
         for (const auto& [action, actionName] : actions) {
             if (action == Action::AltX && !c.exporter)
                 continue;
-            SCOPED_TRACE(QString("%1, %2").arg(c.name, actionName).toStdString());
+            SCOPED_TRACE(QString("%1, %2%3").arg(c.name, actionName, real ? ", message box" : "").toStdString());
+            setMessageSink(real ? static_cast<MessageSink*>(&boxes) : &sink);
+            QStringList& said = real ? boxes.texts : sink.texts;
             Dataset* master = c.master->dataset();
             Dataset* ds = c.grid->dataset();
             ASSERT_TRUE(master->locate(c.key, c.row));
@@ -990,7 +997,7 @@ TEST_F(UserPickersTest, ARefusedValueStopsTheClickThatAskedForIt)
             ASSERT_TRUE(other.isValid());
             c.master->view()->scrollTo(other);
             const QPoint otherAt = c.master->view()->visualRect(other).center();
-            sink.texts.clear();
+            said.clear();
             dialogs = 0;
             switch (action) {
             case Action::Button:
@@ -1012,7 +1019,7 @@ TEST_F(UserPickersTest, ARefusedValueStopsTheClickThatAskedForIt)
             }
             QCoreApplication::processEvents();
 
-            EXPECT_EQ(sink.texts.size(), 1) << qPrintable(sink.texts.join('\n'));
+            EXPECT_EQ(said.size(), 1) << qPrintable(said.join('\n'));
             EXPECT_EQ(dialogs, 0);
             EXPECT_TRUE(c.window->isVisible());
             EXPECT_EQ(master->text(c.key), c.row);
@@ -1031,6 +1038,7 @@ TEST_F(UserPickersTest, ARefusedValueStopsTheClickThatAskedForIt)
                 if (d->isEditing())
                     d->cancel();
         }
+    setMessageSink(&sink);
     closer.stop();
     points->close();
     EXPECT_TRUE(users.close());
