@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -829,8 +830,9 @@ TEST_F(UserPickersTest, ARefusedValueInAnOpenCellStopsWhatAskedForIt)
 }
 
 // A new row nothing was typed into, the periods' of a work point or a list's
-// own, is dropped as the window closes or its "Ok" is clicked, as on a move:
-// no word, nothing stored, the window closed. A typed one is still stored.
+// own, is dropped as the window closes, as its "Ok" is clicked, or as a
+// button that posts first is clicked, as on a move: no word, nothing stored,
+// the window closed (or the button's work done). A typed one is still stored.
 TEST_F(UserPickersTest, AnUntouchedNewRowIsDroppedOnTheWayOut)
 {
     masterdata::MasterWindow* points = nullptr;
@@ -840,19 +842,29 @@ TEST_F(UserPickersTest, AnUntouchedNewRowIsDroppedOnTheWayOut)
     auto* turnover = qobject_cast<masterdata::MasterWindow*>(WindowRegistry::instance().show("TfrmEuCifraAfaceri"));
     ASSERT_NE(turnover, nullptr);
     turnover->close();
+    auto* currencies = qobject_cast<masterdata::MasterWindow*>(WindowRegistry::instance().show("TfrmMoneda"));
+    ASSERT_NE(currencies, nullptr);
+    auto* rates = currencies->findChild<QPushButton*>("cxButton2");  // "Curs": shows the current one's rates
+    ASSERT_NE(rates, nullptr);
+    currencies->close();
 
     const struct {
         const char* name;
         masterdata::MasterWindow* window;
         KwrGrid* grid;
         const char* table;
-    } grids[] = {{"periods", points, periods, "eu_punct_lucru_perioade_covid"},
-                 {"turnover", turnover, turnover->cxGrid1, "eu_cifra_afaceri"}};
-    enum class Way { Close, Ok };
-    const std::pair<Way, const char*> ways[] = {{Way::Close, "close"}, {Way::Ok, "a click on Ok"}};
+        bool closes;              // no close guard: closes, pending rows stored
+        QAbstractButton* poster;  // acts once the pending row is stored
+    } grids[] = {{"periods", points, periods, "eu_punct_lucru_perioade_covid", true, nullptr},
+                 {"turnover", turnover, turnover->cxGrid1, "eu_cifra_afaceri", true, nullptr},
+                 {"currencies", currencies, currencies->cxGrid1, "moneda", false, rates}};
+    enum class Way { Close, Ok, Button };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::Close, "close"}, {Way::Ok, "a click on Ok"}, {Way::Button, "a click on a button that posts first"}};
     for (const auto& g : grids)
         for (const auto& [way, wayName] : ways) {
-            if (way == Way::Ok && !g.window->okButton)
+            if ((way == Way::Button && !g.poster) || (way != Way::Button && !g.closes)
+                || (way == Way::Ok && !g.window->okButton))
                 continue;
             SCOPED_TRACE(QString("%1, %2").arg(g.name, wayName).toStdString());
             g.window->show();
@@ -870,13 +882,20 @@ TEST_F(UserPickersTest, AnUntouchedNewRowIsDroppedOnTheWayOut)
             if (way == Way::Close)
                 EXPECT_TRUE(g.window->close());
             else
-                QTest::mouseClick(g.window->okButton, Qt::LeftButton);
+                QTest::mouseClick(way == Way::Ok ? g.window->okButton : g.poster, Qt::LeftButton);
             EXPECT_TRUE(sink.texts.isEmpty()) << qPrintable(sink.texts.join('\n'));
-            EXPECT_FALSE(g.window->isVisible());
+            EXPECT_EQ(g.window->isVisible(), way == Way::Button);
             EXPECT_FALSE(ds->isEditing());
             EXPECT_EQ(check->scalar(QString("select count(*) from %1").arg(g.table)).toInt(), before);
+            if (way == Way::Button) {
+                QWidget* shown = WindowRegistry::instance().existing("TfrmCurs");
+                EXPECT_TRUE(shown && shown->isVisible());
+                if (shown)
+                    shown->close();
+            }
             if (ds->isEditing())
                 ds->cancel();
+            g.window->close();
         }
     // a period typed is stored by the close
     points->show();
