@@ -148,6 +148,7 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
         return QStyledItemDelegate::eventFilter(object, event);
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     const QPointer<QObject> editor(object);
+    object->setProperty(kKeptOpenAfterRefusal, QVariant());  // a refused Enter's, before
     const bool eaten = QStyledItemDelegate::eventFilter(object, event);
     // a value refused as the focus left keeps the cell open (the view); the
     // click that took the focus does not act either

@@ -1059,6 +1059,48 @@ TEST_F(UserPickersTest, ARefusedValueStopsTheClickThatAskedForIt)
         }
     setMessageSink(&sink);
     closer.stop();
+
+    // a value refused by Enter, then typed right: the click goes on
+    {
+        SCOPED_TRACE("refused by Enter, then typed right");
+        const QVariant kept = check->scalar("select proc_comisionar from emitent where emitent = 'ANA'");
+        Dataset* ds = users.dsemitent;
+        ASSERT_TRUE(ds->locate("emitent", "ANA"));
+        users.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&users));
+        ClientGridModel* m = users.cxGrid1->clientModel();
+        const QModelIndex i = m->indexOfSourceRow(ds->recNo(), m->fieldIndex("proc_comisionar"));
+        users.cxGrid1->view()->setFocus();
+        users.cxGrid1->view()->setCurrentIndex(i);
+        users.cxGrid1->view()->edit(i);
+        const QPointer<QWidget> editor = users.cxGrid1->view()->indexWidget(i);
+        ASSERT_TRUE(editor);
+        editor->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
+        sink.texts.clear();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "1.2.3");
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.texts.isEmpty(); }));
+        ASSERT_TRUE(editor && users.cxGrid1->view()->indexWidget(i) == editor.data());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "2,5");
+        ClientGridModel* mm = users.cxGrid1->clientModel();
+        int kwr = -1;
+        for (int r = 0; r < ds->recordCount(); ++r)
+            if (ds->value(r, ds->fieldIndex("emitent")).toString() == "KWR")
+                kwr = r;
+        const QModelIndex other = mm->indexOfSourceRow(kwr, mm->fieldIndex("emitent"));
+        ASSERT_TRUE(other.isValid());
+        QTest::mouseClick(users.cxGrid1->view()->viewport(), Qt::LeftButton, {},
+                          users.cxGrid1->view()->visualRect(other).center());
+        EXPECT_EQ(sink.texts.size(), 1) << qPrintable(sink.texts.join('\n'));
+        EXPECT_EQ(ds->text("emitent"), "KWR");
+        EXPECT_EQ(check->scalar("select proc_comisionar from emitent where emitent = 'ANA'").toDouble(), 2.5);
+        check->exec("update emitent set proc_comisionar = :p where emitent = 'ANA'", {{"p", kept}});
+        ds->refresh();
+    }
     points->close();
     EXPECT_TRUE(users.close());
 }
