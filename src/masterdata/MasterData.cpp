@@ -42,12 +42,18 @@ void requireFilled(const Dataset& ds, const QStringList& fields, const QList<Col
     }
 }
 
+void postTypedRow(Dataset& ds)
+{
+    if (ds.isUntouchedNewRow())
+        ds.cancel();
+    else if (ds.isEditing())
+        ds.post();
+}
+
 bool storePendingRow(Dataset& ds)
 {
-    if (!ds.isEditing())
-        return true;
     try {
-        ds.post();
+        postTypedRow(ds);
     } catch (const Error& e) {
         showError(e.message());
         return false;

@@ -21,8 +21,11 @@ inline const QString kNoWorkPointRight =
 // its caption (its name when it has none).
 void requireFilled(const Dataset& ds, const QStringList& fields, const QList<ColumnSpec>& columns = {});
 
-// Stores the row being edited or added in ds, if any; a refusal is shown
-// with the server's text and the row stays in edit. False when refused.
+// Stores the row being edited or added in ds, if any; a new row nothing
+// was typed into is dropped instead, as on a move. Throws the refusal.
+void postTypedRow(Dataset& ds);
+// postTypedRow(), a refusal shown with the server's text and the row kept
+// in edit. False when refused.
 bool storePendingRow(Dataset& ds);
 
 // What a master-data window does with its data, without the window: reads

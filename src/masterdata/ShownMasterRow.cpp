@@ -125,6 +125,8 @@ void ShownMasterRow::settleBeforeDelete()
         // stored, it would outlive its master row
         if (d->isUntouchedNewRow() || !d->isModified())
             d->cancel();
+        else if (detail.caption.isEmpty())
+            throw Error(QStringLiteral("Salvati sau anulati intai randul inceput."));
         else
             throw Error(QStringLiteral("Salvati sau anulati intai randul inceput in \"%1\".").arg(detail.caption));
     }

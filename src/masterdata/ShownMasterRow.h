@@ -35,7 +35,8 @@ public:
     // its own new-row defaults run after the check.
     void guardNewRows(Dataset* detail, const QString& message, const QString& unsaved) const;
 
-    // detail, shown under caption, holds rows of the master row shown.
+    // detail, shown under caption (words the window shows over its grid, or
+    // none), holds rows of the master row shown.
     // Before that row changes (another row chosen, a filter that would hide
     // it, a new master row begun) what sits in an open cell editor of the
     // detail's grid is taken into its row, and detail's pending row is

@@ -129,6 +129,11 @@ private:
 
 }  // namespace
 
+void stopClickInProgress(QObject* owner)
+{
+    new ClickStop(owner);
+}
+
 template <class Box>
 TypedBox<Box>::TypedBox(QWidget* parent) : Box(parent)
 {

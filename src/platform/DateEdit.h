@@ -81,4 +81,9 @@ public:
     void setWallTime(const QDateTime& value);
 };
 
+// The mouse click whose press is taking the focus away does not reach what
+// it was pressed on: its press and release are eaten (a key, or a later
+// press, ends the stop). At most while owner lives.
+void stopClickInProgress(QObject* owner);
+
 }  // namespace kwr

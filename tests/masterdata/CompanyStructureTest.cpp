@@ -403,8 +403,9 @@ TEST_F(CompanyStructureTest, APendingPeriodIsStoredOnCloseAndOk)
     Dataset* periods = periodsOf(pl);
     ASSERT_NE(periods, nullptr);
     periods->append();
+    periods->setValue("data_sf_covid", QDate(2021, 1, 31));
     sink.texts.clear();
-    EXPECT_FALSE(pl->close());  // no start date: refused by the server
+    EXPECT_FALSE(pl->close());  // typed, but no start date: refused by the server
     EXPECT_TRUE(pl->isVisible());
     ASSERT_EQ(sink.texts.size(), 1);
     EXPECT_TRUE(sink.texts[0].contains("data_incep_covid")) << sink.texts[0].toStdString();

@@ -250,7 +250,8 @@ void GridButtons::setLastExportedFile(const QString& path) { lblLastFile->setTex
 
 void GridButtons::ExportGridClick()
 {
-    if (!grid_)
+    // a value refused in an open cell stops the export, its cell kept open
+    if (!grid_ || !commitOpenCellEditors(window()))
         return;
     const QString written = Tfrm_Export_Grid::ExportGrid(window(), *grid_);
     if (!written.isEmpty())

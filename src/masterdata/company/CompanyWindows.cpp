@@ -71,7 +71,8 @@ public:
         };
         shown_->guardNewRows(periods_, QStringLiteral("Nu este ales niciun punct de lucru: randul nou nu poate fi adaugat."),
                              QStringLiteral("Salvati intai punctul de lucru: randul nou nu poate fi adaugat."));
-        shown_->addDetail(periods_, QStringLiteral("PerioadeCovid"));
+        // the window shows no words over the periods' grid
+        shown_->addDetail(periods_, QString());
         w.dataset()->afterScroll = [this](Dataset&) { follow(); };
         QObject::connect(shown_, &ShownMasterRow::filterChanged, &w, [this] {
             if (periods_->param(QStringLiteral("eu_punct_lucru")) != shown_->value("eu_punct_lucru"))

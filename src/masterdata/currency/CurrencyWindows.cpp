@@ -57,8 +57,7 @@ public:
     {
         const QDate day = chosenDay();
         WaitCursor wait;
-        if (w_->dataset()->isEditing())
-            w_->dataset()->post();  // the currency being added is one of them
+        postTypedRow(*w_->dataset());  // the currency being added is one of them
         const int inserted = CursBnr(*connectionFor(Db::Company)).preluare(day);
         showMessage(CursBnr::resultMessage(day, inserted));
     }
@@ -77,8 +76,7 @@ public:
     void cxButton2Click()
     {
         Dataset* ds = w_->dataset();
-        if (ds->isEditing())
-            ds->post();
+        postTypedRow(*ds);
         WindowRegistry::instance().show(QStringLiteral("TfrmCurs"),
                                         PickRequest{.params = {{"moneda", ds->value("moneda")}}});
     }

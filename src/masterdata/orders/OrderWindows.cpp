@@ -133,14 +133,12 @@ public:
             w.buttonBar()->insertWidget(w.buttonBar()->count() - 1, b);
         };
         button(QStringLiteral("btnCorectiiDestinatii"), QStringLiteral("Corectii Destinatii"), [win] {
-            if (win->dataset()->isEditing())
-                win->dataset()->post();
+            postTypedRow(*win->dataset());
             WindowRegistry::instance().show(QStringLiteral("TfrmCorectieDestinatie"));
         });
         button(QStringLiteral("btnToDoList"), QStringLiteral("ToDoList AgTurismRezervare"), [win] {
             Dataset* ds = win->dataset();
-            if (ds->isEditing())
-                ds->post();
+            postTypedRow(*ds);
             const QVariant order = ds->isOpen() && ds->recNo() >= 0 ? ds->value(QStringLiteral("com_int")) : QVariant();
             WindowRegistry::instance().show(QStringLiteral("TfrmToDoListAgTurismRezervare"),
                                             PickRequest{.params = {{QStringLiteral("com_int"), order}}});

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -181,7 +182,20 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
     // code that shows the box, and has the focus back after it
     if (event->type() == QEvent::FocusOut && qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
         return false;
-    return QStyledItemDelegate::eventFilter(object, event);
+    if (event->type() != QEvent::FocusOut)
+        return QStyledItemDelegate::eventFilter(object, event);
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const QPointer<QObject> editor(object);
+    object->setProperty(kKeptOpenAfterRefusal, QVariant());  // a refused Enter's, before
+    const bool eaten = QStyledItemDelegate::eventFilter(object, event);
+    // a value refused as the focus left keeps the cell open (the view); the
+    // click that took the focus does not act either
+    if (editor && editor->property(kKeptOpenAfterRefusal).toBool()) {
+        editor->setProperty(kKeptOpenAfterRefusal, QVariant());
+        if (reason == Qt::MouseFocusReason)
+            stopClickInProgress(editor);
+    }
+    return eaten;
 }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

@@ -7,6 +7,9 @@
 
 namespace kwr {
 
+// Set on a cell editor its view kept open after refusing its value.
+inline constexpr char kKeptOpenAfterRefusal[] = "kwrKeptOpenAfterRefusal";
+
 // The grid's cell editors, per model column.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT

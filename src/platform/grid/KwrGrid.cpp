@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <utility>
 
 namespace kwr {
 
@@ -264,6 +265,14 @@ bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
 
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // a value refused on its way out (Enter, Tab, the focus leaving) keeps
+    // its editor open on the value the row keeps, with the focus back
+    if (std::exchange(refused_, false) && hint != QAbstractItemDelegate::RevertModelCache && editor
+        && editor->isVisible()) {
+        editor->setProperty(kKeptOpenAfterRefusal, true);
+        QTimer::singleShot(0, editor, [editor] { editor->setFocus(Qt::OtherFocusReason); });
+        return;
+    }
     // Enter in a cell ends it with SubmitModelCache, Tab with EditNextItem
     const bool next = (enterNext_ && hint == QAbstractItemDelegate::SubmitModelCache) ||
                       (tabNext_ && hint == QAbstractItemDelegate::EditNextItem);

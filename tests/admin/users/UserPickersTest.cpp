@@ -3,6 +3,7 @@
 #include "admin/users/TfrmUtilizatori.h"
 #include "admin/users/Utilizatori.h"
 #include "core/menu/WindowRegistry.h"
+#include "core/report/GridReport.h"
 #include "masterdata/MasterWindow.h"
 #include "masterdata/partner/details/PartnerDetails.h"
 #include "platform/Application.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -543,7 +545,7 @@ TEST_F(UserPickersTest, APendingDetailRowIsStoredBeforeTheMasterRowChanges)
          {{"data_login_esuat", QDateTime(QDate(2024, 5, 6), QTime(7, 8))}},
          {{"data_blocare", QDateTime(QDate(2024, 5, 7), QTime(8, 0))}}, "already exists",
          "delete from vantor_esuat where data_blocare is not null"},
-        {"PerioadeCovid", points->cxGrid1, "eu_punct_lucru", "SEDIU", "DEPOZIT1", KwrGrid::NavButton::Prior,
+        {"periods", points->cxGrid1, "eu_punct_lucru", "SEDIU", "DEPOZIT1", KwrGrid::NavButton::Prior,
          "eu_punct_lucru", newPoint, periods, "eu_punct_lucru_perioade_covid", "eu_punct_lucru",
          {{"data_sf_covid", QDate(2021, 3, 1)}}, {{"data_incep_covid", QDate(2021, 3, 1)}}, "data_incep_covid",
          "delete from eu_punct_lucru_perioade_covid where data_incep_covid = '2021-03-01'"},
@@ -738,7 +740,11 @@ TEST_F(UserPickersTest, APendingDetailRowIsStoredBeforeTheMasterRowChanges)
         sink.texts.clear();
         g.master->navigate(KwrGrid::NavButton::Delete);
         ASSERT_FALSE(sink.texts.isEmpty());
-        EXPECT_TRUE(sink.texts.last().contains(QString("\"%1\"").arg(g.name))) << qPrintable(sink.texts.last());
+        // in the words the window shows over the grid, or none
+        const QString said = g.detail == periods
+                                 ? QString("Salvati sau anulati intai randul inceput.")
+                                 : QString("Salvati sau anulati intai randul inceput in \"%1\".").arg(g.name);
+        EXPECT_EQ(sink.texts.last(), said);
         EXPECT_EQ(masterRows(), 1);
         EXPECT_EQ(master->text(g.key), "NOUL");
         EXPECT_EQ(ds->state(), Dataset::State::Insert);
@@ -793,6 +799,8 @@ TEST_F(UserPickersTest, ARefusedValueInAnOpenCellStopsWhatAskedForIt)
             SCOPED_TRACE(QString("%1, %2").arg(c.name, actionName).toStdString());
             Dataset* master = c.master->dataset();
             Dataset* ds = c.grid->dataset();
+            if (!c.window->isVisible())
+                c.window->show();  // closed by the click, the old way
             ASSERT_TRUE(master->locate(c.key, c.row));
             ASSERT_GT(ds->recordCount(), 0);
             ds->edit();
@@ -839,6 +847,282 @@ TEST_F(UserPickersTest, ARefusedValueInAnOpenCellStopsWhatAskedForIt)
             c.grid->view()->commitOpenEditor(false);
             ds->cancel();
         }
+    points->close();
+    EXPECT_TRUE(users.close());
+}
+
+// A new row nothing was typed into, the periods' of a work point or a list's
+// own, is dropped as the window closes, as its "Ok" is clicked, or as a
+// button that posts first is clicked, as on a move: no word, nothing stored,
+// the window closed (or the button's work done). A typed one is still stored.
+TEST_F(UserPickersTest, AnUntouchedNewRowIsDroppedOnTheWayOut)
+{
+    masterdata::MasterWindow* points = nullptr;
+    KwrGrid* periods = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWorkPoints(points, periods));
+    points->close();
+    auto* turnover = qobject_cast<masterdata::MasterWindow*>(WindowRegistry::instance().show("TfrmEuCifraAfaceri"));
+    ASSERT_NE(turnover, nullptr);
+    turnover->close();
+    auto* currencies = qobject_cast<masterdata::MasterWindow*>(WindowRegistry::instance().show("TfrmMoneda"));
+    ASSERT_NE(currencies, nullptr);
+    auto* rates = currencies->findChild<QPushButton*>("cxButton2");  // "Curs": shows the current one's rates
+    ASSERT_NE(rates, nullptr);
+    currencies->close();
+
+    const struct {
+        const char* name;
+        masterdata::MasterWindow* window;
+        KwrGrid* grid;
+        const char* table;
+        bool closes;              // no close guard: closes, pending rows stored
+        QAbstractButton* poster;  // acts once the pending row is stored
+    } grids[] = {{"periods", points, periods, "eu_punct_lucru_perioade_covid", true, nullptr},
+                 {"turnover", turnover, turnover->cxGrid1, "eu_cifra_afaceri", true, nullptr},
+                 {"currencies", currencies, currencies->cxGrid1, "moneda", false, rates}};
+    enum class Way { Close, Ok, Button };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::Close, "close"}, {Way::Ok, "a click on Ok"}, {Way::Button, "a click on a button that posts first"}};
+    for (const auto& g : grids)
+        for (const auto& [way, wayName] : ways) {
+            if ((way == Way::Button && !g.poster) || (way != Way::Button && !g.closes)
+                || (way == Way::Ok && !g.window->okButton))
+                continue;
+            SCOPED_TRACE(QString("%1, %2").arg(g.name, wayName).toStdString());
+            g.window->show();
+            g.window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(g.window));
+            if (g.window == points) {
+                ASSERT_TRUE(points->dataset()->locate("eu_punct_lucru", "SEDIU"));
+            }
+            const int before = check->scalar(QString("select count(*) from %1").arg(g.table)).toInt();
+            g.grid->navigate(KwrGrid::NavButton::Insert);
+            Dataset* ds = g.grid->dataset();
+            ASSERT_EQ(ds->state(), Dataset::State::Insert);
+            ASSERT_TRUE(ds->isUntouchedNewRow());
+            sink.texts.clear();
+            if (way == Way::Close)
+                EXPECT_TRUE(g.window->close());
+            else
+                QTest::mouseClick(way == Way::Ok ? g.window->okButton : g.poster, Qt::LeftButton);
+            EXPECT_TRUE(sink.texts.isEmpty()) << qPrintable(sink.texts.join('\n'));
+            EXPECT_EQ(g.window->isVisible(), way == Way::Button);
+            EXPECT_FALSE(ds->isEditing());
+            EXPECT_EQ(check->scalar(QString("select count(*) from %1").arg(g.table)).toInt(), before);
+            if (way == Way::Button) {
+                QWidget* shown = WindowRegistry::instance().existing("TfrmCurs");
+                EXPECT_TRUE(shown && shown->isVisible());
+                if (shown)
+                    shown->close();
+            }
+            if (ds->isEditing())
+                ds->cancel();
+            g.window->close();
+        }
+    // a period typed is stored by the close
+    points->show();
+    ASSERT_TRUE(points->dataset()->locate("eu_punct_lucru", "SEDIU"));
+    periods->navigate(KwrGrid::NavButton::Insert);
+    periods->dataset()->setValue("data_incep_covid", QDate(2031, 1, 1));
+    sink.texts.clear();
+    EXPECT_TRUE(points->close()) << qPrintable(sink.texts.join('\n'));
+    EXPECT_EQ(check->scalar("select count(*) from eu_punct_lucru_perioade_covid where data_incep_covid = '2031-01-01'")
+                  .toInt(),
+              1);
+    check->exec("delete from eu_punct_lucru_perioade_covid where data_incep_covid = '2031-01-01'");
+}
+
+// A number or a date refused as a real mouse click or a shortcut takes the
+// focus from its open cell stops what was clicked: a button that posts or
+// closes, another row of the master grid, the navigator's move, Alt+X. The
+// refusal is said once; the row stays in edit with nothing written, the
+// editor stays open on the value the row keeps and has the focus back, the
+// window, its master row and its dialogs stay as they were.
+TEST_F(UserPickersTest, ARefusedValueStopsTheClickThatAskedForIt)
+{
+    TfrmUtilizatori users;
+    users.show();
+    masterdata::MasterWindow* points = nullptr;
+    KwrGrid* periods = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWorkPoints(points, periods));
+    ASSERT_NE(points->okButton, nullptr);
+
+    const struct {
+        const char* name;
+        QWidget* window;
+        KwrGrid* master;
+        const char* key;
+        QString row, other;         // the master row, and another one to click on
+        KwrGrid::NavButton toward;  // the navigator's button to the other row
+        QAbstractButton* button;    // posts or closes, or acts on the row
+        QAbstractButton* exporter;  // what Alt+X clicks ("E&xportGrid"), where the window has it
+        KwrGrid* grid;              // holds the open cell: the master's or a detail's
+        const char* field;
+        const char* typed;
+        const char* edited;  // set first, so the row is in edit
+        QVariant value;
+        const char* written;  // counts the rows holding the edited value
+    } cells[] = {
+        {"number", &users, users.cxGrid1, "emitent", "ANA", "KWR", KwrGrid::NavButton::Next, users.Button2, nullptr,
+         users.cxGrid1, "proc_comisionar", "1.2.3", "ci_nume", "Refuz",
+         "select count(*) from emitent where ci_nume = 'Refuz'"},
+        {"date", &users, users.cxGrid1, "emitent", "ANA", "KWR", KwrGrid::NavButton::Next, users.Button2, nullptr,
+         users.cxGrid1, "ci_data_elib", "31.02.2026", "ci_nume", "Refuz",
+         "select count(*) from emitent where ci_nume = 'Refuz'"},
+        {"detail date", points, points->cxGrid1, "eu_punct_lucru", "SEDIU", "DEPOZIT1", KwrGrid::NavButton::Prior,
+         points->okButton, points->exportButtons->btnExport, periods, "data_incep_covid", "31.02.2021", "data_sf_covid", QDate(2030, 1, 1),
+         "select count(*) from eu_punct_lucru_perioade_covid where data_sf_covid = '2030-01-01'"},
+    };
+    enum class Action { Button, MasterRow, Navigator, AltX };
+    const std::pair<Action, const char*> actions[] = {{Action::Button, "a click on the button"},
+                                                      {Action::MasterRow, "a click on another master row"},
+                                                      {Action::Navigator, "a click on the navigator"},
+                                                      {Action::AltX, "Alt+X"}};
+    // a dialog the click opened on the old way (a pick, the export) is
+    // counted and closed, never left waiting
+    int dialogs = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (d && !qobject_cast<QMessageBox*>(d)) {
+            ++dialogs;
+            d->reject();
+        }
+    });
+    closer.start(20);
+    // said to the test, or in real message boxes, whose event loop runs
+    // while the click or the key is on its way
+    AnsweredBoxes boxes;
+    for (const bool real : {false, true})
+    for (const auto& c : cells)
+        for (const auto& [action, actionName] : actions) {
+            if (action == Action::AltX && !c.exporter)
+                continue;
+            SCOPED_TRACE(QString("%1, %2%3").arg(c.name, actionName, real ? ", message box" : "").toStdString());
+            setMessageSink(real ? static_cast<MessageSink*>(&boxes) : &sink);
+            QStringList& said = real ? boxes.texts : sink.texts;
+            Dataset* master = c.master->dataset();
+            Dataset* ds = c.grid->dataset();
+            ASSERT_TRUE(master->locate(c.key, c.row));
+            ASSERT_GT(ds->recordCount(), 0);
+            ds->edit();
+            ds->setValue(c.edited, c.value);
+            ASSERT_EQ(ds->state(), Dataset::State::Edit);
+
+            c.window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
+            ClientGridModel* m = c.grid->clientModel();
+            const QModelIndex i = m->indexOfSourceRow(ds->recNo(), m->fieldIndex(c.field));
+            ASSERT_TRUE(i.isValid());
+            c.grid->view()->setFocus();
+            c.grid->view()->setCurrentIndex(i);
+            c.grid->view()->scrollTo(i);
+            c.grid->view()->edit(i);
+            const QPointer<QWidget> editor = c.grid->view()->indexWidget(i);
+            ASSERT_TRUE(editor);
+            editor->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
+            auto* date = qobject_cast<DateEdit*>(editor);
+            auto* line = qobject_cast<QLineEdit*>(editor);
+            ASSERT_TRUE(date || line);
+            const QString opened = date ? date->text() : line->text();
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, c.typed);
+            ASSERT_EQ(date ? date->text() : line->text(), c.typed);
+            const QModelIndex other = [&] {
+                for (int r = 0; r < master->recordCount(); ++r)
+                    if (master->value(r, master->fieldIndex(c.key)).toString() == c.other)
+                        return c.master->clientModel()->indexOfSourceRow(r, c.master->clientModel()->fieldIndex(c.key));
+                return QModelIndex();
+            }();
+            ASSERT_TRUE(other.isValid());
+            c.master->view()->scrollTo(other);
+            const QPoint otherAt = c.master->view()->visualRect(other).center();
+            said.clear();
+            dialogs = 0;
+            switch (action) {
+            case Action::Button:
+                QTest::mouseClick(c.button, Qt::LeftButton);
+                break;
+            case Action::MasterRow:
+                QTest::mouseClick(c.master->view()->viewport(), Qt::LeftButton, {}, otherAt);
+                break;
+            case Action::Navigator:
+                QTest::mouseClick(c.master->navigatorButton(c.toward), Qt::LeftButton);
+                break;
+            case Action::AltX:
+                QTest::keyClick(editor, Qt::Key_X, Qt::AltModifier);
+                break;
+            }
+            // a shortcut's animated click, had it begun, has ended
+            if (c.exporter) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !c.exporter->isDown(); }));
+            }
+            QCoreApplication::processEvents();
+
+            EXPECT_EQ(said.size(), 1) << qPrintable(said.join('\n'));
+            EXPECT_EQ(dialogs, 0);
+            EXPECT_TRUE(c.window->isVisible());
+            EXPECT_EQ(master->text(c.key), c.row);
+            EXPECT_EQ(ds->state(), Dataset::State::Edit);
+            EXPECT_EQ(check->scalar(c.written).toInt(), 0);
+            EXPECT_TRUE(c.grid->view()->isEditing());
+            EXPECT_TRUE(editor) << "the cell's editor was deleted";
+            if (editor) {
+                EXPECT_EQ(c.grid->view()->indexWidget(i), editor.data());
+                EXPECT_EQ(date ? date->text() : line->text(), opened);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return editor && editor->hasFocus(); }));
+            }
+
+            c.grid->view()->commitOpenEditor(false);
+            for (Dataset* d : {ds, master})
+                if (d->isEditing())
+                    d->cancel();
+        }
+    setMessageSink(&sink);
+    closer.stop();
+
+    // a value refused by Enter, then typed right: the click goes on
+    {
+        SCOPED_TRACE("refused by Enter, then typed right");
+        const QVariant kept = check->scalar("select proc_comisionar from emitent where emitent = 'ANA'");
+        Dataset* ds = users.dsemitent;
+        ASSERT_TRUE(ds->locate("emitent", "ANA"));
+        users.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&users));
+        ClientGridModel* m = users.cxGrid1->clientModel();
+        const QModelIndex i = m->indexOfSourceRow(ds->recNo(), m->fieldIndex("proc_comisionar"));
+        users.cxGrid1->view()->setFocus();
+        users.cxGrid1->view()->setCurrentIndex(i);
+        users.cxGrid1->view()->edit(i);
+        const QPointer<QWidget> editor = users.cxGrid1->view()->indexWidget(i);
+        ASSERT_TRUE(editor);
+        editor->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
+        sink.texts.clear();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "1.2.3");
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.texts.isEmpty(); }));
+        ASSERT_TRUE(editor && users.cxGrid1->view()->indexWidget(i) == editor.data());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "2,5");
+        ClientGridModel* mm = users.cxGrid1->clientModel();
+        int kwr = -1;
+        for (int r = 0; r < ds->recordCount(); ++r)
+            if (ds->value(r, ds->fieldIndex("emitent")).toString() == "KWR")
+                kwr = r;
+        const QModelIndex other = mm->indexOfSourceRow(kwr, mm->fieldIndex("emitent"));
+        ASSERT_TRUE(other.isValid());
+        QTest::mouseClick(users.cxGrid1->view()->viewport(), Qt::LeftButton, {},
+                          users.cxGrid1->view()->visualRect(other).center());
+        EXPECT_EQ(sink.texts.size(), 1) << qPrintable(sink.texts.join('\n'));
+        EXPECT_EQ(ds->text("emitent"), "KWR");
+        EXPECT_EQ(check->scalar("select proc_comisionar from emitent where emitent = 'ANA'").toDouble(), 2.5);
+        check->exec("update emitent set proc_comisionar = :p where emitent = 'ANA'", {{"p", kept}});
+        ds->refresh();
+    }
     points->close();
     EXPECT_TRUE(users.close());
 }
