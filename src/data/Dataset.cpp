@@ -495,7 +495,7 @@ QString Dataset::keyCondition(QVariantMap& params) const
         params[p] = rows_[cur_][c];
         // a timestamp is held to the millisecond; the server may keep
         // microseconds (clock_timestamp() defaults)
-        if (c < wallClock_.size() && wallClock_[c] && !params[p].isNull())
+        if (c < wallClock_.size() && wallClock_[c] && params[p].toDateTime().isValid())
             where << QStringLiteral("%1 >= :%2 and %1 < cast(:%2 as timestamp) + interval '1 millisecond'")
                          .arg(column, p);
         else
