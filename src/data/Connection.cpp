@@ -412,6 +412,63 @@ const pg_result* pgRowResult(const QSqlQuery& q, int* row)
     return *static_cast<PGresult* const*>(h.constData());
 }
 
+namespace {
+
+constexpr Oid kTimestampOid = 1114;
+
+// The server's text of a timestamp ("yyyy-MM-dd hh:mm:ss[.ffffff]", the ISO
+// style the driver sets) as its wall-clock value, to the millisecond a
+// QDateTime holds; an invalid QDateTime for other texts (BC, infinity).
+QDateTime wallClockText(const char* v, int n)
+{
+    if (n < 19 || v[10] != ' ' || (n > 19 && v[19] != '.'))
+        return {};
+    const QString text = QString::fromLatin1(v, n);
+    const QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    QTime t = QTime::fromString(text.mid(11, 8), QStringLiteral("hh:mm:ss"));
+    if (!d.isValid() || !t.isValid())
+        return {};
+    if (n > 20) {
+        bool ok = false;
+        const int ms = text.mid(20, 3).leftJustified(3, u'0').toInt(&ok);
+        if (!ok)
+            return {};
+        t = t.addMSecs(ms);
+    }
+    return QDateTime(d, t, Qt::UTC);
+}
+
+}  // namespace
+
+bool isWallClockColumn(const QSqlQuery& q, int column)
+{
+    int row = 0;
+    const PGresult* r = pgRowResult(q, &row);
+    return r && column >= 0 && column < PQnfields(r) && PQftype(r, column) == kTimestampOid;
+}
+
+QVariant columnValue(const QSqlQuery& q, int column)
+{
+    int row = 0;
+    const PGresult* r = pgRowResult(q, &row);
+    if (r && column >= 0 && column < PQnfields(r) && PQftype(r, column) == kTimestampOid && row >= 0
+        && row < PQntuples(r)) {
+        if (PQgetisnull(r, row, column))
+            return QVariant(QMetaType::fromType<QDateTime>());
+        const QDateTime dt = wallClockText(PQgetvalue(r, row, column), PQgetlength(r, row, column));
+        if (dt.isValid())
+            return dt;
+    }
+    return q.value(column);
+}
+
+QDateTime wallClock(const QDateTime& dt)
+{
+    if (dt.timeSpec() == Qt::UTC || !dt.date().isValid() || !dt.time().isValid())
+        return dt;
+    return QDateTime(dt.date(), dt.time(), Qt::UTC);
+}
+
 void Connection::execScript(const QString& sql)
 {
     PGconn* conn = pgConn();
@@ -433,7 +490,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantMap& params)
 {
     QSqlQuery q = exec(sql, params);
     if (q.next())
-        return q.value(0);
+        return columnValue(q, 0);
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -172,5 +173,19 @@ PgParams pgParams(const QString& sql, const QVariantMap& params);
 // row's number in it (the server's own text of each value is there); null
 // for other drivers.
 const pg_result* pgRowResult(const QSqlQuery& q, int* row);
+
+// Whether a column of a PostgreSQL query's result is a timestamp without
+// time zone.
+bool isWallClockColumn(const QSqlQuery& q, int column);
+
+// One value of the row a query is on. A timestamp without time zone is the
+// wall-clock reading stored, held in a UTC QDateTime: the driver reads it as
+// local time, which has no value for an hour the zone skips and two for one
+// it repeats. Other values as the driver reads them.
+QVariant columnValue(const QSqlQuery& q, int column);
+
+// A date-time as a timestamp without time zone holds it: its own date and
+// time, in UTC, whatever zone it was given in.
+QDateTime wallClock(const QDateTime& dt);
 
 }  // namespace kwr

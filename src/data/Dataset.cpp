@@ -65,13 +65,16 @@ QT_WARNING_POP
             }
         }
     }
+    wallClock_ = QVector<bool>(n, false);
+    for (int i = 0; i < n; ++i)
+        wallClock_[i] = isWallClockColumn(q, i);
     rows_.clear();
     if (q.size() > 0)
         rows_.reserve(q.size());
     while (q.next()) {
         QVector<QVariant> row(n);
         for (int i = 0; i < n; ++i) {
-            QVariant v = q.value(i);
+            QVariant v = wallClock_[i] ? columnValue(q, i) : q.value(i);
             if (odbcBool[i])
                 v = v.isNull() ? QVariant(QMetaType::fromType<bool>()) : QVariant(v.toInt() != 0);
             row[i] = std::move(v);
@@ -262,8 +265,9 @@ bool Dataset::locate(const QString& field, const QVariant& v)
 {
     const int c = fieldIndex(field);
     checkField(c, field);
+    const QVariant want = held(c, v);
     for (int r = 0; r < rows_.size(); ++r)
-        if (rows_[r][c] == v) {
+        if (rows_[r][c] == want) {
             eof_ = bof_ = false;
             moveTo(r);
             return true;
@@ -335,7 +339,7 @@ void Dataset::setValue(const QString& name, const QVariant& v)
         throw Error(QStringLiteral("Setul de date %1 nu este in editare.").arg(objectName()));
     if (onFieldChange)
         onFieldChange(*this, fields_.fieldName(i), v);
-    buffer_[i] = v.isNull() && !v.isValid() ? QVariant(fields_.field(i).metaType()) : v;
+    buffer_[i] = v.isNull() && !v.isValid() ? QVariant(fields_.field(i).metaType()) : held(i, v);
     assigned_[i] = true;
     emit rowChanged(cur_);
 }
@@ -417,15 +421,26 @@ order by array_position(i.indkey::int2[], a.attnum))",
         throw Error(QStringLiteral("Tabelul %1 nu are cheie primara.").arg(table_));
 }
 
-QVector<QVariant> Dataset::rowFrom(const QSqlRecord& rec, const QVector<QVariant>& base) const
+QVector<QVariant> Dataset::rowFrom(const QSqlQuery& q, const QVector<QVariant>& base) const
 {
     QVector<QVariant> row = base;
+    const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) {
         const int c = fieldIndex(rec.fieldName(i));
         if (c >= 0 && tableColumn_[c])
-            row[c] = rec.value(i);
+            row[c] = columnValue(q, i);
     }
     return row;
+}
+
+// A value as a column holds it: a timestamp without time zone by its wall
+// time, so values given in any zone compare with the ones read.
+QVariant Dataset::held(int column, const QVariant& v) const
+{
+    if (column < 0 || column >= wallClock_.size() || !wallClock_[column] || v.isNull()
+        || v.metaType().id() != QMetaType::QDateTime)
+        return v;
+    return wallClock(v.toDateTime());
 }
 
 // Runs a write and its after-hook in one transaction when asked to: a
@@ -476,8 +491,15 @@ QString Dataset::keyCondition(QVariantMap& params) const
         const int c = fieldIndex(keys_[k]);
         checkField(c, keys_[k]);
         const QString p = QStringLiteral("k%1").arg(k);
-        where << quoteIdentifier(fields_.fieldName(c)) + " = :" + p;
+        const QString column = quoteIdentifier(fields_.fieldName(c));
         params[p] = rows_[cur_][c];
+        // a timestamp is held to the millisecond; the server may keep
+        // microseconds (clock_timestamp() defaults)
+        if (c < wallClock_.size() && wallClock_[c] && params[p].toDateTime().isValid())
+            where << QStringLiteral("%1 >= :%2 and %1 < cast(:%2 as timestamp) + interval '1 millisecond'")
+                         .arg(column, p);
+        else
+            where << column + " = :" + p;
     }
     return where.join(" and ");
 }
@@ -569,11 +591,11 @@ void Dataset::postRow()
                                      "de alt utilizator.").arg(table_));
     }
     if (state_ == State::Insert) {
-        rows_.append(changed ? rowFrom(q.record(), buffer_) : buffer_);
+        rows_.append(changed ? rowFrom(q, buffer_) : buffer_);
         cur_ = int(rows_.size()) - 1;
         emit rowInserted(cur_);
     } else {
-        rows_[cur_] = changed ? rowFrom(q.record(), buffer_) : rows_[cur_];
+        rows_[cur_] = changed ? rowFrom(q, buffer_) : rows_[cur_];
         emit rowChanged(cur_);
     }
     buffer_.clear();

@@ -126,7 +126,8 @@ private:
     void moveTo(int row);
     void requireTable();
     void resolveKeys();
-    QVector<QVariant> rowFrom(const QSqlRecord& rec, const QVector<QVariant>& base) const;
+    QVector<QVariant> rowFrom(const QSqlQuery& q, const QVector<QVariant>& base) const;
+    QVariant held(int column, const QVariant& v) const;
     void checkField(int i, const QString& name) const;
     void inTransaction(const std::function<void()>& work);
     void postRow();
@@ -143,6 +144,7 @@ private:
     QSqlRecord fields_;
     QVector<QVector<QVariant>> rows_;
     QVector<bool> tableColumn_;
+    QVector<bool> wallClock_;  // timestamp columns without time zone
     QVector<QVariant> buffer_;
     QVector<bool> assigned_;
     QVector<QVariant> newRowDefaults_;  // the new row as its defaults left it

@@ -1,9 +1,12 @@
 #include "data/Dataset.h"
+#include "platform/grid/DatasetModel.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
+#include "support/ZoneScope.h"
 
 #include <QDate>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace kwr;
@@ -127,7 +130,8 @@ TEST_F(DatasetTest, DateTimesKeepTheirWallTime)
     EXPECT_EQ(conn->scalar("select a::text from ds_time").toString(), "2024-06-01 10:00:00.25");
     EXPECT_EQ(conn->scalar("select b = :t from ds_time", {{"t", t}}).toBool(), true);
     ds.refresh();
-    EXPECT_EQ(ds.value("a").toDateTime(), t);
+    // a timestamp reads back as its wall time, a timestamptz as the instant
+    EXPECT_EQ(ds.value("a").toDateTime(), QDateTime(t.date(), t.time(), Qt::UTC));
     EXPECT_EQ(ds.value("b").toDateTime(), t);
 
     // a value given in UTC: its wall time into timestamp, its instant into timestamptz
@@ -135,6 +139,104 @@ TEST_F(DatasetTest, DateTimesKeepTheirWallTime)
     conn->exec("update ds_time set a = :t, b = :t", {{"t", utc}});
     EXPECT_EQ(conn->scalar("select a::text from ds_time").toString(), "2024-06-01 10:00:00");
     EXPECT_EQ(conn->scalar("select b = '2024-06-01 10:00:00+00' from ds_time").toBool(), true);
+}
+
+namespace {
+
+// A timestamp's text ("yyyy-MM-dd hh:mm:ss[.ffffff]") as the wall-clock
+// value a cell editor hands over, to the millisecond.
+QDateTime typedWallTime(const QString& text)
+{
+    QTime t = QTime::fromString(text.mid(11, 8), "HH:mm:ss");
+    if (text.size() > 20)
+        t = t.addMSecs(text.mid(20, 3).leftJustified(3, '0').toInt());
+    return QDateTime(QDate::fromString(text.left(10), "yyyy-MM-dd"), t, Qt::UTC);
+}
+
+// The text a grid cell shows for it.
+QString shownText(const QString& text)
+{
+    return QDate::fromString(text.left(10), "yyyy-MM-dd").toString("dd.MM.yyyy") + text.mid(10, 9);
+}
+
+}  // namespace
+
+// A timestamp without time zone is the wall-clock value stored, whatever the
+// machine's zone: read, shown, changed (by exactly a zone's offset too),
+// written back, its row found by a key that holds it, deleted by that key;
+// an hour a zone skips or repeats, and a key stored to the microsecond (a
+// clock_timestamp() default), included.
+TEST_F(DatasetTest, TimestampsAreWallClockValuesInEveryZone)
+{
+    conn->exec("drop table if exists ds_wall");
+    conn->exec("create table ds_wall (emitent text, t timestamp, b timestamp, primary key (emitent, t))");
+    const struct {
+        const char* stored;
+        const char* changed;  // typed over it
+    } cases[] = {
+        {"2023-12-15 08:30:00", "2023-12-15 06:30:00"},  // back by Bucharest's offset
+        {"2023-12-15 08:30:00", "2023-12-15 13:30:00"},  // on by New York's
+        {"2026-03-29 03:30:00", "2026-03-29 01:30:00"},  // skipped in Bucharest
+        {"2026-03-08 02:30:00", "2026-03-08 07:30:00"},  // skipped in New York
+        {"2026-10-25 03:30:00", "2026-10-25 01:30:00"},  // repeated in Bucharest
+        {"2026-11-01 01:30:00", "2026-11-01 06:30:00"},  // repeated in New York
+        {"2024-05-06 07:08:09.123456", "2024-05-06 07:08:09.5"},
+    };
+    // how many rows hold the value (the server compares, to the microsecond)
+    auto countOf = [&](const char* column, const QString& text) {
+        return dbValue(QStringLiteral("select count(*) from ds_wall where %1 = cast('%2' as timestamp)")
+                           .arg(column, text)).toInt();
+    };
+    for (const char* zone : {"UTC", "Europe/Bucharest", "America/New_York"}) {
+        const test::ZoneScope scope(zone);
+        ASSERT_EQ(QTimeZone::systemTimeZoneId(), QByteArray(zone));
+        const auto session = test::connect(db_->name());  // runs in the zone
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(zone) + " " + c.stored + " -> " + c.changed);
+            const QString stored = QString::fromLatin1(c.stored), changed = QString::fromLatin1(c.changed);
+            other->exec("delete from ds_wall");
+            other->exec(QStringLiteral("insert into ds_wall values ('U', cast('%1' as timestamp), cast('%1' as "
+                                       "timestamp))").arg(stored));
+            Dataset ds(session.get(), "select * from ds_wall order by emitent, t");
+            try {
+                ds.open();
+                ASSERT_EQ(ds.recordCount(), 1);
+                EXPECT_EQ(ds.value("t").toDateTime(), typedWallTime(stored));
+                EXPECT_EQ(DatasetModel::displayText(ds.value("t")), shownText(stored));
+                EXPECT_EQ(DatasetModel::displayText(ds.value("b")), shownText(stored));
+
+                ds.edit();
+                ds.setValue("b", typedWallTime(changed));
+                ds.post();
+                EXPECT_EQ(countOf("b", changed), 1);
+                EXPECT_EQ(DatasetModel::displayText(ds.value("b")), shownText(changed));
+
+                // the key itself, found by its stored value
+                ds.edit();
+                ds.setValue("t", typedWallTime(changed));
+                ds.post();
+                EXPECT_EQ(countOf("t", changed), 1);
+                ds.refresh();
+                EXPECT_EQ(DatasetModel::displayText(ds.value("t")), shownText(changed));
+                ds.remove();
+                EXPECT_EQ(dbValue("select count(*) from ds_wall").toInt(), 0);
+
+                // a new row holding it, read back as typed and deleted by it
+                ds.append();
+                ds.setValue("emitent", "N");
+                ds.setValue("t", typedWallTime(stored));
+                ds.post();
+                EXPECT_EQ(DatasetModel::displayText(ds.value("t")), shownText(stored));
+                EXPECT_EQ(other->scalar("select count(*) from ds_wall where t = :t", {{"t", typedWallTime(stored)}})
+                              .toInt(), 1);
+                ds.remove();
+                EXPECT_EQ(dbValue("select count(*) from ds_wall").toInt(), 0);
+            } catch (const Error& e) {
+                ADD_FAILURE() << e.message().toStdString();
+            }
+        }
+    }
+    conn->exec("drop table ds_wall");
 }
 
 TEST_F(DatasetTest, RefusedPostKeepsTheEditAndTheServerText)

@@ -225,7 +225,7 @@ void LazyGridModel::rebuild()
             if (q.next()) {
                 total_ = q.value(0).toLongLong();
                 for (int i = 0; i < footer_.size(); ++i)
-                    footerValues_ << q.value(i + 1);
+                    footerValues_ << columnValue(q, i + 1);
             }
             totalKnown_ = true;
             summaryKey_ = key;
@@ -289,7 +289,7 @@ int LazyGridModel::loadPage(int page)
         QVector<QVariant> r;
         r.reserve(cols);
         for (int i = 0; i < cols; ++i)
-            r << q.value(i);
+            r << columnValue(q, i);
         pg.rows << r;
     }
     const int n = int(pg.rows.size());
@@ -433,7 +433,7 @@ void LazyGridModel::startTotals(const QString& sql, const QVariantMap& params, c
             if (q.next()) {
                 j->count = q.value(0).toLongLong();
                 for (int i = 1; i < q.record().count(); ++i)
-                    j->values << q.value(i);
+                    j->values << columnValue(q, i);
             }
             q.finish();
             session->rollback();
@@ -602,7 +602,7 @@ void LazyGridModel::fetchMore(const QModelIndex& parent)
             const int cols = q.record().count();
             r.reserve(cols);
             for (int i = 0; i < cols; ++i)
-                r << q.value(i);
+                r << columnValue(q, i);
             rows << r;
         }
         if (rows.size() < pageSize_) {

@@ -439,10 +439,7 @@ TEST_F(CellEditorTest, DateTimeCellsTakeTheDayFirstFormUnshifted)
             EXPECT_EQ(cell(0, "ts").data().toString(), shown);
             grid.navigate(KwrGrid::NavButton::Post);
             EXPECT_EQ(stored("ts"), in.stored);
-            // the driver reads a stored hour the zone skips as no value
-            if (qstrcmp(in.skippedIn, zone) != 0) {
-                EXPECT_EQ(cell(0, "ts").data().toString(), shown);  // as read back
-            }
+            EXPECT_EQ(cell(0, "ts").data().toString(), shown);  // as read back
         }
         // opened and left, on a value or on an empty cell: nothing is written
         for (const char* value : {"'2023-12-15 08:30:00'", "null"}) {

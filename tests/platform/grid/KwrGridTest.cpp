@@ -1,8 +1,10 @@
 #include "data/Messages.h"
+#include "data/export/Exporters.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/DatabaseSuite.h"
 #include "support/PaintedCells.h"
 #include "support/TestDb.h"
+#include "support/ZoneScope.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -210,6 +212,70 @@ TEST_F(KwrGridTest, FilterRowNumbersMatchTheStoredValueNotTheFormattedText)
     }
     EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join("\n").toStdString();
     conn->exec("drop table g_f");
+}
+
+// A date-and-time column is shown, sorted, filtered and exported by the
+// wall-clock values stored, whatever the machine's zone, hours a zone skips
+// or repeats included, in both modes.
+TEST_F(KwrGridTest, DateTimeColumnsSortFilterAndExportByTheirWallTime)
+{
+    conn->exec("create table g_w (id int primary key, t timestamp)");
+    conn->exec(R"(insert into g_w values
+        (1, '2026-03-29 04:30:00'), (2, '2026-03-29 03:30:00'), (3, '2026-03-29 02:30:00'),
+        (4, '2026-11-01 01:30:00'), (5, '2026-03-08 02:30:00'), (6, '2026-10-25 03:10:00'),
+        (7, '2026-10-25 03:50:00'), (8, '2026-10-25 03:30:00'))");
+    // 2 and 5 are skipped in Bucharest and New York; 4, 6, 7 and 8 repeated
+    const QList<int> ascending{5, 3, 2, 1, 6, 8, 7, 4};
+    const QStringList shown{"08.03.2026 02:30:00", "29.03.2026 02:30:00", "29.03.2026 03:30:00",
+                            "29.03.2026 04:30:00", "25.10.2026 03:10:00", "25.10.2026 03:30:00",
+                            "25.10.2026 03:50:00", "01.11.2026 01:30:00"};
+    for (const char* zone : {"UTC", "Europe/Bucharest", "America/New_York"}) {
+        const test::ZoneScope scope(zone);
+        const auto session = test::connect(db_->name());  // runs in the zone
+        Dataset wds(session.get(), "select * from g_w order by id");
+        wds.open();
+        for (bool lazy : {false, true}) {
+            SCOPED_TRACE(std::string(zone) + (lazy ? " lazy" : " client"));
+            KwrGrid g;
+            if (lazy)
+                g.setQuery(*session, "select * from g_w order by id;");
+            else
+                g.setDataset(&wds);
+            g.setSort({{"t", Qt::AscendingOrder}});
+            EXPECT_EQ(ids(g), ascending);
+            GridModel* m = g.model();
+            const int t = m->fieldIndex("t");
+            QStringList texts;
+            for (int r = 0; r < m->rowCount(); ++r)
+                texts << m->index(r, t).data().toString();
+            EXPECT_EQ(texts, shown);
+
+            auto exported = g.exportSource(false);
+            ASSERT_TRUE(exported);
+            int column = -1;
+            for (int c = 0; c < exported->columns().size(); ++c)
+                if (exported->columns()[c].name == "t")
+                    column = c;
+            texts.clear();
+            exported->forEachRow([&](const ExportRow& r) {
+                texts << exportDisplayText(r.values.value(column));
+                return true;
+            });
+            EXPECT_EQ(texts, shown);
+
+            g.setFilterRowText("t", "29.03.2026 03");
+            EXPECT_EQ(ids(g), QList<int>({2}));
+            g.setFilterRowText("t", "");
+            // a value as the cell editor hands it over: the wall time, in UTC
+            g.addEqualCondition("t", QDateTime(QDate(2026, 10, 25), QTime(3, 30), Qt::UTC));
+            EXPECT_EQ(ids(g), QList<int>({8}));
+            g.clearConditions();
+            g.addEqualCondition("t", QDateTime(QDate(2026, 3, 29), QTime(3, 30), Qt::UTC));
+            EXPECT_EQ(ids(g), QList<int>({2}));
+        }
+    }
+    EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join("\n").toStdString();
+    conn->exec("drop table g_w");
 }
 
 TEST_F(KwrGridTest, FilterBarListsConditionsAndTheUserRemovesThem)
