@@ -6,6 +6,7 @@
 #include "platform/grid/KwrGrid.h"
 #include "support/DatabaseSuite.h"
 #include "support/TestDb.h"
+#include "support/ZoneScope.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -20,7 +21,6 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include <time.h>
 
 using namespace kwr;
 
@@ -357,32 +357,6 @@ TEST_F(CellEditorTest, DateEditorsTakeAWholeDateTypedOverTheSelection)
     grid.navigate(KwrGrid::NavButton::Cancel);
 }
 
-namespace {
-
-// The machine's time zone for one scope.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone) : old_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (had_)
-            qputenv("TZ", old_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray old_;
-    bool had_;
-};
-
-}  // namespace
-
 // A date-and-time cell shows its value day first and takes a whole value
 // typed over it (dd.MM.yyyy HH:mm:ss, HH:mm or a bare date) as the wall-clock
 // time it names, whatever the machine's zone, an hour a zone skips included;
@@ -406,7 +380,7 @@ TEST_F(CellEditorTest, DateTimeCellsTakeTheDayFirstFormUnshifted)
         {"1 Jan 2000", nullptr},
     };
     for (const char* zone : {"UTC", "Europe/Bucharest", "America/New_York"}) {
-        const ZoneScope scope(zone);
+        const test::ZoneScope scope(zone);
         connectGrid();
         const QModelIndex i = cell(0, "ts");
         auto openCell = [&]() -> DateTimeEdit* {
