@@ -14,6 +14,7 @@
 #include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"
 #include "support/FakeHttpServer.h"
+#include "support/BoxAnswerer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -1274,25 +1275,12 @@ void aMessageBelongsTo(QWidget* w)
     MessageBoxSink boxes;
     MessageSink& before = messages();
     setMessageSink(&boxes);
-    QPointer<QWidget> owner;
-    bool shown = false;
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, qApp, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        answer.stop();
-        shown = true;
-        owner = box->parentWidget();
-        box->button(QMessageBox::Ok)->click();
-    });
-    answer.start();
+    test::BoxAnswerer answer(test::BoxAnswerer::press(QMessageBox::Ok), true);
     showMessage(QStringLiteral("Export reusit in test.xlsx"));
     answer.stop();
     setMessageSink(&before);
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(owner, w) << "the box belongs to another window";
+    ASSERT_FALSE(answer.texts.isEmpty());
+    EXPECT_EQ(answer.owners[0], w) << "the box belongs to another window";
     EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }))
         << "active after the box: " << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "none");
 }

@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 #include "platform/Seams.h"
+#include "support/BoxAnswerer.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -201,20 +202,7 @@ TEST(MessageBoxSinkTest, ABoxBelongsToTheWindowWhoseWorkItReports)
         other.show();
         other.activateWindow();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
-        QPointer<QWidget> owner;
-        bool shown = false;
-        QTimer answer;
-        answer.setInterval(20);
-        QObject::connect(&answer, &QTimer::timeout, qApp, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            answer.stop();
-            shown = true;
-            owner = box->parentWidget();
-            box->reject();
-        });
-        answer.start();
+        test::BoxAnswerer answer([](QMessageBox* box) { box->reject(); }, true);
         {
             const MessagesFrom reporting(c.source());
             if (c.before)
@@ -226,7 +214,7 @@ TEST(MessageBoxSinkTest, ABoxBelongsToTheWindowWhoseWorkItReports)
         }
         answer.stop();
         modal.hide();
-        ASSERT_TRUE(shown);
-        EXPECT_EQ(owner.data(), c.owner) << "owned by " << (owner ? owner->objectName().toStdString() : "none");
+        ASSERT_FALSE(answer.texts.isEmpty());
+        EXPECT_EQ(answer.owners[0].data(), c.owner) << "owned by " << answer.ownerName();
     }
 }

@@ -8,9 +8,9 @@
 #include "platform/Seams.h"
 #include "platform/grid/KwrGrid.h"
 #include "data/SqlText.h"
+#include "support/BoxAnswerer.h"
 #include "support/ChildProcesses.h"
 #include "support/DatabaseSuite.h"
-#include "support/ChildProcesses.h"
 #include "support/TestDb.h"
 
 #include <QApplication>
@@ -499,25 +499,13 @@ TEST_F(BackupWindowTest, ItsEndBelongsToItsWindowWhileOpen)
                 w.close();
             menu.activateWindow();
             ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &menu; }));
-            QStringList texts;
-            QList<QPointer<QWidget>> owners;
-            QTimer answer;
-            answer.setInterval(20);
-            QObject::connect(&answer, &QTimer::timeout, qApp, [&] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    texts << box->text();
-                    owners << box->parentWidget();
-                    box->accept();
-                }
-            });
-            answer.start();
+            test::BoxAnswerer answer([](QMessageBox* box) { box->accept(); });
             const DumpResult r = waitFor(*w.ops);
             answer.stop();
             ASSERT_TRUE(r.ok()) << qPrintable(r.reason);
-            ASSERT_EQ(texts.size(), 1) << qPrintable(texts.join('\n'));
-            EXPECT_TRUE(texts[0].startsWith("Backup terminat OK!!!")) << qPrintable(texts[0]);
-            EXPECT_EQ(owners[0].data(), c.owner)
-                << "owned by " << (owners[0] ? owners[0]->objectName().toStdString() : "none");
+            ASSERT_EQ(answer.texts.size(), 1) << qPrintable(answer.texts.join('\n'));
+            EXPECT_TRUE(answer.texts[0].startsWith("Backup terminat OK!!!")) << qPrintable(answer.texts[0]);
+            EXPECT_EQ(answer.owners[0].data(), c.owner) << "owned by " << answer.ownerName();
         }
         w.close();
     }

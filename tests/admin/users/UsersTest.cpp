@@ -12,6 +12,7 @@
 #include "platform/grid/ClientGridModel.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/ConsoleSuite.h"
+#include "support/BoxAnswerer.h"
 #include "support/TestDb.h"
 
 #include <QAbstractButton>
@@ -693,27 +694,16 @@ TEST_F(UsersTest, TheBoxesOfAUsersDeleteBelongToTheUsersWindow)
         menu.activateWindow();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &menu; }));
 
-        QStringList texts;
-        QList<QPointer<QWidget>> owners;
-        QTimer answer;
-        answer.setInterval(20);
-        QObject::connect(&answer, &QTimer::timeout, qApp, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            texts << box->text();
-            owners << box->parentWidget();
+        test::BoxAnswerer answer([](QMessageBox* box) {
             box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
         });
-        answer.start();
         users.cxGrid1->navigatorButton(KwrGrid::NavButton::Delete)->click();
         answer.stop();
 
-        EXPECT_EQ(texts.join('\n').toStdString(),
+        EXPECT_EQ(answer.texts.join('\n').toStdString(),
                   "Stergeti inregistrarea?\nSalvati sau anulati intai randul inceput in \"Aplicatii\".");
-        for (const QPointer<QWidget>& owner : owners)
-            EXPECT_EQ(owner.data(), &users) << "owned by "
-                                            << (owner ? owner->objectName().toStdString() : "none");
+        for (int i = 0; i < answer.owners.size(); ++i)
+            EXPECT_EQ(answer.owners[i].data(), &users) << "owned by " << answer.ownerName(i);
         EXPECT_EQ(check->scalar("select count(*) from emitent where emitent = 'ANA'").toInt(), 1);
         EXPECT_EQ(users.dsDrept_Op->state(), Dataset::State::Insert);
         users.dsDrept_Op->cancel();

@@ -5,6 +5,7 @@
 #include "data/Error.h"
 #include "data/Messages.h"
 #include "platform/Application.h"
+#include "support/BoxAnswerer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -175,23 +176,11 @@ TEST_F(KwrWindowTest, ACloseGuardsQuestionBelongsToItsWindow)
     menu.show();
     menu.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &menu; }));
-    QPointer<QWidget> owner;
-    bool asked = false;
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, qApp, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        asked = true;
-        owner = box->parentWidget();
-        box->button(QMessageBox::No)->click();
-    });
-    answer.start();
+    test::BoxAnswerer answer(test::BoxAnswerer::press(QMessageBox::No));
     EXPECT_FALSE(w.close());
     answer.stop();
-    ASSERT_TRUE(asked);
-    EXPECT_EQ(owner.data(), &w) << "owned by " << (owner ? owner->objectName().toStdString() : "none");
+    ASSERT_FALSE(answer.texts.isEmpty());
+    EXPECT_EQ(answer.owners[0].data(), &w) << "owned by " << answer.ownerName();
     EXPECT_TRUE(w.isVisible());
 }
 
