@@ -169,6 +169,32 @@ private:
     MessageBoxSink boxes_;
 };
 
+// Puts the row `c.row` of `c.master` (or the current row of its detail
+// grid) in edit by a value set in code, and opens the cell `c.field` of that
+// row with the keyboard's focus in its window.
+template <class Cell>
+void openEditedCell(const Cell& c, QModelIndex* cell, QPointer<QWidget>* editor)
+{
+    Dataset* ds = c.grid->dataset();
+    ASSERT_TRUE(c.master->dataset()->locate(c.key, c.row));
+    ASSERT_GT(ds->recordCount(), 0);
+    ds->edit();
+    ds->setValue(c.edited, c.value);
+    ASSERT_EQ(ds->state(), Dataset::State::Edit);
+
+    c.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
+    ClientGridModel* m = c.grid->clientModel();
+    const QModelIndex i = *cell = m->indexOfSourceRow(ds->recNo(), m->fieldIndex(c.field));
+    ASSERT_TRUE(i.isValid());
+    c.grid->view()->setFocus();
+    c.grid->view()->setCurrentIndex(i);
+    c.grid->view()->scrollTo(i);
+    c.grid->view()->edit(i);
+    *editor = c.grid->view()->indexWidget(i);
+    ASSERT_TRUE(*editor);
+}
+
 }  // namespace
 
 // Each picker cell of the users grid: Cancel leaves the row as it was and
@@ -797,26 +823,13 @@ TEST_F(UserPickersTest, ARefusedValueInAnOpenCellStopsWhatAskedForIt)
     for (const auto& c : cells)
         for (const auto& [action, actionName] : actions) {
             SCOPED_TRACE(QString("%1, %2").arg(c.name, actionName).toStdString());
-            Dataset* master = c.master->dataset();
-            Dataset* ds = c.grid->dataset();
             if (!c.window->isVisible())
                 c.window->show();  // closed by the click, the old way
-            ASSERT_TRUE(master->locate(c.key, c.row));
-            ASSERT_GT(ds->recordCount(), 0);
-            ds->edit();
-            ds->setValue(c.edited, c.value);
-            ASSERT_EQ(ds->state(), Dataset::State::Edit);
-
-            c.window->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
-            ClientGridModel* m = c.grid->clientModel();
-            const QModelIndex i = m->indexOfSourceRow(ds->recNo(), m->fieldIndex(c.field));
-            ASSERT_TRUE(i.isValid());
-            c.grid->view()->setFocus();
-            c.grid->view()->setCurrentIndex(i);
-            c.grid->view()->edit(i);
-            QWidget* editor = c.grid->view()->indexWidget(i);
-            ASSERT_NE(editor, nullptr);
+            QModelIndex i;
+            QPointer<QWidget> editor;
+            ASSERT_NO_FATAL_FAILURE(openEditedCell(c, &i, &editor));
+            Dataset* master = c.master->dataset();
+            Dataset* ds = c.grid->dataset();
             auto* date = qobject_cast<DateEdit*>(editor);
             auto* line = qobject_cast<QLineEdit*>(editor);
             ASSERT_TRUE(date || line);
@@ -839,7 +852,7 @@ TEST_F(UserPickersTest, ARefusedValueInAnOpenCellStopsWhatAskedForIt)
             EXPECT_EQ(ds->state(), Dataset::State::Edit);
             EXPECT_EQ(check->scalar(c.written).toInt(), 0);
             EXPECT_TRUE(c.grid->view()->isEditing());
-            EXPECT_EQ(c.grid->view()->indexWidget(i), editor);
+            EXPECT_EQ(c.grid->view()->indexWidget(i), editor.data());
             EXPECT_EQ(date ? date->date().toString(Qt::ISODate) : line->text(), opened);
             EXPECT_TRUE(c.window->isVisible());
             EXPECT_EQ(master->text(c.key), c.row);
@@ -1001,25 +1014,11 @@ TEST_F(UserPickersTest, ARefusedValueStopsTheClickThatAskedForIt)
             SCOPED_TRACE(QString("%1, %2%3").arg(c.name, actionName, real ? ", message box" : "").toStdString());
             setMessageSink(real ? static_cast<MessageSink*>(&boxes) : &sink);
             QStringList& said = real ? boxes.texts : sink.texts;
+            QModelIndex i;
+            QPointer<QWidget> editor;
+            ASSERT_NO_FATAL_FAILURE(openEditedCell(c, &i, &editor));
             Dataset* master = c.master->dataset();
             Dataset* ds = c.grid->dataset();
-            ASSERT_TRUE(master->locate(c.key, c.row));
-            ASSERT_GT(ds->recordCount(), 0);
-            ds->edit();
-            ds->setValue(c.edited, c.value);
-            ASSERT_EQ(ds->state(), Dataset::State::Edit);
-
-            c.window->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
-            ClientGridModel* m = c.grid->clientModel();
-            const QModelIndex i = m->indexOfSourceRow(ds->recNo(), m->fieldIndex(c.field));
-            ASSERT_TRUE(i.isValid());
-            c.grid->view()->setFocus();
-            c.grid->view()->setCurrentIndex(i);
-            c.grid->view()->scrollTo(i);
-            c.grid->view()->edit(i);
-            const QPointer<QWidget> editor = c.grid->view()->indexWidget(i);
-            ASSERT_TRUE(editor);
             editor->setFocus();
             ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
             auto* date = qobject_cast<DateEdit*>(editor);
