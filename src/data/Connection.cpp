@@ -416,9 +416,8 @@ namespace {
 
 constexpr Oid kTimestampOid = 1114;
 
-// The server's text of a timestamp ("yyyy-MM-dd hh:mm:ss[.ffffff]", the ISO
-// style the driver sets) as its wall-clock value, to the millisecond a
-// QDateTime holds; an invalid QDateTime for other texts (BC, infinity).
+}  // namespace
+
 QDateTime wallClockText(const char* v, int n)
 {
     if (n < 19 || v[10] != ' ' || (n > 19 && v[19] != '.'))
@@ -437,8 +436,6 @@ QDateTime wallClockText(const char* v, int n)
     }
     return QDateTime(d, t, Qt::UTC);
 }
-
-}  // namespace
 
 bool isWallClockColumn(const QSqlQuery& q, int column)
 {

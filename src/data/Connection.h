@@ -174,6 +174,12 @@ PgParams pgParams(const QString& sql, const QVariantMap& params);
 // for other drivers.
 const pg_result* pgRowResult(const QSqlQuery& q, int* row);
 
+// The server's text of a timestamp ("yyyy-MM-dd hh:mm:ss[.ffffff]", the ISO
+// style the driver sets) as its wall-clock value, to the millisecond a
+// QDateTime holds, in UTC; an invalid QDateTime for other texts (BC,
+// infinity).
+QDateTime wallClockText(const char* v, int n);
+
 // Whether a column of a PostgreSQL query's result is a timestamp without
 // time zone.
 bool isWallClockColumn(const QSqlQuery& q, int column);

@@ -92,23 +92,14 @@ int firstNonXmlCharacter(const QString& text)
     return -1;
 }
 
-// A timestamp as the server wrote it ("yyyy-MM-dd hh:mm:ss[.ffffff]") as a
-// wall-clock reading that no zone applies to: a time the local zone skips
-// (a daylight-saving gap) is still the value stored. Other texts (BC,
-// infinity) come back as text, which the writer then names as unwritable.
+// A timestamp as the server wrote it, as a wall-clock reading that no zone
+// applies to: a time the local zone skips (a daylight-saving gap) is still
+// the value stored. Other texts (BC, infinity) come back as text, which the
+// writer then names as unwritable.
 QVariant wallClock(const char* v, int n)
 {
-    const QString text = QString::fromLatin1(v, n);
-    if (n >= 19 && text[10] == u' ') {
-        const QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-        QTime t = QTime::fromString(text.mid(11, 8), QStringLiteral("hh:mm:ss"));
-        if (d.isValid() && t.isValid() && (n == 19 || text[19] == u'.')) {
-            if (n > 20)
-                t = t.addMSecs(text.mid(20, 3).leftJustified(3, u'0').toInt());
-            return QDateTime(d, t, Qt::UTC);
-        }
-    }
-    return text;
+    const QDateTime dt = wallClockText(v, n);
+    return dt.isValid() ? QVariant(dt) : QVariant(QString::fromLatin1(v, n));
 }
 
 }  // namespace
