@@ -1,5 +1,6 @@
 #include "ShownMasterRow.h"
 
+#include "MasterData.h"
 #include "data/Dataset.h"
 #include "data/Error.h"
 #include "data/Messages.h"
@@ -104,15 +105,9 @@ void ShownMasterRow::takeOpenEditors()
 void ShownMasterRow::storeDetails()
 {
     takeOpenEditors();
-    for (const Detail& detail : std::as_const(details_)) {
-        Dataset* d = detail.rows;
-        if (!d || !d->isEditing())
-            continue;
-        if (d->isUntouchedNewRow())
-            d->cancel();
-        else
-            d->post();
-    }
+    for (const Detail& detail : std::as_const(details_))
+        if (detail.rows)
+            postTypedRow(*detail.rows);
 }
 
 void ShownMasterRow::settleBeforeDelete()
