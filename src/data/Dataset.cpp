@@ -5,6 +5,8 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <algorithm>
+#include <libpq-fe.h>
 
 namespace kwr {
 
@@ -16,6 +18,74 @@ QString bareName(const QString& table)
 {
     const int dot = table.lastIndexOf('.');
     return dot < 0 ? table : table.mid(dot + 1);
+}
+
+// A row holds, past its fields, the server's text of each timestamp (all six
+// decimals, where a QDateTime holds milliseconds): what its key is matched by.
+int stampSlot(const QVector<bool>& wallClock, int column)
+{
+    if (column < 0 || column >= wallClock.size() || !wallClock[column])
+        return -1;
+    return int(wallClock.size() + std::count(wallClock.begin(), wallClock.begin() + column, true));
+}
+
+QString stampText(const QVector<QVariant>& row, const QVector<bool>& wallClock, int column)
+{
+    const int slot = stampSlot(wallClock, column);
+    return slot < 0 ? QString() : row.value(slot).toString();
+}
+
+// The server's own text of a value of the row a PostgreSQL query is on.
+QString serverText(const QSqlQuery& q, int column)
+{
+    int row = 0;
+    const PGresult* r = pgRowResult(q, &row);
+    if (!r || column < 0 || column >= PQnfields(r) || row < 0 || row >= PQntuples(r)
+        || PQgetisnull(r, row, column))
+        return {};
+    return QString::fromUtf8(PQgetvalue(r, row, column), PQgetlength(r, row, column));
+}
+
+// Runs a write by key (an update, a delete) in a transaction of its own, or
+// under a savepoint of the one open, and keeps it only when it touched
+// exactly one row: none or several are rolled back, nothing written.
+void touchOneRow(Connection& conn, const QString& table, const std::function<int()>& write)
+{
+    const bool nested = conn.inTransaction();
+    if (nested)
+        conn.exec(QStringLiteral("savepoint kwr_rand"));
+    else
+        conn.begin();
+    const auto undo = [&] {
+        try {
+            if (nested) {
+                conn.exec(QStringLiteral("rollback to savepoint kwr_rand"));
+                conn.exec(QStringLiteral("release savepoint kwr_rand"));
+            } else {
+                conn.rollback();
+            }
+        } catch (...) {
+        }
+    };
+    int n = 0;
+    try {
+        n = write();
+    } catch (...) {
+        undo();
+        throw;
+    }
+    if (n != 1) {
+        undo();
+        if (n == 0)
+            throw DbError(QStringLiteral("Randul nu a fost gasit in %1: a fost modificat sau sters "
+                                         "de alt utilizator.").arg(table));
+        throw DbError(QStringLiteral("Cheia randului nu este unica in %1: ar fi atins %2 randuri, "
+                                     "nu s-a modificat nimic.").arg(table).arg(n));
+    }
+    if (nested)
+        conn.exec(QStringLiteral("release savepoint kwr_rand"));
+    else
+        conn.commit();
 }
 
 }  // namespace
@@ -68,16 +138,19 @@ QT_WARNING_POP
     wallClock_ = QVector<bool>(n, false);
     for (int i = 0; i < n; ++i)
         wallClock_[i] = isWallClockColumn(q, i);
+    const int width = n + int(wallClock_.count(true));
     rows_.clear();
     if (q.size() > 0)
         rows_.reserve(q.size());
     while (q.next()) {
-        QVector<QVariant> row(n);
+        QVector<QVariant> row(width);
         for (int i = 0; i < n; ++i) {
             QVariant v = wallClock_[i] ? columnValue(q, i) : q.value(i);
             if (odbcBool[i])
                 v = v.isNull() ? QVariant(QMetaType::fromType<bool>()) : QVariant(v.toInt() != 0);
             row[i] = std::move(v);
+            if (wallClock_[i])
+                row[stampSlot(wallClock_, i)] = serverText(q, i);
         }
         rows_.append(std::move(row));
     }
@@ -161,16 +234,23 @@ void Dataset::refresh()
         if (fieldIndex(k) < 0)
             keys.clear();
     const int oldRow = cur_;
+    QStringList keyStamps;
     if (cur_ >= 0)
-        for (const QString& k : keys)
+        for (const QString& k : keys) {
             keyValues << value(k);
+            keyStamps << stampText(rows_[cur_], wallClock_, fieldIndex(k));
+        }
     load();
     int row = rows_.isEmpty() ? -1 : qBound(0, oldRow, int(rows_.size()) - 1);
     if (!keyValues.isEmpty()) {
         for (int r = 0; r < rows_.size(); ++r) {
             bool same = true;
-            for (int k = 0; k < keys.size() && same; ++k)
-                same = fieldIndex(keys[k]) >= 0 && rows_[r][fieldIndex(keys[k])] == keyValues[k];
+            for (int k = 0; k < keys.size() && same; ++k) {
+                const int c = fieldIndex(keys[k]);
+                // two timestamps of one millisecond are told apart by their text
+                same = c >= 0 && rows_[r][c] == keyValues[k]
+                    && (keyStamps[k].isNull() || stampText(rows_[r], wallClock_, c) == keyStamps[k]);
+            }
             if (same) {
                 row = r;
                 break;
@@ -424,11 +504,15 @@ order by array_position(i.indkey::int2[], a.attnum))",
 QVector<QVariant> Dataset::rowFrom(const QSqlQuery& q, const QVector<QVariant>& base) const
 {
     QVector<QVariant> row = base;
+    row.resize(fields_.count() + wallClock_.count(true));
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) {
         const int c = fieldIndex(rec.fieldName(i));
-        if (c >= 0 && tableColumn_[c])
-            row[c] = columnValue(q, i);
+        if (c < 0 || !tableColumn_[c])
+            continue;
+        row[c] = columnValue(q, i);
+        if (const int slot = stampSlot(wallClock_, c); slot >= 0)
+            row[slot] = serverText(q, i);
     }
     return row;
 }
@@ -483,7 +567,8 @@ void Dataset::inTransaction(const std::function<void()>& work)
     }
 }
 
-// "k1 = :k0 and ..." over the current row's stored key values.
+// "k1 = :k0 and ..." over the current row's stored key values; a
+// timestamp by the server's own text of it, to the microsecond.
 QString Dataset::keyCondition(QVariantMap& params) const
 {
     QStringList where;
@@ -492,14 +577,14 @@ QString Dataset::keyCondition(QVariantMap& params) const
         checkField(c, keys_[k]);
         const QString p = QStringLiteral("k%1").arg(k);
         const QString column = quoteIdentifier(fields_.fieldName(c));
-        params[p] = rows_[cur_][c];
-        // a timestamp is held to the millisecond; the server may keep
-        // microseconds (clock_timestamp() defaults)
-        if (c < wallClock_.size() && wallClock_[c] && params[p].toDateTime().isValid())
-            where << QStringLiteral("%1 >= :%2 and %1 < cast(:%2 as timestamp) + interval '1 millisecond'")
-                         .arg(column, p);
-        else
+        const QString stamp = stampText(rows_[cur_], wallClock_, c);
+        if (stamp.isNull()) {
+            params[p] = rows_[cur_][c];
             where << column + " = :" + p;
+        } else {
+            params[p] = stamp;
+            where << QStringLiteral("%1 = cast(:%2 as timestamp)").arg(column, p);
+        }
     }
     return where.join(" and ");
 }
@@ -579,9 +664,12 @@ void Dataset::postRow()
         if (!sets.isEmpty()) {
             const QString sql = QStringLiteral("update %1 set %2 where %3 returning *")
                                     .arg(table, sets.join(", "), keyCondition(params));
-            conn_->prepare(q, sql, params);
-            if (!q.exec())
-                throw conn_->error(q.lastError());
+            touchOneRow(*conn_, table_, [&] {
+                conn_->prepare(q, sql, params);
+                if (!q.exec())
+                    throw conn_->error(q.lastError());
+                return q.numRowsAffected();
+            });
             changed = true;
         }
     }
@@ -644,12 +732,8 @@ void Dataset::removeRow()
         beforeDelete(*this);
     resolveKeys();
     QVariantMap params;
-    const QString where = keyCondition(params);
-    const int n = conn_->execAffected(
-        QStringLiteral("delete from %1 where %2").arg(quoteQualifiedName(table_), where), params);
-    if (n == 0)
-        throw DbError(QStringLiteral("Randul nu a fost gasit in %1: a fost modificat sau sters "
-                                     "de alt utilizator.").arg(table_));
+    const QString sql = QStringLiteral("delete from %1 where %2").arg(quoteQualifiedName(table_), keyCondition(params));
+    touchOneRow(*conn_, table_, [&] { return conn_->execAffected(sql, params); });
     const int removed = cur_;
     rows_.removeAt(removed);
     emit rowRemoved(removed);

@@ -277,6 +277,67 @@ TEST_F(DatasetTest, RemoveDeletesByKeyAndReportsAVanishedRow)
     EXPECT_EQ(ds.recordCount(), 2);
 }
 
+// A write by key keeps only what touched exactly one row: a key that the
+// data does not hold once is refused with nothing written, in a transaction
+// of its own or under a savepoint of the caller's, which goes on.
+TEST_F(DatasetTest, AWriteByKeyTouchesExactlyOneRow)
+{
+    conn->exec("drop table if exists ds_dup");
+    conn->exec("create table ds_dup (cod text, den text)");
+    conn->exec("insert into ds_dup values ('X', 'a'), ('X', 'b'), ('Y', 'c')");
+    const QString notUnique = "Cheia randului nu este unica in ds_dup: ar fi atins 2 randuri, nu s-a modificat nimic.";
+    const QStringList stored{"X a", "X b", "Y c"};
+    auto rows = [&] {
+        QStringList out;
+        QSqlQuery q = conn->exec("select cod || ' ' || den from ds_dup order by 1");
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    Dataset ds(conn.get(), "select * from ds_dup order by den");
+    ds.setKeyFields({"cod"});
+    ds.open();
+    for (bool outer : {false, true}) {
+        SCOPED_TRACE(outer ? "in the caller's transaction" : "alone");
+        if (outer) {
+            conn->begin();
+            conn->exec("insert into ds_t(cod) values ('T')");
+        }
+        ds.first();
+        ds.edit();
+        ds.setValue("den", "z");
+        try {
+            ds.post();
+            ADD_FAILURE() << "the edit should be refused";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), notUnique);
+        }
+        EXPECT_EQ(ds.state(), Dataset::State::Edit);
+        ds.cancel();
+        try {
+            ds.remove();
+            ADD_FAILURE() << "the delete should be refused";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), notUnique);
+        }
+        EXPECT_EQ(ds.recordCount(), 3);
+        EXPECT_EQ(rows(), stored);
+        // a key held once is written
+        ds.last();
+        ds.edit();
+        ds.setValue("den", "d");
+        ds.post();
+        ds.edit();
+        ds.setValue("den", "c");
+        ds.post();
+        if (outer)
+            conn->commit();
+        EXPECT_FALSE(conn->inTransaction());
+        EXPECT_EQ(dbValue("select string_agg(den, ',' order by den) from ds_dup").toString(), "a,b,c");
+    }
+    EXPECT_EQ(dbValue("select count(*) from ds_t where cod = 'T'").toInt(), 1);
+}
+
 TEST_F(DatasetTest, RefreshKeepsTheCurrentRowByKey)
 {
     Dataset ds(conn.get(), "select * from ds_t order by cod");
