@@ -2,8 +2,10 @@
 
 namespace kwr {
 
-bool isPasswordColumn(const QString& name)
+bool isPasswordColumn(const QString& name, QMetaType type)
 {
+    if (type.isValid() && type.id() != QMetaType::QString)
+        return false;
     const QString lower = name.toLower();
     for (const char* part : {"parola", "password", "passwd", "psw"})
         if (lower.contains(QLatin1String(part)))

@@ -12,7 +12,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVBoxLayout>
 
 namespace kwr::admin {
@@ -94,21 +96,23 @@ TfrmExportTable::Relation TfrmExportTable::resolveTable(Connection& connection, 
         throw Error(QStringLiteral("\"%1\" nu este o tabela sau o vedere.").arg(name));
     Relation r;
     r.quoted = quoteIdentifier(q.value(0).toString()) + "." + quoteIdentifier(q.value(1).toString());
-    QSqlQuery cols = connection.exec("select attname from pg_attribute where attrelid = to_regclass(:name) "
-                                     "and attnum > 0 and not attisdropped order by attnum",
-                                     {{"name", r.quoted}});
-    while (cols.next())
-        r.columns << cols.value(0).toString();
+    // its columns as the grid will read them: a password is told by its type too
+    const QSqlRecord cols = connection.exec("select * from " + r.quoted + " where false").record();
+    for (int i = 0; i < cols.count(); ++i) {
+        r.columns << cols.fieldName(i);
+        r.types << cols.field(i).metaType();
+    }
     return r;
 }
 
 QString TfrmExportTable::readStatement(const Relation& relation)
 {
     QStringList list;
-    for (const QString& c : relation.columns) {
+    for (int i = 0; i < relation.columns.size(); ++i) {
+        const QString& c = relation.columns[i];
         const QString id = quoteIdentifier(c);
         // a password is masked where it is read: its value never leaves the server
-        list << (ColumnSpec{.field = c}.isMasked()
+        list << (ColumnSpec{.field = c}.isMasked(relation.types.value(i))
                      ? QStringLiteral("case when %1 is null then null else repeat(chr(8226), 8) end as %1").arg(id)
                      : id);
     }

@@ -28,11 +28,12 @@ public:
     KwrGrid* cxGrid1;        // a new grid for every table opened
 
     // The relation a typed name names: its quoted "schema"."name" and its
-    // columns in order. Throws Error when the name is not that of a table,
-    // a view or a materialised view.
+    // columns in order, with their types as a grid reads them. Throws Error
+    // when the name is not that of a table, a view or a materialised view.
     struct Relation {
         QString quoted;
         QStringList columns;
+        QList<QMetaType> types;
     };
     static Relation resolveTable(Connection& connection, const QString& typed);
     // The statement that reads it: every column, password columns masked.

@@ -4,14 +4,14 @@
 
 namespace kwr {
 
-bool ColumnSpec::isMasked() const
+bool ColumnSpec::isMasked(QMetaType type) const
 {
-    return masked.value_or(isPasswordColumn(field));
+    return masked.value_or(isPasswordColumn(field, type));
 }
 
-CellEditor ColumnSpec::cellEditor() const
+CellEditor ColumnSpec::cellEditor(QMetaType type) const
 {
-    if (isMasked() && editor.kind == CellEditor::Kind::Text)
+    if (isMasked(type) && editor.kind == CellEditor::Kind::Text)
         return CellEditor::password();
     return editor;
 }

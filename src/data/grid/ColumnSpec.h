@@ -67,16 +67,17 @@ struct ColumnSpec {
     QString format;       // display format of numbers (FormatFloat style)
     bool visible = true;
     bool readOnly = false;
-    // Unset: decided by the field's name (a password column is masked).
-    // Masked: shown as dots, edited unseen, not filterable, never written
-    // to files made for people.
+    // Unset: decided by the field's name and type (a password column is
+    // masked). Masked: shown as dots, edited unseen, not filterable, never
+    // written to files made for people.
     std::optional<bool> masked;
     std::optional<ColumnSummary> summary;
 
     QString captionText() const { return caption.isEmpty() ? field : caption; }
-    bool isMasked() const;
+    // type: the field's type in the result; unknown, the name decides alone.
+    bool isMasked(QMetaType type = {}) const;
     // The editor the cells get (a masked text column: the password editor).
-    CellEditor cellEditor() const;
+    CellEditor cellEditor(QMetaType type = {}) const;
 };
 
 // The definitions of one grid's columns, by field name in any case. One set

@@ -82,6 +82,12 @@ QString DatasetModel::displayText(const QVariant& v)
     }
 }
 
+bool DatasetModel::isMasked(const QString& field) const
+{
+    const int i = ds_ ? ds_->fieldIndex(field) : -1;
+    return columns_->column(field).isMasked(i >= 0 ? ds_->fieldDefs().field(i).metaType() : QMetaType());
+}
+
 QVariant DatasetModel::data(const QModelIndex& index, int role) const
 {
     if (!ds_ || !index.isValid())

@@ -26,7 +26,7 @@ public:
     // Fields shown masked (password columns are, unless told otherwise).
     void setMasked(const QString& field, bool masked = true);
     void setReadOnlyField(const QString& field, bool ro = true);
-    bool isMasked(const QString& field) const { return columns_->column(field).isMasked(); }
+    bool isMasked(const QString& field) const;
     bool isReadOnlyField(const QString& field) const { return columns_->column(field).readOnly; }
     QString caption(const QString& field) const { return columns_->column(field).captionText(); }
 

@@ -40,7 +40,10 @@ public:
     // Display format of a numeric column's cells (FormatFloat style).
     void setDisplayFormat(const QString& field, const QString& format);
     QString displayFormat(const QString& field) const { return columns_->column(field).format; }
-    bool isMasked(int column) const { return columns_->column(fieldNames().value(column)).isMasked(); }
+    bool isMasked(int column) const
+    {
+        return columns_->column(fieldNames().value(column)).isMasked(fieldType(column));
+    }
     // The text a cell shows (also what a LIKE condition is matched against).
     QString cellText(const QVariant& v, int column) const;
 

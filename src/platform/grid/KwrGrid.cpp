@@ -633,7 +633,7 @@ void KwrGrid::applyColumnSettings()
             h->resizeSection(c, qMax(charsToPixels(colDef.width), fit));
         else if (fit > 0)
             h->resizeSection(c, qMax(h->sectionSize(c), fit));
-        delegate_->setEditor(c, colDef.cellEditor());
+        delegate_->setEditor(c, colDef.cellEditor(model_->fieldType(c)));
     }
     if (!order_.isEmpty()) {
         int to = 0;
@@ -901,7 +901,7 @@ void KwrGrid::setEditor(const QString& field, const CellEditor& editor)
     (*columns_)[field].editor = editor;
     const int l = logical(field);
     if (l >= 0)
-        delegate_->setEditor(l, columns_->column(field).cellEditor());
+        delegate_->setEditor(l, columns_->column(field).cellEditor(model_->fieldType(l)));
 }
 
 void KwrGrid::setMasked(const QString& field, bool masked)
@@ -909,7 +909,7 @@ void KwrGrid::setMasked(const QString& field, bool masked)
     (*columns_)[field].masked = masked;
     const int l = logical(field);
     if (l >= 0)
-        delegate_->setEditor(l, columns_->column(field).cellEditor());
+        delegate_->setEditor(l, columns_->column(field).cellEditor(model_->fieldType(l)));
     rebuildFilterRow();
     view_->viewport()->update();
 }
@@ -1110,7 +1110,7 @@ void KwrGrid::rebuildFilterRow()
     const QStringList names = model_->fieldNames();
     for (int c = 0; c < names.size(); ++c) {
         const QString field = names[c];
-        if (columns_->column(field).isMasked())
+        if (columns_->column(field).isMasked(model_->fieldType(c)))
             continue;  // passwords are not filterable
         if (model_->fieldType(c).id() == QMetaType::Bool) {
             auto* box = new QComboBox;
@@ -1782,7 +1782,7 @@ QList<ExportColumn> KwrGrid::exportColumns() const
         return out;
     }
     for (const QString& f : visibleColumns()) {
-        if (columns_->column(f).isMasked())
+        if (model_->isMasked(logical(f)))
             continue;  // passwords never go to files for people
         ExportColumn c;
         c.name = f;

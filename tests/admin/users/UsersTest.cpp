@@ -391,6 +391,23 @@ TEST_F(UsersTest, TheSecurityColumnsFollowTheConfiguration)
         EXPECT_FALSE(w.cxGrid1->isColumnVisible("operator_parola"));
         EXPECT_TRUE(w.gridParole->isVisibleTo(&w));
         EXPECT_TRUE(w.dsVantorEsuat->isOpen());
+        // the password history masks the password, not the date it was set
+        check->exec("insert into vantor_schimbare_parola values (:u, '2026-03-29 03:30:00.123456', 'taina')",
+                    {{"u", w.dsemitent->text("emitent")}});
+        w.dsVantorSchimbareParola->refresh();
+        GridModel* m = w.gridParole->model();
+        ASSERT_EQ(m->rowCount(), 1);
+        QStringList exported;
+        for (const ExportColumn& e : w.gridParole->exportColumns())
+            exported << e.name;
+        for (const auto& [field, shown] : {std::pair<QString, QString>{"data_parola", "29.03.2026 03:30:00"},
+                                           {"parola", QString(8, QChar(0x2022))}}) {
+            const bool masked = field == "parola";
+            EXPECT_EQ(m->index(0, m->fieldIndex(field)).data().toString(), shown) << qPrintable(field);
+            EXPECT_EQ(w.gridParole->findChild<QLineEdit*>("filter_" + field) == nullptr, masked) << qPrintable(field);
+            EXPECT_EQ(exported.contains(field), !masked) << qPrintable(field);
+        }
+        check->exec("delete from vantor_schimbare_parola where parola = 'taina'");
         // the failed log-ins come through a session of their own
         EXPECT_NE(w.pgConSpecial->scalar("select pg_backend_pid()").toInt(),
                   dmKWR->pgConn->scalar("select pg_backend_pid()").toInt());

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -42,6 +43,9 @@ protected:
         c->exec("insert into arhiva.conturi values ('c1', 'taina1', 'taina2', 'RO123', 'taina3'), "
                 "('c2', null, null, null, null)");
         c->exec("create view arhiva.conturi_v as select cod, operator_parola from arhiva.conturi");
+        c->exec("insert into vantor_schimbare_parola values ('ANA', '2026-03-29 03:30:00.123456', 'taina4')");
+        c->exec("insert into config_vantor (id, parola_lungime_minima) values (1, 12345) "
+                "on conflict (id) do update set parola_lungime_minima = 12345");
     }
     void SetUp() override
     {
@@ -131,9 +135,10 @@ TEST_F(TableViewerTest, ViewsAndMaterialisedViewsAreRead)
     }
 }
 
-// Password columns (by name) are masked in the grid, their values never read
-// into it, and left out of the export; other columns, "passport" among
-// them, are shown and exported.
+// Password columns (text columns named so) are masked in the grid, their
+// values never read into it, not filterable and left out of the export;
+// other columns, "passport" and dates and numbers named after a password
+// among them, are shown, filtered and exported.
 TEST_F(TableViewerTest, PasswordColumnsAreMaskedAndNotExported)
 {
     const QString dots(8, QChar(0x2022));
@@ -141,10 +146,13 @@ TEST_F(TableViewerTest, PasswordColumnsAreMaskedAndNotExported)
         const char* typed;
         QStringList masked;
         QStringList shown;
+        const char* written;  // a value the export holds
     } cases[] = {
-        {"arhiva.conturi", {"operator_parola", "user_pass", "SmtpPsw"}, {"cod", "passport"}},
-        {"arhiva.conturi_v", {"operator_parola"}, {"cod"}},
-        {"emitent", {"operator_parola", "em_outgoing_email_psw"}, {"emitent"}},
+        {"arhiva.conturi", {"operator_parola", "user_pass", "SmtpPsw"}, {"cod", "passport"}, "RO123"},
+        {"arhiva.conturi_v", {"operator_parola"}, {"cod"}, "c1"},
+        {"emitent", {"operator_parola", "em_outgoing_email_psw"}, {"emitent"}, "KWR"},
+        {"vantor_schimbare_parola", {"parola"}, {"emitent", "data_parola"}, "29.03.2026 03:30:00"},
+        {"config_vantor", {}, {"parola_lungime_minima", "parola_nr_zile_valabilitate"}, "12345"},
     };
     QTemporaryDir dir;
     RecordingFileDialogs files;
@@ -162,7 +170,12 @@ TEST_F(TableViewerTest, PasswordColumnsAreMaskedAndNotExported)
                 EXPECT_TRUE(m->data(i, Qt::EditRole).isNull() || m->data(i, Qt::EditRole).toString() == dots);
                 someMasked = someMasked || shown == dots;
             }
-        EXPECT_TRUE(someMasked) << c.typed;
+        EXPECT_EQ(someMasked, !c.masked.isEmpty()) << c.typed;
+        for (const QString& f : c.shown)
+            EXPECT_NE(m->data(m->index(0, m->fieldIndex(f))).toString(), dots) << c.typed << " " << qPrintable(f);
+        for (const QString& f : c.masked + c.shown)
+            EXPECT_EQ(w->cxGrid1->findChild<QLineEdit*>("filter_" + f) != nullptr, c.shown.contains(f))
+                << c.typed << " " << qPrintable(f);
         QStringList exported;
         for (const ExportColumn& e : w->cxGrid1->exportColumns())
             exported << e.name;
@@ -181,16 +194,14 @@ TEST_F(TableViewerTest, PasswordColumnsAreMaskedAndNotExported)
         QFile f(base + ".csv");
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.typed << ": " << qPrintable(sink.texts.join("\n"));
         const QByteArray text = f.readAll();
-        for (const char* secret : {"taina1", "taina2", "taina3", "kqz"})
+        for (const char* secret : {"taina1", "taina2", "taina3", "taina4", "kqz"})
             EXPECT_FALSE(text.contains(secret)) << c.typed << " " << secret;
         EXPECT_FALSE(text.contains(dots.toUtf8())) << c.typed;
         for (const QString& col : c.shown)
             EXPECT_TRUE(text.contains(col.toUtf8())) << c.typed << " " << qPrintable(col);
+        EXPECT_TRUE(text.contains(c.written)) << c.typed;
     }
     setFileDialogs(nullptr);
-    QFile conturi(dir.filePath("arhiva_conturi.csv"));
-    ASSERT_TRUE(conturi.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(conturi.readAll().contains("RO123"));
 }
 
 // A big table opens at once: one page is read; the export reads every row.

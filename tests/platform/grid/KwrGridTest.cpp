@@ -964,12 +964,15 @@ TEST_F(KwrGridTest, CellEditorsNavigatorAndActions)
 }
 
 // A column's definition decides its masking: by the name's password rule
-// unless the definition says otherwise. A masked column shows dots, is edited
+// for a text column (a date or a number named so is not a password) unless
+// the definition says otherwise. A masked column shows dots, is edited
 // unseen, has no filter cell and never reaches an export, in both modes.
 TEST_F(KwrGridTest, ColumnDefinitionsMaskPasswordColumns)
 {
-    conn->exec("create table g_pw (id int primary key, parola text, user_pass text, passport text, cod text)");
-    conn->exec("insert into g_pw values (1, 'secret1', 'secret2', 'RO123', 'c1'), (2, null, 'secret3', null, 'c2')");
+    conn->exec("create table g_pw (id int primary key, parola text, user_pass text, passport text, cod text, "
+               "data_parola timestamp, parola_lungime integer)");
+    conn->exec("insert into g_pw values (1, 'secret1', 'secret2', 'RO123', 'c1', '2026-03-29 03:30:00.123456', 8), "
+               "(2, null, 'secret3', null, 'c2', null, null)");
     Dataset pw(conn.get(), "select * from g_pw order by id");
     pw.open();
     const QString dots(8, QChar(0x2022));
@@ -1003,16 +1006,19 @@ TEST_F(KwrGridTest, ColumnDefinitionsMaskPasswordColumns)
                     written << v.toString();
                 return true;
             });
-            for (const QString& f : {"parola", "user_pass", "passport", "cod"}) {
+            for (const QString& f : {"parola", "user_pass", "passport", "cod", "data_parola", "parola_lungime"}) {
                 const bool masked = c.masked.contains(f);
-                EXPECT_EQ(g.column(f).isMasked(), masked) << f.toStdString();
+                const QMetaType type = m->fieldType(m->fieldIndex(f));
+                EXPECT_EQ(g.column(f).isMasked(type), masked) << f.toStdString();
                 const QString shown = m->index(0, m->fieldIndex(f)).data().toString();
                 EXPECT_EQ(shown == dots, masked) << f.toStdString() << " shows " << shown.toStdString();
                 EXPECT_EQ(exported.contains(f), !masked) << f.toStdString();
                 EXPECT_EQ(g.findChild<QLineEdit*>("filter_" + f) != nullptr, !masked) << f.toStdString();
                 if (!lazy)
-                    EXPECT_EQ(g.column(f).cellEditor().kind == CellEditor::Kind::Password, masked);
+                    EXPECT_EQ(g.column(f).cellEditor(type).kind == CellEditor::Kind::Password, masked);
             }
+            EXPECT_EQ(m->index(0, m->fieldIndex("data_parola")).data().toString(), "29.03.2026 03:30:00");
+            EXPECT_EQ(m->index(0, m->fieldIndex("parola_lungime")).data().toString(), "8");
             EXPECT_TRUE(m->index(1, m->fieldIndex("passport")).data().toString().isEmpty());
             for (const QString& secret : {"secret1", "secret2", "secret3"})
                 EXPECT_EQ(written.contains(secret), !c.masked.contains(secret == "secret1" ? "parola" : "user_pass"))
