@@ -537,10 +537,17 @@ TEST_F(UserPickersTest, ADeleteThatWillBeRefusedIsRefusedBeforeTheQuestion)
         const char* said;
     } cases[] = {
         {"work points, a period's end changed", points->cxGrid1, "eu_punct_lucru", "SEDIU", "eu_punct_lucru",
-         periods, [](Dataset& d) { d.setValue("data_sf_covid", QDate(2026, 2, 28)); },
+         periods,
+         [](Dataset& d) {
+             d.edit();
+             d.setValue("data_sf_covid", QDate(2026, 2, 28));
+         },
          "Salvati sau anulati intai randul inceput."},
         {"users, a right changed", users.cxGrid1, "emitent", "ANA", "emitent", users.gridDreptOp,
-         [](Dataset& d) { d.setValue("da_nu_scriere", !d.value("da_nu_scriere").toBool()); },
+         [](Dataset& d) {
+             d.edit();
+             d.setValue("da_nu_scriere", !d.value("da_nu_scriere").toBool());
+         },
          "Salvati sau anulati intai randul inceput in \"Aplicatii\"."},
         {"work points, a new period untouched", points->cxGrid1, "eu_punct_lucru", "SEDIU", "eu_punct_lucru",
          periods, [](Dataset& d) { d.append(); }, "Stergeti inregistrarea?"},
@@ -1233,7 +1240,8 @@ TEST_F(UserPickersTest, ARefusedValueStopsTheClickThatAskedForIt)
         for (int r = 0; r < ds->recordCount(); ++r)
             if (ds->value(r, ds->fieldIndex("emitent")).toString() == "KWR")
                 kwr = r;
-        const QModelIndex other = mm->indexOfSourceRow(kwr, mm->fieldIndex("emitent"));
+        // in the column shown: the grid stays scrolled where the cell is
+        const QModelIndex other = mm->indexOfSourceRow(kwr, mm->fieldIndex("proc_comisionar"));
         ASSERT_TRUE(other.isValid());
         QTest::mouseClick(users.cxGrid1->view()->viewport(), Qt::LeftButton, {},
                           users.cxGrid1->view()->visualRect(other).center());
