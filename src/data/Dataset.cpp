@@ -714,6 +714,13 @@ void Dataset::remove()
         afterScroll(*this);
 }
 
+void Dataset::checkRemove()
+{
+    if (state_ == State::Insert || cur_ < 0 || !checkDelete)
+        return;
+    checkDelete(*this);
+}
+
 void Dataset::removeRow()
 {
     if (readOnly_ && isOpen())
@@ -728,6 +735,8 @@ void Dataset::removeRow()
         cancel();
     if (cur_ < 0)
         return;
+    if (checkDelete)
+        checkDelete(*this);
     if (beforeDelete)
         beforeDelete(*this);
     resolveKeys();

@@ -81,6 +81,9 @@ public:
     void post();
     void cancel();
     void remove();
+    // Runs checkDelete for the row a remove() would delete (none for a row
+    // being added: removing it only drops it); throws its refusal.
+    void checkRemove();
 
     void setUpdateTable(const QString& table) { table_ = table; }
     QString updateTable() const { return table_; }
@@ -103,6 +106,9 @@ public:
     std::function<void(Dataset&, const QString& field, const QVariant& value)> onFieldChange;
 
     Hook onNewRecord, beforeEdit, beforePost, afterPost, beforeDelete, afterDelete, afterOpen;
+    // Refuses a delete by throwing, changing nothing: run before the user is
+    // asked to confirm it, and again by remove() before beforeDelete.
+    Hook checkDelete;
     // Called once another row is current: a move, an open or refresh, a new
     // row stored, a row deleted.
     Hook afterScroll;

@@ -86,7 +86,7 @@ MasterData::MasterData(const Definition& definition, Connection* connection, QOb
         setDefaults(ds, def_.stamps);
     };
     if (!def_.insertDelete)
-        ds_->beforeDelete = [this](Dataset&) {
+        ds_->checkDelete = [this](Dataset&) {
             throw Error(QStringLiteral("Randurile din %1 nu pot fi sterse.").arg(def_.table));
         };
 }

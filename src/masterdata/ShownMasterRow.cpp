@@ -67,6 +67,13 @@ void ShownMasterRow::addDetail(Dataset* detail, const QString& caption)
                 before(m);
             storeDetails();
         };
+        // a begun detail row refuses the delete before it is asked about
+        auto checkDelete = master_->checkDelete;
+        master_->checkDelete = [this, checkDelete](Dataset& m) {
+            refuseBegunDetails();
+            if (checkDelete)
+                checkDelete(m);
+        };
         auto beforeDelete = master_->beforeDelete;
         master_->beforeDelete = [this, beforeDelete](Dataset& m) {
             settleBeforeDelete();
@@ -110,21 +117,26 @@ void ShownMasterRow::storeDetails()
             postTypedRow(*detail.rows);
 }
 
-void ShownMasterRow::settleBeforeDelete()
+void ShownMasterRow::refuseBegunDetails()
 {
     takeOpenEditors();
     for (const Detail& detail : std::as_const(details_)) {
-        Dataset* d = detail.rows;
-        if (!d || !d->isEditing())
+        const Dataset* d = detail.rows;
+        if (!d || !d->isEditing() || d->isUntouchedNewRow() || !d->isModified())
             continue;
         // stored, it would outlive its master row
-        if (d->isUntouchedNewRow() || !d->isModified())
-            d->cancel();
-        else if (detail.caption.isEmpty())
+        if (detail.caption.isEmpty())
             throw Error(QStringLiteral("Salvati sau anulati intai randul inceput."));
-        else
-            throw Error(QStringLiteral("Salvati sau anulati intai randul inceput in \"%1\".").arg(detail.caption));
+        throw Error(QStringLiteral("Salvati sau anulati intai randul inceput in \"%1\".").arg(detail.caption));
     }
+}
+
+void ShownMasterRow::settleBeforeDelete()
+{
+    refuseBegunDetails();
+    for (const Detail& detail : std::as_const(details_))
+        if (detail.rows && detail.rows->isEditing())
+            detail.rows->cancel();
 }
 
 void ShownMasterRow::follow(Dataset* detail, const QString& param, const QString& field)

@@ -66,7 +66,9 @@ private:
     // Takes what sits in the open cell editors of the details' grids into
     // their rows; throws the refusal of a value.
     void takeOpenEditors();
-    // Before the master row is deleted.
+    // Refuses a delete of the master row while a detail row is begun.
+    void refuseBegunDetails();
+    // Before the master row is deleted: refuses as above, drops untouched rows.
     void settleBeforeDelete();
     // The followed details read again (a new master row begun or cancelled).
     void followAgain();

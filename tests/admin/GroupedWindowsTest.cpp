@@ -1,3 +1,4 @@
+#include "admin/audit/TfrmLog_Actiuni.h"
 #include "admin/exchange/TfrmActiuniBD.h"
 #include "admin/monitor/TfrmUserStat.h"
 #include "masterdata/partner/details/PartnerStatements.h"
@@ -137,5 +138,74 @@ TEST_F(GroupedWindowsTest, ActionGroupsKeepTheirStateAcrossAPostAndARefresh)
         c.act();
         EXPECT_EQ(states(), c.states);
     }
+    EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join("\n").toStdString();
+}
+
+// A group the user closed, by itself or by "collapse all", stays closed when
+// the search button reads the list again, in a grid holding its rows and in
+// one fetching them; where the grid follows a current row, that row (the
+// first record, inside the group) rests on the group's heading.
+TEST_F(GroupedWindowsTest, AClosedGroupStaysClosedWhenTheListIsReadAgain)
+{
+    check->exec(R"(insert into actiuni_baza_date (data_actiune, actiune, emitent) values
+        ('2033-08-02 10:00', 'Stergere', 'GRUP1'), ('2033-08-02 10:00', 'Modificare', 'GRUP2'),
+        ('2033-08-03 09:00', 'Stergere', 'GRUP1'))");
+    check->exec(R"(insert into vantor_log_apl (cand, utiliz, aplic, actiune) values
+        ('2033-08-02 10:00', 'GRUP1', 'System', 'a'), ('2033-08-02 11:00', 'GRUP1', 'System', 'b'),
+        ('2033-08-03 09:00', 'GRUP2', 'System', 'c'))");
+    admin::TfrmUserStat stat;
+    stat.resize(900, 600);
+    stat.show();
+    stat.DataIncep->setDate({2033, 8, 1});
+    stat.DataSf->setDate({2033, 8, 3});
+    admin::TfrmLog_Actiuni log;
+    log.show();
+    log.DataIncep->setDate({2033, 8, 1});
+    log.DataSf->setDate({2033, 8, 3});
+
+    struct Window {
+        const char* name;
+        KwrGrid* grid;
+        std::function<void()> search;
+        const char* groupedBy;
+        bool followsRow;  // the grid keeps a current row of its dataset
+    } windows[] = {
+        {"statistics, by data", stat.cxGrid1, [&] { stat.Image1Click(); }, "data", true},
+        {"Vantor log, by utiliz", log.cxGrid1, [&] { log.cxButton1Click(); }, "utiliz", false},
+    };
+    enum class Close { One, All };
+    for (const Window& w : windows)
+        for (const Close how : {Close::One, Close::All}) {
+            SCOPED_TRACE(std::string(w.name) + (how == Close::One ? ", its group closed" : ", collapse all"));
+            w.search();
+            ASSERT_TRUE(sink.texts.isEmpty()) << sink.texts.join("\n").toStdString();
+            w.grid->setGrouping({w.groupedBy});  // as the header's menu does
+            GridModel* m = w.grid->model();
+            QTreeView* v = w.grid->view();
+            // the first record's group, opened, with a row of it current
+            const QModelIndex first = m->index(0, 0);
+            ASSERT_TRUE(m->isGroupRow(first));
+            v->expand(first);
+            while (m->canFetchMore(first))
+                m->fetchMore(first);
+            ASSERT_GT(m->rowCount(first), 0);
+            v->setCurrentIndex(m->index(0, 0, first));
+            const QVariant key = m->groupKey(first);
+            if (how == Close::One)
+                v->collapse(first);
+            else
+                w.grid->collapseAll();
+
+            w.search();
+            const QModelIndex again = m->index(0, 0);
+            ASSERT_TRUE(m->isGroupRow(again));
+            ASSERT_EQ(m->groupKey(again), key);
+            EXPECT_FALSE(v->isExpanded(again));
+            if (w.followsRow) {
+                EXPECT_EQ(v->currentIndex().row(), again.row());
+                EXPECT_FALSE(v->currentIndex().parent().isValid());
+            }
+            w.grid->expandAll();  // the next case starts from open groups
+        }
     EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join("\n").toStdString();
 }

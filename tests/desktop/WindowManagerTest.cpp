@@ -979,8 +979,8 @@ TEST_F(WindowManagerTest, BoxesBelongToTheirWorkAndOpenedWindowsTakeTheKeyboard)
             EXPECT_EQ(hex(b.owner), hex(xid(users))) << b.text.toStdString() << ": not the users window's\n"
                                                      << stack();
         }
-        EXPECT_EQ(texts.join('\n').toStdString(),
-                  "Stergeti inregistrarea?\nSalvati sau anulati intai randul inceput in \"Aplicatii\".");
+        // refused at once: no question first
+        EXPECT_EQ(texts.join('\n').toStdString(), "Salvati sau anulati intai randul inceput in \"Aplicatii\".");
         EXPECT_EQ(check->scalar("select count(*) from emitent where emitent = 'ANA'").toInt(), 1);
     };
 

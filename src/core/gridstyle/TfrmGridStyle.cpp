@@ -63,7 +63,7 @@ TfrmGridStyle::TfrmGridStyle(QWidget* parent) : KwrWindow(parent, Qt::Dialog)
         if (d.text(QStringLiteral("style_name")).trimmed().isEmpty())
             throw Error(QStringLiteral("Completati numele stilului (style_name) inainte de salvare!"));
     };
-    ds_style->beforeDelete = [](Dataset& d) {
+    ds_style->checkDelete = [](Dataset& d) {
         if (d.value(QStringLiteral("emitent")).isNull() || d.text(QStringLiteral("emitent")) != vEmitent)
             throw Error(QStringLiteral("Nu puteti sterge o inregistare creata de alt emitent!"));
     };

@@ -331,6 +331,8 @@ bool RowBinder::remove()
         beforeChange();
     if (!ds_->isOpen() || (ds_->isEmpty() && ds_->state() != Dataset::State::Insert))
         return false;
+    // a delete that would be refused is refused before it is asked about
+    ds_->checkRemove();
     if (!messages().ask(QStringLiteral("Stergeti inregistrarea?")))
         return false;
     ds_->remove();

@@ -49,7 +49,7 @@ DestinationCorrection::DestinationCorrection(const Connection& base)
             if (d.isNull(QString::fromLatin1(f)))
                 throw Error(kCorrectionNeeded);
     };
-    ds_->beforeDelete = [](Dataset&) { throw Error(QStringLiteral("Destinatiile nu se sterg din aceasta lista.")); };
+    ds_->checkDelete = [](Dataset&) { throw Error(QStringLiteral("Destinatiile nu se sterg din aceasta lista.")); };
 }
 
 DestinationCorrection::~DestinationCorrection()

@@ -553,7 +553,14 @@ void KwrGrid::attach(GridModel* m)
     if (old && old->parent() == this)
         old->deleteLater();
     knownFields_.clear();
-    connect(m, &QAbstractItemModel::modelReset, this, [this] {
+    // a dataset's rows built again (a post, a cancel, a re-read) keep the
+    // current column and where the view was scrolled
+    auto kept = std::make_shared<QPoint>();
+    connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this, kept] {
+        keptColumn_ = view_->currentIndex().isValid() ? view_->currentIndex().column() : -1;
+        *kept = {view_->horizontalScrollBar()->value(), view_->verticalScrollBar()->value()};
+    });
+    connect(m, &QAbstractItemModel::modelReset, this, [this, kept] {
         // the dataset went away (its window is being torn down): nothing to show
         if (clientModel() && !dataset_)
             return;
@@ -561,7 +568,13 @@ void KwrGrid::attach(GridModel* m)
         view_->setRootIsDecorated(!model_->grouping().isEmpty());
         widenToFit();
         restoreGroups({}, 0, model_->rowCount() - 1);  // before the current row opens its own
+        if (clientModel()) {
+            view_->doItemsLayout();  // the scroll bars' ranges of the rows as they are now
+            view_->horizontalScrollBar()->setValue(kept->x());
+            view_->verticalScrollBar()->setValue(kept->y());
+        }
         syncFromDataset();
+        keptColumn_ = -1;
         updateNavigator();
     });
     connect(m, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
@@ -736,16 +749,33 @@ void KwrGrid::syncFromDataset()
     if (target.isValid()) {
         if (cur.isValid())
             target = target.siblingAtColumn(cur.column());
+        else if (keptColumn_ >= 0 && keptColumn_ < model_->columnCount())
+            target = target.siblingAtColumn(keptColumn_);
         else if (view_->header()->count() > 0)
             target = target.siblingAtColumn(view_->header()->logicalIndex(0));
-        if (target.parent().isValid())
-            view_->expand(target.parent());
+        target = shownFor(target);
         view_->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
                                                              QItemSelectionModel::Rows);
         view_->scrollTo(target);
     }
     syncing_ = false;
     updateNavigator();
+}
+
+QModelIndex KwrGrid::shownFor(const QModelIndex& row)
+{
+    QList<QModelIndex> groups;
+    for (QModelIndex g = row.parent(); g.isValid(); g = g.parent())
+        groups.prepend(g);
+    for (const QModelIndex& g : std::as_const(groups)) {
+        if (view_->isExpanded(g))
+            continue;
+        // a group the user closed stays closed: its heading stands for the row
+        if (closedByUser(g))
+            return g.siblingAtColumn(row.column());
+        view_->expand(g);
+    }
+    return row;
 }
 
 void KwrGrid::currentToShownRow()
@@ -1247,6 +1277,7 @@ void KwrGrid::expandAll()
     groupOpen_.clear();
     groupedBy_ = grouping();
     groupsOpen_ = true;
+    groupsClosedByUser_ = false;
     view_->expandAll();
 }
 
@@ -1255,7 +1286,14 @@ void KwrGrid::collapseAll()
     groupOpen_.clear();
     groupedBy_ = grouping();
     groupsOpen_ = false;
+    groupsClosedByUser_ = true;
     view_->collapseAll();
+}
+
+bool KwrGrid::closedByUser(const QModelIndex& group) const
+{
+    const auto it = groupOpen_.constFind(groupPath(group));
+    return it != groupOpen_.cend() ? !*it : groupsClosedByUser_;
 }
 
 void KwrGrid::noteGroup(const QModelIndex& group, bool open)
@@ -1292,6 +1330,7 @@ void KwrGrid::restoreGroups(const QModelIndex& parent, int first, int last)
         groupedBy_ = model_->grouping();
         groupOpen_.clear();
         groupsOpen_ = false;
+        groupsClosedByUser_ = false;
     }
     for (int r = first; r <= last; ++r) {
         const QModelIndex g = model_->index(r, 0, parent);
@@ -1440,9 +1479,12 @@ void KwrGrid::navigate(NavButton b)
             }
             break;
         case NavButton::Delete:
-            if (mayInsertOrDelete() && dataset_->isOpen() && (dataset_->recordCount() > 0 ||
-                                                   dataset_->state() == Dataset::State::Insert) &&
-                (!askDelete_ || messages().ask(QStringLiteral("Stergeti inregistrarea?"))))
+            if (!mayInsertOrDelete() || !dataset_->isOpen() ||
+                (dataset_->recordCount() == 0 && dataset_->state() != Dataset::State::Insert))
+                break;
+            // a delete that would be refused is refused before it is asked about
+            dataset_->checkRemove();
+            if (!askDelete_ || messages().ask(QStringLiteral("Stergeti inregistrarea?")))
                 dataset_->remove();
             break;
         case NavButton::Edit:

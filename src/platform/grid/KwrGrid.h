@@ -232,6 +232,9 @@ private:
     bool isFilled() const;
     void applyColumnSettings();
     void syncFromDataset();
+    // The row itself, its closed groups opened; or the heading of the
+    // outermost group the user closed above it, left closed.
+    QModelIndex shownFor(const QModelIndex& row);
     void currentToShownRow();
     void onViewCurrentChanged(const QModelIndex& current);
     void rebuildFilterRow();
@@ -255,6 +258,8 @@ private:
     // last "expand all" or "collapse all" left the grid.
     QString groupPath(const QModelIndex& group) const;
     void noteGroup(const QModelIndex& group, bool open);
+    // Closed by the user, itself or by "collapse all", not just never opened.
+    bool closedByUser(const QModelIndex& group) const;
     void restoreGroups(const QModelIndex& parent, int first, int last);
 
     GridModel* model_ = nullptr;
@@ -283,6 +288,8 @@ private:
     QHash<QString, bool> groupOpen_;  // by groupPath()
     QStringList groupedBy_;           // the grouping groupOpen_ holds
     bool groupsOpen_ = false;
+    bool groupsClosedByUser_ = false;  // the last "collapse all" was the user's
+    int keptColumn_ = -1;              // the current column across a reset of the rows
     bool syncing_ = false;
     bool undefinedHidden_ = false;
     bool askDelete_ = true;

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -510,6 +511,133 @@ TEST_F(UserPickersTest, DetailsFollowAMasterRowStoredOrDeleted)
     EXPECT_EQ(users.gridDreptOp->dataset()->recordCount(),
               check->scalar("select count(*) from drept_op where operator = :m", {{"m", master->value("emitent")}})
                   .toInt());
+    points->close();
+    EXPECT_TRUE(users.close());
+}
+
+// "-" on a master row whose detail row is begun, typed and not posted, is
+// refused at once, before any question, with nothing deleted or cancelled;
+// an untouched new detail row lets the question come as usual.
+TEST_F(UserPickersTest, ADeleteThatWillBeRefusedIsRefusedBeforeTheQuestion)
+{
+    TfrmUtilizatori users;
+    users.show();
+    masterdata::MasterWindow* points = nullptr;
+    KwrGrid* periods = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWorkPoints(points, periods));
+
+    const struct {
+        const char* name;
+        KwrGrid* master;
+        const char* key;
+        QString row;
+        const char* table;
+        KwrGrid* detail;
+        std::function<void(Dataset&)> begin;  // the detail row begun
+        const char* said;
+    } cases[] = {
+        {"work points, a period's end changed", points->cxGrid1, "eu_punct_lucru", "SEDIU", "eu_punct_lucru",
+         periods,
+         [](Dataset& d) {
+             d.edit();
+             d.setValue("data_sf_covid", QDate(2026, 2, 28));
+         },
+         "Salvati sau anulati intai randul inceput."},
+        {"users, a right changed", users.cxGrid1, "emitent", "ANA", "emitent", users.gridDreptOp,
+         [](Dataset& d) {
+             d.edit();
+             d.setValue("da_nu_scriere", !d.value("da_nu_scriere").toBool());
+         },
+         "Salvati sau anulati intai randul inceput in \"Aplicatii\"."},
+        {"work points, a new period untouched", points->cxGrid1, "eu_punct_lucru", "SEDIU", "eu_punct_lucru",
+         periods, [](Dataset& d) { d.append(); }, "Stergeti inregistrarea?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dataset* master = c.master->dataset();
+        Dataset* detail = c.detail->dataset();
+        ASSERT_TRUE(master->locate(c.key, c.row));
+        ASSERT_GT(detail->recordCount(), 0);
+        c.begin(*detail);
+        ASSERT_TRUE(detail->isEditing());
+        sink.texts.clear();
+        sink.answer = false;  // a question, if one comes, is answered No
+        c.master->navigate(KwrGrid::NavButton::Delete);
+        sink.answer = true;
+        EXPECT_EQ(sink.texts, QStringList({c.said}));
+        EXPECT_TRUE(detail->isEditing());
+        EXPECT_EQ(master->text(c.key), c.row);
+        EXPECT_EQ(check->scalar(QString("select count(*) from %1 where %2 = :k").arg(c.table, c.key), {{"k", c.row}})
+                      .toInt(),
+                  1);
+        detail->cancel();
+    }
+    points->close();
+    EXPECT_TRUE(users.close());
+}
+
+// Scrolled to a column on the right, a cell typed into (or picked: the
+// value lands in the row the same way), then "✓" or "✗": the grid keeps the
+// current column and where it was scrolled.
+TEST_F(UserPickersTest, PostAndCancelKeepTheColumnAndTheScroll)
+{
+    TfrmUtilizatori users;
+    users.resize(500, 700);
+    users.show();
+    masterdata::MasterWindow* points = nullptr;
+    KwrGrid* periods = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWorkPoints(points, periods));
+    points->resize(400, 600);
+
+    const struct {
+        const char* name;
+        KwrGrid* master;
+        const char* key;
+        QString row;
+        KwrGrid* grid;  // scrolled and edited: the master's or a detail's
+        const char* field;
+        QVariant typed;
+        const char* written;  // counts the rows holding the typed value
+    } grids[] = {
+        {"users", users.cxGrid1, "emitent", "ANA", users.cxGrid1, "ci_nume", "Loc",
+         "select count(*) from emitent where ci_nume = 'Loc'"},
+        {"work points", points->cxGrid1, "eu_punct_lucru", "SEDIU", points->cxGrid1, "bloc", "B9",
+         "select count(*) from eu_punct_lucru where bloc = 'B9'"},
+        {"work point periods", points->cxGrid1, "eu_punct_lucru", "SEDIU", periods, "data_sf_covid",
+         QDate(2031, 5, 6), "select count(*) from eu_punct_lucru_perioade_covid where data_sf_covid = '2031-05-06'"},
+    };
+    for (const auto& g : grids)
+        for (const auto b : {KwrGrid::NavButton::Post, KwrGrid::NavButton::Cancel}) {
+            const bool post = b == KwrGrid::NavButton::Post;
+            SCOPED_TRACE(std::string(g.name) + (post ? ", Post" : ", Cancel"));
+            ASSERT_TRUE(g.master->dataset()->locate(g.key, g.row));
+            QTreeView* v = g.grid->view();
+            ClientGridModel* m = g.grid->clientModel();
+            Dataset* ds = g.grid->dataset();
+            ASSERT_GT(ds->recordCount(), 0);
+            const QModelIndex row = m->indexOfSourceRow(ds->recNo());
+            const QString last = g.grid->visibleColumns().last();
+            v->setCurrentIndex(row.siblingAtColumn(m->fieldIndex(last)));
+            v->scrollTo(v->currentIndex());
+            const int scrolled = v->horizontalScrollBar()->value();
+            ASSERT_GT(scrolled, 0);
+            const QVariant was = ds->value(g.field);
+            ASSERT_TRUE(m->setData(row.siblingAtColumn(m->fieldIndex(g.field)), g.typed));
+            ASSERT_TRUE(ds->isEditing());
+
+            g.grid->navigate(b);
+            EXPECT_TRUE(sink.texts.isEmpty()) << qPrintable(sink.texts.join('\n'));
+            EXPECT_FALSE(ds->isEditing());
+            EXPECT_EQ(check->scalar(g.written).toInt(), post ? 1 : 0);
+            EXPECT_EQ(m->fieldNames().value(v->currentIndex().column()), last);
+            EXPECT_EQ(v->horizontalScrollBar()->value(), scrolled);
+            if (post) {
+                ds->edit();
+                ds->setValue(g.field, was);
+                ds->post();
+            }
+            sink.texts.clear();
+        }
     points->close();
     EXPECT_TRUE(users.close());
 }
@@ -1112,7 +1240,8 @@ TEST_F(UserPickersTest, ARefusedValueStopsTheClickThatAskedForIt)
         for (int r = 0; r < ds->recordCount(); ++r)
             if (ds->value(r, ds->fieldIndex("emitent")).toString() == "KWR")
                 kwr = r;
-        const QModelIndex other = mm->indexOfSourceRow(kwr, mm->fieldIndex("emitent"));
+        // in the column shown: the grid stays scrolled where the cell is
+        const QModelIndex other = mm->indexOfSourceRow(kwr, mm->fieldIndex("proc_comisionar"));
         ASSERT_TRUE(other.isValid());
         QTest::mouseClick(users.cxGrid1->view()->viewport(), Qt::LeftButton, {},
                           users.cxGrid1->view()->visualRect(other).center());

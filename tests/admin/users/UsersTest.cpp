@@ -692,8 +692,8 @@ TEST_F(UsersTest, ThePickerOffersTheActiveUsers)
     p.close();
 }
 
-// "-" on a user asks first and is then refused while a row typed into
-// "Aplicatii" is unsaved; both boxes belong to the users window, also when
+// "-" on a user is refused, with no question first, while a row typed into
+// "Aplicatii" is unsaved; the box belongs to the users window, also when
 // the user went to another window (the menu) meanwhile. Nothing is deleted.
 TEST_F(UsersTest, TheBoxesOfAUsersDeleteBelongToTheUsersWindow)
 {
@@ -718,7 +718,7 @@ TEST_F(UsersTest, TheBoxesOfAUsersDeleteBelongToTheUsersWindow)
         answer.stop();
 
         EXPECT_EQ(answer.texts.join('\n').toStdString(),
-                  "Stergeti inregistrarea?\nSalvati sau anulati intai randul inceput in \"Aplicatii\".");
+                  "Salvati sau anulati intai randul inceput in \"Aplicatii\".");
         for (int i = 0; i < answer.owners.size(); ++i)
             EXPECT_EQ(answer.owners[i].data(), &users) << "owned by " << answer.ownerName(i);
         EXPECT_EQ(check->scalar("select count(*) from emitent where emitent = 'ANA'").toInt(), 1);

@@ -182,7 +182,12 @@ TEST_F(TfrmGridStyleTest, AnotherUsersEntryIsNeitherChangedNorDeleted)
         } catch (const Error& e) {
             EXPECT_EQ(e.message(), "Nu puteti sterge o inregistare creata de alt emitent!");
         }
+        // the navigator's "-" says the refusal without asking first
+        sink.texts.clear();
+        w->cxGrid1->navigate(KwrGrid::NavButton::Delete);
+        EXPECT_EQ(sink.texts, QStringList({"Nu puteti sterge o inregistare creata de alt emitent!"}));
     }
+    sink.texts.clear();
     EXPECT_EQ(row("select string_agg(encode(grid_style_bytea, 'escape'), ',' order by style_name) "
                   "from grid_style").toString(),
               "x,ana's bytes");
