@@ -6,6 +6,8 @@
 #include "data/ForcedEndFiles.h"
 #include "data/Settings.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
@@ -47,7 +49,44 @@ void onWatchdog(int)
     ::_exit(128 + g_firstSignal);
 }
 
+// The box a widget is or belongs to (a box's line), in its own window.
+QWidget* boxOf(QObject* o)
+{
+    for (auto* w = qobject_cast<QWidget*>(o); w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
+            return w;
+    return nullptr;
+}
+
+class BoxWheelRule : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Polish) {
+            if (QWidget* box = boxOf(o); box == o && box->focusPolicy() == Qt::WheelFocus)
+                box->setFocusPolicy(Qt::StrongFocus);
+        } else if (e->type() == QEvent::Wheel) {
+            QWidget* box = boxOf(o);
+            if (box && !box->hasFocus() && !box->isAncestorOf(QApplication::focusWidget()))
+                return true;
+        }
+        return false;
+    }
+};
+
 }  // namespace
+
+void keepWheelToFocusedBoxes()
+{
+    static QPointer<BoxWheelRule> rule;
+    if (!rule && qApp) {
+        rule = new BoxWheelRule(qApp);
+        qApp->installEventFilter(rule);
+    }
+}
 
 void Application::warmUpFonts()
 {
@@ -64,7 +103,10 @@ QString exceptionText(const std::exception& e)
     return QString::fromLocal8Bit(e.what());
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    keepWheelToFocusedBoxes();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

@@ -33,6 +33,12 @@ private:
     std::function<void()> onTerminate_;
 };
 
+// The boxes (drop-down lists, spin and date boxes) take the focus by a
+// click or Tab, not by the wheel, and the wheel turns only the box that has
+// the focus: a wheel passing over a box changes nothing. Installed once, by
+// the application object.
+void keepWheelToFocusedBoxes();
+
 // The window a dialog shown without a parent belongs to: the active one (a
 // popup menu counts as the window it belongs to; one a modal window blocks
 // asked for nothing and does not count); while none is active after

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -131,7 +132,8 @@ private:
 
 void stopClickInProgress(QObject* owner)
 {
-    new ClickStop(owner);
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        new ClickStop(owner);
 }
 
 template <class Box>
@@ -143,6 +145,21 @@ template <class Box>
 bool TypedBox<Box>::isBlank() const
 {
     return !this->specialValueText().isEmpty() && this->dateTime() == this->minimumDateTime();
+}
+
+template <class Box>
+bool TypedBox<Box>::blankable() const
+{
+    return !this->specialValueText().isEmpty();
+}
+
+template <class Box>
+void TypedBox<Box>::dropTyping()
+{
+    typing_ = false;
+    typed_.clear();
+    cursor_ = -1;
+    showValue();
 }
 
 template <class Box>
@@ -232,7 +249,8 @@ bool TypedBox<Box>::takeTyped(const QString& text)
 {
     if constexpr (std::is_same_v<Box, QDateEdit>) {
         const QDate d = typedDate(text);
-        if (d.isValid() && (d < this->minimumDate() || d > this->maximumDate()))
+        // a blank box's minimum stands for blank, not for a date
+        if (d.isValid() && (d < this->minimumDate() || d > this->maximumDate() || (blankable() && d == this->minimumDate())))
             throw Error(QStringLiteral("'%1' nu este o data valida (zz.ll.aaaa).").arg(text.trimmed()));
         if (!d.isValid())
             return false;
@@ -241,7 +259,8 @@ bool TypedBox<Box>::takeTyped(const QString& text)
         const QDateTime dt = typedDateTime(text);
         if (!dt.isValid())
             return false;
-        if (dt < this->minimumDateTime() || dt > this->maximumDateTime())
+        if (dt < this->minimumDateTime() || dt > this->maximumDateTime()
+            || (blankable() && dt.date() == this->minimumDate()))
             throw Error(QStringLiteral("'%1' nu este o data si ora valida (zz.ll.aaaa hh:mm:ss).").arg(text.trimmed()));
         this->setDateTime(dt);
     }
@@ -274,6 +293,16 @@ template <class Box>
 void TypedBox<Box>::keyPressEvent(QKeyEvent* event)
 {
     QLineEdit* line = this->lineEdit();
+    if (!isValueChar(event) && !event->text().isEmpty() && event->text()[0].isPrint()
+        && !(event->modifiers() & Qt::ControlModifier)) {
+        // a letter (or a key with Alt no shortcut took) is no part of a date,
+        // blank box or not; with Alt it goes on to the window
+        if (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier))
+            event->ignore();
+        else
+            event->accept();
+        return;
+    }
     const bool editsText = isValueChar(event) || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
     if (!typing_ && !this->isReadOnly() && editsText && !line->hasSelectedText() && !isBlank()
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
@@ -476,7 +505,7 @@ void TypedBox<Box>::focusOutEvent(QFocusEvent* event)
     const bool taken = finishTyping();
     if (!alive)
         return;
-    if (!taken && event->reason() == Qt::MouseFocusReason) {
+    if (!taken && event->reason() == Qt::MouseFocusReason && QGuiApplication::mouseButtons() != Qt::NoButton) {
         // the click that took the focus does not act; the box keeps it
         new ClickStop(this);
         QTimer::singleShot(0, this, [this] { this->setFocus(Qt::OtherFocusReason); });

@@ -28,6 +28,8 @@ public:
     // cell's editor): a caller touches it afterwards only through a QPointer.
     bool finishTyping();
     bool isTyping() const { return typing_; }
+    // Throws away what is being typed: the box shows its value again.
+    void dropTyping();
     // Focus selects the whole text (a cell editor: what is typed replaces it).
     void setSelectsAllOnFocus(bool on) { selectsAll_ = on; }
 
@@ -42,6 +44,7 @@ protected:
 
 private:
     bool isBlank() const;
+    bool blankable() const;  // shows blank at its minimum
     bool wholeTextSelected() const;
     bool isValueChar(const QKeyEvent* e) const;
     // The text the typed keys make of the box's text, and where the cursor goes.
@@ -83,7 +86,8 @@ public:
 
 // The mouse click whose press is taking the focus away does not reach what
 // it was pressed on: its press and release are eaten (a key, or a later
-// press, ends the stop). At most while owner lives.
+// press, ends the stop). At most while owner lives. Nothing when no button
+// is down: the focus went another way (the wheel), no click is coming.
 void stopClickInProgress(QObject* owner);
 
 }  // namespace kwr

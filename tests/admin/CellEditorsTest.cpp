@@ -8,9 +8,11 @@
 #include "admin/backup/TTstBkp.h"
 #include "admin/monitor/TfrmUserStat.h"
 #include "admin/transfer/TfrmExportBT.h"
+#include "admin/users/TfrmUtilizatori.h"
 #include "core/TdmKWR.h"
 #include "masterdata/MasterWindow.h"
 #include "masterdata/lookups/TfrmCuiOpenApi.h"
+#include "masterdata/orders/OrderTools.h"
 #include "platform/DateEdit.h"
 #include "platform/grid/KwrGrid.h"
 #include "users/PickerSuite.h"
@@ -288,4 +290,154 @@ TEST_F(CellEditorsTest, EveryDateBoxTakesAWholeTypedDate)
         if (owned)
             delete w;
     }
+}
+
+// Tab (Shift+Tab) ends a cell with its value taken and opens the next
+// (previous) editable cell of the same row, in every grid; past the row's
+// last one it goes on to the next row, posting the row first, and a row
+// refused there keeps the keyboard in its own cell. What is typed after Tab
+// lands in the row it was meant for: no other row's key changes.
+TEST_F(CellEditorsTest, TabGoesToTheNextCellOfTheRow)
+{
+    check->exec("update config_kwr set da_nu_vantor = true");
+    check->exec("delete from vantor_esuat where emitent = 'ANA';"
+                "insert into vantor_esuat values ('ANA', '2026-01-05 10:00:00', null)");
+    admin::TfrmUtilizatori users;
+    users.show();
+    check->exec("update config_kwr set da_nu_vantor = false");
+    ASSERT_TRUE(users.dsemitent->locate("emitent", "ANA"));
+    auto* corrections = qobject_cast<masterdata::TfrmCorectieDestinatie*>(
+        WindowRegistry::instance().show("TfrmCorectieDestinatie"));
+    ASSERT_NE(corrections, nullptr);
+    MasterWindow* moneda = open("TfrmMoneda");
+    ASSERT_NE(moneda, nullptr);
+
+    const QKeyCombination tab(Qt::Key_Tab), backTab(Qt::ShiftModifier, Qt::Key_Backtab),
+        enter(Qt::Key_Return);
+    struct Step {
+        const char* typed;
+        QKeyCombination key;
+        const char* then;  // the cell open after the key; "" the next row's first, nullptr none
+    };
+    const struct {
+        const char* name;
+        QWidget* window;
+        KwrGrid* grid;
+        const char* key;
+        QVariant row;
+        const char* first;
+        QList<Step> steps;
+        const char* refused;  // the message of a row refused at the last step
+        const char* sql;      // what the rows hold afterwards
+        const char* want;
+        Connection* reads = nullptr;  // the session that sees them (a window's own temp table)
+    } cases[] = {
+        {"Moneda", moneda, moneda->cxGrid1, "moneda", "EUR", "den_moneda",
+         {{"Euro2", tab, "lim_sup_reg_inc_pl"}, {"0,03", enter, nullptr}}, nullptr,
+         "select string_agg(moneda || '=' || den_moneda || '/' || lim_sup_reg_inc_pl, ' ' order by moneda) "
+         "from moneda where moneda in ('EUR', 'GBP')",
+         "EUR=Euro2/0.03 GBP=Liră sterlină/0.01"},
+        {"Moneda, Shift+Tab", moneda, moneda->cxGrid1, "moneda", "EUR", "lim_sup_reg_inc_pl",
+         {{"0,02", backTab, "den_moneda"}, {"Euro3", backTab, "moneda"}}, nullptr,
+         "select string_agg(moneda || '=' || den_moneda || '/' || lim_sup_reg_inc_pl, ' ' order by moneda) "
+         "from moneda where moneda in ('EUR', 'GBP')",
+         "EUR=Euro3/0.02 GBP=Liră sterlină/0.01"},
+        {"Moneda, past the row", moneda, moneda->cxGrid1, "moneda", "EUR", "lim_sup_reg_inc_pl",
+         {{"0,04", tab, ""}}, nullptr,
+         "select string_agg(moneda || '=' || den_moneda || '/' || lim_sup_reg_inc_pl, ' ' order by moneda) "
+         "from moneda where moneda in ('EUR', 'GBP')",
+         "EUR=Euro3/0.04 GBP=Liră sterlină/0.01"},
+        {"Corectii Destinatii", corrections, corrections->cxGrid1, "scv", 1, "gr_com_int_corectat",
+         {{"Turism", tab, "tara_destinatie_corectat"},
+          {"Grecia", tab, "oras_destinatie_corectat"},
+          {"Atena", tab, ""}},
+         nullptr,
+         "select string_agg(scv || '=' || concat_ws('/', gr_com_int_corectat, tara_destinatie_corectat, "
+         "oras_destinatie_corectat), ' ' order by scv) from temp_cordest where scv <= 2",
+         "1=Turism/Grecia/Atena 2=", &corrections->data()->connection()},
+        {"Corectii Destinatii, refused", corrections, corrections->cxGrid1, "scv", 2, "oras_destinatie_corectat",
+         {{"Roma", tab, nullptr}},
+         "Trebuie sa corectati toate informatiile (DestinatieCorectata,TaraCorectata,OrasCorectat) !",
+         "select string_agg(scv || '=' || concat_ws('/', gr_com_int_corectat, tara_destinatie_corectat, "
+         "oras_destinatie_corectat), ' ' order by scv) from temp_cordest where scv <= 3",
+         "1=Turism/Grecia/Atena 2= 3=", &corrections->data()->connection()},
+        {"users", &users, users.cxGrid1, "emitent", "ANA", "ci_nume",
+         {{"Ana Pop", tab, "ci_serie"}, {"AB", tab, "ci_nr"}, {"123456", backTab, "ci_serie"}}, nullptr,
+         "select string_agg(emitent || '=' || concat_ws('/', ci_nume, ci_serie, ci_nr), ' ' order by emitent) "
+         "from emitent where emitent in ('ANA', 'KWR')",
+         "ANA=Ana Pop/AB/123456 KWR="},
+        {"Login-uri esuate", &users, users.gridEsuat, "data_login_esuat", QVariant(), "data_login_esuat",
+         {{"10.12.2026 08:00:01", tab, "data_blocare"}, {"11.12.2026 09:00:00", enter, nullptr}}, nullptr,
+         "select string_agg(data_login_esuat || '/' || data_blocare, ' ') from vantor_esuat where emitent = 'ANA'",
+         "2026-12-10 08:00:01/2026-12-11 09:00:00"},
+    };
+    check->exec("update emitent set ci_nume = null, ci_serie = null, ci_nr = null where emitent in ('ANA', 'KWR')");
+    users.dsemitent->refresh();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.texts.clear();
+        KwrGrid& g = *c.grid;
+        Dataset& ds = *g.dataset();
+        if (c.row.isValid())
+            ASSERT_TRUE(ds.locate(c.key, c.row));
+        c.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
+        ClientGridModel* m = g.clientModel();
+        const int row = ds.recNo();
+        const QModelIndex start = m->indexOfSourceRow(row, m->fieldIndex(c.first));
+        g.view()->setFocus();
+        g.view()->setCurrentIndex(start);
+        g.view()->scrollTo(start);
+        g.view()->edit(start);
+        for (const Step& st : c.steps) {
+            SCOPED_TRACE(st.typed);
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                QWidget* e = g.view()->indexWidget(g.view()->currentIndex());
+                return e && (e->hasFocus() || e->isAncestorOf(QApplication::focusWidget()));
+            }, 10000));
+            const QPointer<QWidget> editor = g.view()->indexWidget(g.view()->currentIndex());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(st.typed));
+            QTest::keyClick(QApplication::focusWidget(), st.key.key(), st.key.keyboardModifiers());
+            // Enter ends the cell on the event loop
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !editor || !editor->isVisible() || !sink.texts.isEmpty(); }, 10000));
+            if (!st.then) {
+                EXPECT_EQ(m->sourceRow(g.view()->currentIndex()), row);
+                continue;
+            }
+            if (!*st.then) {
+                // the row was posted and the next row's first editable cell opened
+                EXPECT_EQ(ds.state(), Dataset::State::Browse);
+                EXPECT_EQ(ds.recNo(), row + 1);
+                EXPECT_TRUE(g.view()->isEditing());
+                EXPECT_EQ(m->sourceRow(g.view()->currentIndex()), row + 1);
+                continue;
+            }
+            EXPECT_EQ(m->sourceRow(g.view()->currentIndex()), row);
+            EXPECT_EQ(g.view()->currentIndex().column(), m->fieldIndex(st.then));
+            EXPECT_TRUE(g.view()->isEditing());
+            EXPECT_NE(g.view()->indexWidget(g.view()->currentIndex()), nullptr);
+        }
+        if (c.refused) {
+            EXPECT_EQ(sink.texts, QStringList{c.refused});
+            EXPECT_EQ(ds.recNo(), row);
+            EXPECT_EQ(ds.state(), Dataset::State::Edit);
+            EXPECT_EQ(g.recordInfoText().section(' ', 0, 0).toInt(), row + 1);
+            EXPECT_EQ(g.view()->currentIndex().column(), m->fieldIndex(c.first));
+            g.view()->commitOpenEditor(false);
+            g.navigate(KwrGrid::NavButton::Cancel);
+        } else {
+            EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join('|').toStdString();
+            g.view()->commitOpenEditor(false);  // the next row's cell, opened and left
+            g.navigate(KwrGrid::NavButton::Post);
+        }
+        EXPECT_EQ((c.reads ? c.reads : check.get())->scalar(c.sql).toString().toStdString(), c.want);
+    }
+    EXPECT_EQ(check->scalar("select count(*) from moneda where moneda in ('Lei', 'EUR', 'USD', 'GBP')").toInt(), 4);
+    corrections->close();
+    moneda->close();
+    check->exec("delete from vantor_esuat where emitent = 'ANA'");
+    if (users.dsemitent->isEditing())
+        users.dsemitent->cancel();
+    EXPECT_TRUE(users.close());
 }

@@ -77,13 +77,14 @@ void commitNumber(QLineEdit* line, const CellColumn& col, QAbstractItemModel* mo
 
 // A date cell's editor, or a date-and-time cell's: what is typed into the
 // cell replaces its value. An empty cell's shows blank: the day before the
-// earliest date it takes.
+// earliest date it takes (the box's own earliest, 14.09.1752), whatever the
+// zone; that day is never a typed date.
 QWidget* dateEditor(QWidget* parent, bool withTime)
 {
     auto setUp = [](auto* d) {
         d->setCalendarPopup(true);
         d->setSelectsAllOnFocus(true);
-        d->setMinimumDateTime(d->minimumDateTime().addDays(-1));
+        d->setMinimumDateTime(QDateTime(QDate(1752, 9, 13), QTime(0, 0), d->timeSpec()));
         d->setSpecialValueText(QStringLiteral(" "));
         return d;
     };
@@ -177,6 +178,14 @@ private:
 
 bool GridDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    // Escape throws the typing away before the cell closes: nothing is read,
+    // nothing refused, the row keeps its value
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (auto* d = qobject_cast<DateEdit*>(object))
+            d->dropTyping();
+        else if (auto* dt = qobject_cast<DateTimeEdit*>(object))
+            dt->dropTyping();
+    }
     // the focus taken by a message box (a value refused while it is typed)
     // does not end the cell: the editor stays open, not deleted under the
     // code that shows the box, and has the focus back after it

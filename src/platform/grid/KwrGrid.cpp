@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -263,6 +264,72 @@ bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     return opened;
 }
 
+namespace {
+
+// Tab ending a cell: the row's next (back: previous) editable cell opens;
+// past its last one, the next row's first, leaving the row as a move does
+// (which posts it); the last row is posted and kept.
+void tabToCell(KwrGrid& grid, bool back)
+{
+    GridView* view = grid.view();
+    GridModel* model = grid.model();
+    const QModelIndex left = view->currentIndex();
+    const QStringList cols = grid.visibleColumns();
+    if (!model || !left.isValid() || cols.isEmpty())
+        return;
+    // the row's editable cells in view order (check boxes toggle, they are not typed into)
+    auto editable = [&](const QModelIndex& row) {
+        QList<QModelIndex> cells;
+        for (const QString& f : cols)
+            if (const QModelIndex c = row.siblingAtColumn(model->fieldIndex(f)); model->flags(c) & Qt::ItemIsEditable)
+                cells << c;
+        if (back)
+            std::reverse(cells.begin(), cells.end());
+        return cells;
+    };
+    auto open = [view](const QModelIndex& cell) {
+        view->setCurrentIndex(cell);
+        view->scrollTo(cell);
+        if (view->currentIndex() == cell)
+            view->edit(cell);
+    };
+    const int at = int(cols.indexOf(model->fieldNames().value(left.column())));
+    for (const QModelIndex& c : editable(left)) {
+        const int pos = int(cols.indexOf(model->fieldNames().value(c.column())));
+        if (back ? pos < at : pos > at) {
+            open(c);
+            return;
+        }
+    }
+    QModelIndex row = back ? view->indexAbove(left) : view->indexBelow(left);
+    while (row.isValid() && model->isGroupRow(row)) {
+        view->expand(row);
+        row = back ? view->indexAbove(row) : view->indexBelow(row);
+    }
+    const QList<QModelIndex> cells = row.isValid() ? editable(row) : QList<QModelIndex>();
+    if (cells.isEmpty()) {
+        if (!back && grid.dataset() && grid.dataset()->isEditing())
+            grid.navigate(KwrGrid::NavButton::Post);
+        return;
+    }
+    const int column = cells.first().column();
+    view->setCurrentIndex(cells.first());  // may re-sort the rows
+    Dataset* ds = grid.dataset();
+    ClientGridModel* cm = grid.clientModel();
+    if (cm && ds && (ds->state() == Dataset::State::Insert || cm->sourceRow(view->currentIndex()) != ds->recNo())) {
+        // the row was refused (said): the keyboard stays on the cell it left
+        const int src = ds->state() == Dataset::State::Insert ? ClientGridModel::kInsertRow : ds->recNo();
+        if (const QModelIndex kept = cm->indexOfSourceRow(src, left.column()); kept.isValid()) {
+            view->setCurrentIndex(kept);
+            view->scrollTo(kept);
+        }
+        return;
+    }
+    open(view->currentIndex().siblingAtColumn(column));
+}
+
+}  // namespace
+
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     // a value refused on its way out (Enter, Tab, the focus leaving) keeps
@@ -270,16 +337,26 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     if (std::exchange(refused_, false) && hint != QAbstractItemDelegate::RevertModelCache && editor
         && editor->isVisible()) {
         editor->setProperty(kKeptOpenAfterRefusal, true);
-        QTimer::singleShot(0, editor, [editor] { editor->setFocus(Qt::OtherFocusReason); });
+        QTimer::singleShot(0, editor, [editor] {
+            // a click in another window took the focus: it comes back to
+            // the cell's window
+            if (!editor->isActiveWindow() && !QApplication::activeModalWidget())
+                editor->activateWindow();
+            editor->setFocus(Qt::OtherFocusReason);
+        });
         return;
     }
     // Enter in a cell ends it with SubmitModelCache, Tab with EditNextItem
-    const bool next = (enterNext_ && hint == QAbstractItemDelegate::SubmitModelCache) ||
-                      (tabNext_ && hint == QAbstractItemDelegate::EditNextItem);
-    QTreeView::closeEditor(editor, next ? QAbstractItemDelegate::NoHint : hint);
+    // (Shift+Tab EditPreviousItem): Tab keeps to the row, in every grid,
+    // never QTreeView's step to another row's cell
+    const bool next = enterNext_ && hint == QAbstractItemDelegate::SubmitModelCache;
+    const bool tab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    QTreeView::closeEditor(editor, next || tab ? QAbstractItemDelegate::NoHint : hint);
     emit editingChanged();
     if (next)
         emit nextCellRequested();
+    if (auto* grid = qobject_cast<KwrGrid*>(parentWidget()); grid && tab)
+        tabToCell(*grid, hint == QAbstractItemDelegate::EditPreviousItem);
 }
 
 void GridView::commitData(QWidget* editor)

@@ -769,16 +769,21 @@ TEST_F(UsersTest, TheUsersGridStoresOnlyWhatIsTypedAtEnterAndTab)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + (c.typed ? c.typed : "-") + " " + c.key);
         ASSERT_TRUE(d.locate("emitent", "ANA"));
+        const QPersistentModelIndex opened = g->view()->currentIndex().siblingAtColumn(g->clientModel()->fieldIndex(c.field));
         ASSERT_NE(openCell(c.field), nullptr);
         if (c.typed) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
         }
-        QTest::keyClick(QApplication::focusWidget(), QString(c.key) == "Tab" ? Qt::Key_Tab : Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !g->view()->isEditing(); }, 10000))
+        const bool tab = QString(c.key) == "Tab";
+        QTest::keyClick(QApplication::focusWidget(), tab ? Qt::Key_Tab : Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !g->view()->indexWidget(opened); }, 10000))
             << "the cell stayed open (a guard against a hang)";
         EXPECT_EQ(g->view()->currentIndex().column(), g->clientModel()->fieldIndex(c.next));
         EXPECT_EQ(qobject_cast<QAbstractButton*>(QApplication::focusWidget()), nullptr);
+        // Enter moves to the next cell, Tab opens it
+        EXPECT_EQ(g->view()->isEditing(), tab);
+        g->view()->commitOpenEditor(false);
         if (QString(c.field) == "eu_punct_lucru") {
             EXPECT_EQ(d.text(c.field), "PL9");
             g->navigate(KwrGrid::NavButton::Cancel);

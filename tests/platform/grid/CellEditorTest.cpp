@@ -2,6 +2,7 @@
 // and text up to the length the column declares.
 
 #include "data/Messages.h"
+#include "platform/Application.h"
 #include "platform/DateEdit.h"
 #include "platform/grid/KwrGrid.h"
 #include "support/DatabaseSuite.h"
@@ -10,6 +11,9 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -34,9 +38,10 @@ protected:
     static void SetUpTestSuite()
     {
         DatabaseSuite::SetUpTestSuite();
+        keepWheelToFocusedBoxes();  // as the program's application object does
         test::connect(db_->name())
             ->exec("create table ce_t (id int primary key, n numeric, d double precision, i int, "
-                   "v varchar(50), t text, c char(4), dt date, dc date, ts timestamp);"
+                   "v varchar(50), t text, c char(4), dt date, dc date, ts timestamp, b boolean);"
                    "insert into ce_t (id, n, d, i) values (1, 9, 9, 9), (2, 1.25, 0.5, 3)");
     }
 
@@ -696,6 +701,208 @@ TEST_F(CellEditorTest, TabInAnEllipsisCellKeepsTheTextAndMovesOn)
             grid.view()->commitOpenEditor(false);
             grid.navigate(KwrGrid::NavButton::Post);
             EXPECT_EQ(stored(field), "nou");
+        }
+    }
+}
+
+namespace {
+
+// What an open cell editor shows: a date box's text or a line's.
+QString shownText(const QWidget* editor)
+{
+    if (auto* box = qobject_cast<const QDateTimeEdit*>(editor))
+        return box->text();
+    if (auto* line = qobject_cast<const QLineEdit*>(editor))
+        return line->text();
+    return QStringLiteral("?");
+}
+
+// A wheel turned over w by the user (spontaneous, as the window system gives it).
+void turnWheel(QWidget* w)
+{
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(w, &e);
+}
+
+}  // namespace
+
+// A value typed into an open cell (a date, a date and time, a number;
+// refused if it were read) answers every way out alike. Escape throws it
+// away: no message, the stored value back. A wheel over a box of the window
+// changes nothing and leaves the cell open as typed. The focus taken with no
+// button down (the wheel's reason) refuses it once and stops no later click.
+// Another window taking the focus: one message, the cell stays open on its
+// value and has the focus back.
+TEST_F(CellEditorTest, AnOpenCellAnswersEveryWayOutAlike)
+{
+    grid.setColumns({{.field = "dt"}, {.field = "ts"}, {.field = "n", .caption = "Numar"}, {.field = "b"},
+                     {.field = "v"}});
+    grid.setFilterRowVisible(true);
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* opened;
+        const char* stored;
+    } editors[] = {
+        {"dt", "31.02.2026", "15.12.2023", "2023-12-15"},
+        {"ts", "31.02.2026 10:00:00", "15.12.2023 08:30:00", "2023-12-15 08:30:00"},
+        {"n", "1.2.3", "9", "9"},
+    };
+    enum class Way { Escape, Wheel, FocusWithoutClick, OtherWindow };
+    const std::pair<Way, const char*> ways[] = {{Way::Escape, "Escape"},
+                                                {Way::Wheel, "wheel over a filter box"},
+                                                {Way::FocusWithoutClick, "focus taken with no button down"},
+                                                {Way::OtherWindow, "another window"}};
+    QComboBox* filterBox = grid.findChild<QWidget*>("filterRow")->findChild<QComboBox*>();
+    ASSERT_NE(filterBox, nullptr);
+    auto* filterLine = grid.findChild<QLineEdit*>("filter_v");
+    ASSERT_NE(filterLine, nullptr);
+    for (const auto& ed : editors)
+        for (const auto& [way, wayName] : ways) {
+            SCOPED_TRACE(std::string(ed.field) + ", " + wayName);
+            reset("dt = '2023-12-15', ts = '2023-12-15 08:30:00', n = 9");
+            sink.texts.clear();
+            grid.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+            const QModelIndex i = cell(0, ed.field);
+            grid.view()->setFocus();
+            grid.view()->setCurrentIndex(i);
+            grid.view()->edit(i);
+            const QPointer<QWidget> editor = grid.view()->indexWidget(i);
+            ASSERT_TRUE(editor);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 10000));
+            ASSERT_EQ(shownText(editor), ed.opened);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, QString::fromLatin1(ed.typed));
+            ASSERT_EQ(shownText(editor), ed.typed);
+            switch (way) {
+            case Way::Escape:
+                QTest::keyClick(editor, Qt::Key_Escape);
+                EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join('|').toStdString();
+                EXPECT_FALSE(grid.view()->isEditing());
+                EXPECT_EQ(ds->state(), Dataset::State::Browse);
+                EXPECT_EQ(i.data().toString().toStdString(), ed.opened);
+                break;
+            case Way::Wheel:
+                turnWheel(filterBox);
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join('|').toStdString();
+                EXPECT_EQ(filterBox->currentText(), "");
+                EXPECT_TRUE(grid.filterBarTexts().isEmpty());
+                ASSERT_TRUE(editor);
+                EXPECT_TRUE(editor->hasFocus());
+                EXPECT_EQ(shownText(editor), ed.typed);
+                EXPECT_EQ(grid.model()->rowCount(), 2);
+                grid.view()->commitOpenEditor(false);
+                break;
+            case Way::FocusWithoutClick:
+            case Way::OtherWindow:
+                if (way == Way::OtherWindow)
+                    other.activateWindow();
+                else
+                    filterLine->setFocus(Qt::MouseFocusReason);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.texts.isEmpty(); }, 10000));
+                QCoreApplication::processEvents();
+                EXPECT_EQ(sink.texts.size(), 1) << sink.texts.join('|').toStdString();
+                ASSERT_TRUE(editor) << "the cell's editor was deleted";
+                EXPECT_TRUE(grid.view()->isEditing());
+                EXPECT_EQ(shownText(editor), ed.opened);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return grid.isActiveWindow() && editor && editor->hasFocus(); }, 10000));
+                // the next click acts at once
+                QTest::mouseClick(grid.navigatorButton(KwrGrid::NavButton::Cancel), Qt::LeftButton);
+                EXPECT_FALSE(grid.view()->isEditing());
+                EXPECT_EQ(ds->state(), Dataset::State::Browse);
+                break;
+            }
+            grid.view()->commitOpenEditor(false);
+            EXPECT_EQ(stored(ed.field), ed.stored);
+        }
+}
+
+// A date cell, empty or not, takes digits and dots only: letters and keys
+// with Alt type nothing (a window's Alt shortcut acts), and the cell is left
+// as it was without a word. Every date typed is stored or refused with a
+// message: the day an empty editor shows as blank is no date of its own.
+TEST_F(CellEditorTest, ADateCellTakesOnlyDates)
+{
+    grid.setColumns({{.field = "dt"}, {.field = "ts"}});
+    QShortcut altX(QKeySequence(Qt::ALT | Qt::Key_X), &grid);
+    int acted = 0;
+    QObject::connect(&altX, &QShortcut::activated, &grid, [&] { ++acted; });
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    auto openCell = [&](const char* field) -> QPointer<QDateTimeEdit> {
+        const QModelIndex i = cell(0, field);
+        grid.view()->setFocus();
+        grid.view()->setCurrentIndex(i);
+        grid.view()->edit(i);
+        QPointer<QDateTimeEdit> e = qobject_cast<QDateTimeEdit*>(grid.view()->indexWidget(i));
+        if (e)
+            QTest::qWaitFor([&] { return e->hasFocus(); }, 10000);
+        return e;
+    };
+    for (const char* field : {"dt", "ts"})
+        for (const char* value : {"null", "'2023-12-15'"})
+            for (const bool shortcut : {false, true}) {
+                SCOPED_TRACE(std::string(field) + " " + value + (shortcut ? " with Alt+X" : ""));
+                reset(QStringLiteral("%1 = %2").arg(field, value));
+                sink.texts.clear();
+                acted = 0;
+                altX.setEnabled(shortcut);
+                const QPointer<QDateTimeEdit> e = openCell(field);
+                ASSERT_TRUE(e);
+                const QString opened = e->text();
+                QTest::keyClicks(e, "abc");
+                QTest::keyClick(e, Qt::Key_X, Qt::AltModifier);
+                QTest::keyClick(e, Qt::Key_X, Qt::AltModifier);
+                EXPECT_EQ(e->text(), opened);
+                EXPECT_EQ(acted, shortcut ? 2 : 0);
+                QTest::keyClick(e, Qt::Key_Return);
+                grid.view()->commitOpenEditor();
+                EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join('|').toStdString();
+                EXPECT_EQ(ds->state(), Dataset::State::Browse);
+                EXPECT_EQ(stored(field), QString(value) == "null" ? "NULL" : QString(field) == "dt" ? "2023-12-15" : "2023-12-15 00:00:00");
+            }
+    altX.setEnabled(false);
+
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* stored;  // nullptr: refused with a message
+    } dates[] = {
+        {"dt", "12.09.1752", nullptr},
+        {"dt", "13.09.1752", nullptr},
+        {"dt", "14.09.1752", "1752-09-14"},
+        {"ts", "13.09.1752 10:00:00", nullptr},
+        {"ts", "14.09.1752 00:00:00", "1752-09-14 00:00:00"},
+    };
+    for (const auto& d : dates) {
+        SCOPED_TRACE(std::string(d.field) + " " + d.typed);
+        reset("dt = null, ts = null");
+        sink.texts.clear();
+        const QPointer<QDateTimeEdit> e = openCell(d.field);
+        ASSERT_TRUE(e);
+        QTest::keyClicks(e, QString::fromLatin1(d.typed));
+        QTest::keyClick(e, Qt::Key_Return);
+        // Enter is taken on the event loop: the cell closes, or a message keeps it open
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sink.texts.isEmpty() || !grid.view()->isEditing(); }, 10000));
+        grid.view()->commitOpenEditor(false);
+        if (ds->isEditing())
+            grid.navigate(KwrGrid::NavButton::Post);
+        if (d.stored) {
+            EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join('|').toStdString();
+            EXPECT_EQ(stored(d.field), d.stored);
+        } else {
+            EXPECT_EQ(sink.texts.size(), 1);
+            EXPECT_TRUE(sink.texts.value(0).startsWith(QStringLiteral("'%1' nu este o data").arg(d.typed)))
+                << sink.texts.join('|').toStdString();
+            EXPECT_EQ(stored(d.field), "NULL");
         }
     }
 }
