@@ -217,6 +217,16 @@ void MasterWindow::done(int result)
     // what was typed into an open cell counts on Ok, not on Cancel
     if (!cxGrid1->view()->commitOpenEditor(result == QDialog::Accepted))
         return;
+    // a new row asked for and left empty is no choice of the row before it:
+    // the caller gets nothing; without a guard to say so the empty row goes
+    // and that row is current again, to be chosen knowingly
+    if (result == QDialog::Accepted && picking_ && dataset()->isUntouchedNewRow()) {
+        if (definition().guard == CloseGuard::None)
+            dataset()->cancel();
+        else
+            showMessage(data_->guardText());
+        return;
+    }
     bool may = false;
     guarded([&] { may = (!hooks_ || hooks_->mayClose(*this)) && data_->mayClose(); });
     if (!may)

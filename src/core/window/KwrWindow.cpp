@@ -5,6 +5,7 @@
 #include "platform/grid/KwrGrid.h"
 
 #include <QPushButton>
+#include <QToolButton>
 
 namespace kwr {
 
@@ -49,6 +50,23 @@ void keepDefaultButtonOnly(QWidget* dialog)
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
         if (b->window() == dialog && !b->isDefault())
             b->setAutoDefault(false);
+}
+
+bool pressFocusedButton(QWidget* window, QKeyEvent* event)
+{
+    if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    // tool buttons (the navigators') and push buttons other than the
+    // default leave Return to their window
+    QWidget* focused = window->focusWidget();
+    auto* button = qobject_cast<QAbstractButton*>(focused);
+    if (!button || (!qobject_cast<QPushButton*>(button) && !qobject_cast<QToolButton*>(button))
+        || button->window() != window || !button->isVisible() || !button->isEnabled())
+        return false;
+    event->accept();
+    button->click();
+    return true;
 }
 
 bool commitOpenCellEditors(QWidget* window)

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QWidget>
 #include <functional>
@@ -34,6 +35,10 @@ bool guarded(QObject* source, const std::function<void()>& handler);
 // (the first in the tab order when none is, or the one holding the focus).
 void keepDefaultButtonOnly(QWidget* dialog);
 
+// Return or Enter on a push or tool button of `window` that holds the
+// keyboard focus presses that button, as on any desktop; true when it did.
+bool pressFocusedButton(QWidget* window, QKeyEvent* event);
+
 // Commits what sits in the open cell editors of the window's grids into
 // their rows, so that a guard or a post sees it. False when a value was
 // refused (said already): its editor stays open.
@@ -61,7 +66,8 @@ private:
 //  - a close takes what sits in an open cell editor into its row (a value
 //    refused keeps the window open), asks FormCloseQuery (false keeps the
 //    window open), then runs FormClose, their boxes belonging to it;
-//  - in a dialog, Return presses only the button made its default;
+//  - Return on a focused button presses it; elsewhere, in a dialog, it
+//    presses only the button made its default;
 //  - with setTranslatedOnActivation(true) the captions are translated each
 //    time the window becomes active;
 //  - an error from any of these is shown, never thrown into Qt.
@@ -108,6 +114,13 @@ protected:
         }
         guarded(this, [this] { FormClose(); });
         Base::closeEvent(e);
+    }
+
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        // what the focused widget left unused: a button's Return is its own
+        if (!pressFocusedButton(this, e))
+            Base::keyPressEvent(e);
     }
 
     bool event(QEvent* e) override
