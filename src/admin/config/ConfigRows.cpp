@@ -2,8 +2,17 @@
 
 #include "core/RunTime.h"
 #include "core/TdmKWR.h"
+#include "data/Messages.h"
 
 namespace kwr::admin {
+
+bool mayCloseConfig(const Dataset* ds)
+{
+    if (!ds->isEditing())
+        return true;
+    showMessage(QStringLiteral("Apasati Commit sau RollBack.."));
+    return false;
+}
 
 ConfigKwr::ConfigKwr(QObject* parent) : QObject(parent)
 {

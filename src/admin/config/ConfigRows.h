@@ -6,6 +6,10 @@
 
 namespace kwr::admin {
 
+// A configuration window may close only while its row is not being
+// edited; otherwise it says so and stays.
+bool mayCloseConfig(const Dataset* ds);
+
 // The general configuration row; only the "Vantor Gate" switch is edited.
 class ConfigKwr : public QObject {
     Q_OBJECT
@@ -15,7 +19,6 @@ public:
     Dataset* dsConfigKwr;
 
     void open();
-    // An unposted change is dropped with the dataset.
     void close();
     // The switch as stored: on, and not in the middle of an edit.
     bool vantorOn() const;

@@ -75,6 +75,14 @@ void TfrmConfigKWR::FormShow()
     VerifDaNuVantor();
 }
 
+bool TfrmConfigKWR::FormCloseQuery()
+{
+    // the policy window goes with this one: its pending change too must be settled
+    if (frmConfigVantor && frmConfigVantor->isVisible() && !mayCloseConfig(frmConfigVantor->dsConfigVantor))
+        return false;
+    return mayCloseConfig(dsConfigKwr);
+}
+
 void TfrmConfigKWR::FormClose()
 {
     config->close();

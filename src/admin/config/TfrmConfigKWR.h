@@ -42,6 +42,12 @@ public:
 
     void FormShow() override;
     void FormClose() override;
+
+protected:
+    // A pending change is neither dropped nor posted unasked.
+    bool FormCloseQuery() override;
+
+public:
     void dsConfigKwrAfterPost(Dataset& ds);
     // The policy button is shown exactly while the switch is on.
     void VerifDaNuVantor();

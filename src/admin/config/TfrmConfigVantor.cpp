@@ -70,6 +70,11 @@ void TfrmConfigVantor::FormShow()
     binder->load();
 }
 
+bool TfrmConfigVantor::FormCloseQuery()
+{
+    return mayCloseConfig(dsConfigVantor);
+}
+
 void TfrmConfigVantor::FormClose()
 {
     config->close();

@@ -35,6 +35,12 @@ public:
 
     void FormShow() override;
     void FormClose() override;
+
+protected:
+    // A pending change is neither dropped nor posted unasked.
+    bool FormCloseQuery() override;
+
+public:
 };
 
 }  // namespace kwr::admin

@@ -786,6 +786,29 @@ ImportResult WorkPointImport::run(const QString& folder, const QString& emitent)
     return r;
 }
 
+void WorkPointImport::refuseUnlessLatest(const QString& stamp)
+{
+    // The imports of a work point follow its export numbers: undoing one
+    // with later ones in place would leave its package unimportable for good.
+    QSqlQuery q = c_.exec("select to_char(l.data_actiune, 'YYYY-MM-DD HH24:MI:SS'), l.obs, l.eu_punct_lucru "
+                          "from actiuni_baza_date l where l.actiune = 'Import' "
+                          "and date_trunc('second', l.data_actiune) > cast(:d as timestamp) "
+                          "and exists (select 1 from actiuni_baza_date c where c.actiune = 'Import' "
+                          "and date_trunc('second', c.data_actiune) = cast(:d as timestamp) "
+                          "and c.eu_punct_lucru is not distinct from l.eu_punct_lucru) "
+                          "order by l.data_actiune desc",
+                          {{"d", stamp}});
+    QStringList later;
+    QString pl;
+    while (q.next()) {
+        later << q.value(0).toString() + " (obs " + q.value(1).toString() + ")";
+        pl = q.value(2).toString();
+    }
+    if (!later.isEmpty())
+        throw Error("Importul din " + stamp + " nu este ultimul importat de la punctul de lucru " + pl
+                    + ". Anulati intai importurile ulterioare, in ordinea: " + later.join(", "));
+}
+
 UndoResult WorkPointImport::AnulareImport(const QDateTime& stamp)
 {
     prepareSession(c_);
@@ -799,6 +822,7 @@ UndoResult WorkPointImport::AnulareImport(const QDateTime& stamp)
     };
     AdvisoryLock::lockForTransaction(c_, AdvisoryKey::pair(kLockClass, kImportLock));
     c_.exec("set constraints r_doc_doc__baza deferred");
+    refuseUnlessLatest(stampText(stamp));
     // stock exits first, then the allocations, then the entries
     affected("update doc set data_stoc = null from tip_doc where doc.tip_doc = tip_doc.tip_doc "
                     "and tip_doc.stoc_iesire and not tip_doc.stoc_intrare and doc.data_import = cast(:d as timestamp)",

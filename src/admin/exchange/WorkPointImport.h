@@ -57,7 +57,8 @@ public:
     // The whole import; throws Error (the database then is as before).
     ImportResult run(const QString& folder, const QString& emitent);
 
-    // Undoes the import logged at `stamp` in one transaction.
+    // Undoes the import logged at `stamp` in one transaction; refused
+    // (Error, nothing touched) while its work point has later imports.
     UndoResult AnulareImport(const QDateTime& stamp);
 
     // Makes the self-reference of doc deferrable (once, in its own
@@ -69,6 +70,7 @@ private:
     struct Target;
     TableCount importTable(const ExchangeTable& t, bool skipRefused, const QString& folder);
     bool readSource(const QString& folder);
+    void refuseUnlessLatest(const QString& stamp);
     Target loadTarget(const ExchangeTable& t);
 
     Connection& c_;

@@ -1,7 +1,10 @@
 #include "SheetImport.h"
 
+#include "data/FieldLimits.h"
+
 #include <QDateTime>
 #include <QLocale>
+#include <QSet>
 
 namespace kwr::admin {
 
@@ -95,10 +98,12 @@ QVariant SheetImport::value(int row, const QString& name) const
     return {};
 }
 
-QString SheetImport::insertSql() const
+QString SheetImport::insertSql(const QSet<QString>& leftOut) const
 {
     QStringList cols, vals;
     for (const auto& c : def_.columns) {
+        if (leftOut.contains(c.column))
+            continue;
         cols << c.column;
         vals << (c.kind == K::Trimmed ? QStringLiteral("trim(' ' from :p_%1)").arg(c.column)
                                       : QStringLiteral(":p_%1").arg(c.column));
@@ -122,7 +127,13 @@ QStringList SheetImport::importRows(Connection& conn, const QString& emitent)
     if (!missing.isEmpty())
         throw Error(QStringLiteral("Foaia %1 nu are coloanele: %2").arg(QString::fromLatin1(kSheet), missing.join(", ")));
 
-    const QString sql = insertSql();
+    // an empty yes/no cell is not sent: the table's default applies
+    QSet<QString> yesNo;
+    const QHash<QString, ColumnType> types = columnTypes(conn, def_.table);
+    for (const auto& c : def_.columns)
+        if (c.kind != K::FlagFalseWhenEmpty && types.value(c.column).type == QLatin1String("boolean"))
+            yesNo.insert(c.column);
+
     for (int r = 0; r < rows_.size(); ++r) {
         const QString recNo = QString::number(r + 1);
         if (def_.nameLengthRule && cellText(value(r, "articol")).size() > 200) {
@@ -130,8 +141,13 @@ QStringList SheetImport::importRows(Connection& conn, const QString& emitent)
             continue;
         }
         QVariantMap params;
+        QSet<QString> leftOut;
         for (const auto& c : def_.columns) {
             const QVariant v = value(r, c.sheetColumn);
+            if (v.isNull() && yesNo.contains(c.column)) {
+                leftOut.insert(c.column);
+                continue;
+            }
             // values go as text: the server casts them to the column's type,
             // so numbers and dates never pass through locale text
             QVariant p = v.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(cellText(v));
@@ -142,14 +158,15 @@ QStringList SheetImport::importRows(Connection& conn, const QString& emitent)
         if (def_.withEmitent)
             params.insert("p_emitent", emitent);
         try {
-            conn.exec(sql, params);
+            conn.exec(insertSql(leftOut), params);
         } catch (const DbError& e) {
             DbError named = e;
             if (e.sqlState().startsWith(QLatin1String("22"))) {
                 // a cell the column does not take: say which column
                 QList<std::pair<QString, QVariant>> values;
                 for (const auto& c : def_.columns)
-                    values.append({c.column, params.value("p_" + c.column)});
+                    if (params.contains("p_" + c.column))
+                        values.append({c.column, params.value("p_" + c.column)});
                 named = withColumn(e, refusedColumn(conn, def_.table, values));
             }
             log << QStringLiteral("Inreg.= %1, mesaj=%2").arg(recNo, named.message());

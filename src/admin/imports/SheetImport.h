@@ -4,6 +4,7 @@
 #include "data/workbook/Workbook.h"
 
 #include <QAbstractTableModel>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -52,8 +53,9 @@ public:
     // when empty or when the sheet has no such column.
     QVariant value(int row, const QString& name) const;
 
-    // The insert statement with its :p_ parameters.
-    QString insertSql() const;
+    // The insert statement with its :p_ parameters, without the columns
+    // `leftOut` (they take the table's default).
+    QString insertSql(const QSet<QString>& leftOut = {}) const;
 
     // Inserts every row on `conn` (each insert commits by itself) and
     // returns the log lines: one per refused row, "Gata" at the end for

@@ -4,6 +4,7 @@
 #include "core/RunTime.h"
 #include "core/Startup.h"
 #include "core/TdmKWR.h"
+#include "core/menu/TfrmMenuSystem.h"
 #include "core/window/RowBinder.h"
 #include "data/Error.h"
 #include "data/Messages.h"
@@ -66,17 +67,76 @@ TEST_F(ConfigWindowsTest, VantorSwitchSavedAndFollowedByThePolicyButton)
     ASSERT_NE(again.frmConfigVantor, nullptr);
     EXPECT_TRUE(again.frmConfigVantor->isVisible());
 
-    // an unposted change is lost on close
+    // nor does it close over a pending change of the policy window it opened
+    QTest::keyClicks(again.frmConfigVantor->edNrMaxLoginEsuat, "7");
+    EXPECT_FALSE(again.close());
+    EXPECT_TRUE(again.frmConfigVantor->isVisible());
+    again.frmConfigVantor->binder->cancel();
+
+    // an unposted change keeps the window open, with the change
     again.chkVantor->click();
-    again.close();
+    EXPECT_FALSE(again.close());
+    EXPECT_TRUE(again.isVisible());
     EXPECT_TRUE(check->scalar("select da_nu_vantor from config_kwr").toBool());
 
     // switching off hides the button at once
-    again.show();
-    again.chkVantor->click();
+    EXPECT_FALSE(again.chkVantor->isChecked());
     again.binder->post();
     EXPECT_TRUE(again.ConfigurareVantor->isHidden());
     EXPECT_FALSE(check->scalar("select da_nu_vantor from config_kwr").toBool());
+}
+
+// A pending change keeps either window open, closed by itself or by the
+// menu window's closing of all windows, and stays to be posted.
+TEST_F(ConfigWindowsTest, APendingChangeKeepsEitherWindowOpen)
+{
+    const QVariant length = check->scalar("select parola_lungime_minima from config_vantor");
+    enum class By { Itself, Menu };
+    const struct Case {
+        bool policy;
+        By by;
+        const char* name;
+    } cases[] = {{false, By::Itself, "Configurare KWR, X"},
+                 {false, By::Menu, "Configurare KWR, menu"},
+                 {true, By::Itself, "Configurare Vantor Gate, X"},
+                 {true, By::Menu, "Configurare Vantor Gate, menu"}};
+    int n = 0;
+    for (const Case& k : cases) {
+        ++n;
+        const QString stored = k.policy ? "select parola_lungime_minima::text from config_vantor"
+                                        : "select da_nu_vantor::text from config_kwr";
+        const QString before = check->scalar(stored).toString();
+        TfrmConfigKWR general;
+        TfrmConfigVantor policy;
+        QWidget* w = k.policy ? static_cast<QWidget*>(&policy) : &general;
+        RowBinder* binder = k.policy ? policy.binder : general.binder;
+        w->show();
+        if (k.policy) {
+            policy.edParolaLungimeMinima->clear();
+            QTest::keyClicks(policy.edParolaLungimeMinima, QString::number(20 + n));
+        } else {
+            general.chkVantor->click();
+        }
+        sink.texts.clear();
+        if (k.by == By::Itself) {
+            EXPECT_FALSE(w->close()) << k.name;
+        } else {
+            TfrmMenuSystem menu;
+            menu.show();
+            EXPECT_FALSE(menu.close()) << k.name;
+            EXPECT_TRUE(menu.isVisible()) << k.name;
+        }
+        EXPECT_TRUE(w->isVisible()) << k.name;
+        EXPECT_EQ(sink.texts, QStringList{"Apasati Commit sau RollBack.."}) << k.name;
+        EXPECT_EQ(check->scalar(stored).toString(), before) << k.name;
+
+        // the change is still there to be posted; then the window closes
+        binder->post();
+        const QString after = check->scalar(stored).toString();
+        EXPECT_EQ(after, k.policy ? QString::number(20 + n) : before == "true" ? "false" : "true") << k.name;
+        EXPECT_TRUE(w->close()) << k.name;
+    }
+    check->exec("update config_vantor set parola_lungime_minima = :v", {{"v", length}});
 }
 
 TEST_F(ConfigWindowsTest, HelpOpensTheHelpPage)

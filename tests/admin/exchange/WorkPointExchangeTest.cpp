@@ -402,19 +402,33 @@ TEST_F(Exchange, ManualUndoRemovesExactlyThatImport)
     const ExportResult e1 = exportFrom(*source);
     source->conn->exec("insert into doc (data_doc, tip_doc, nr_doc) values ('2025-01-17', 'COM', 'K8')");
     const ExportResult e2 = exportFrom(*source);
-    importInto(*target, e1.folder);
+    const QString sourceBefore = snapshot(*source->conn);
+    const QString beforeAll = snapshot(*target->conn);
+    const ImportResult first = importInto(*target, e1.folder);
     const QString afterFirst = snapshot(*target->conn);
     const ImportResult second = importInto(*target, e2.folder);
     EXPECT_EQ(count(*target->conn, "select count(*) from doc where nr_doc = 'K8'"), 1);
 
     auto c = test::connect(target->db.name());
     WorkPointImport imp(*c);
+    auto at = [](const ImportResult& r) { return QDateTime::fromString(r.stamp, "yyyy-MM-dd hh:mm:ss"); };
+    // not the work point's latest import: refused, naming the later one
+    const QString withBoth = snapshot(*target->conn);
+    try {
+        imp.AnulareImport(at(first));
+        ADD_FAILURE() << "an earlier import was undone";
+    } catch (const Error& err) {
+        EXPECT_TRUE(err.message().contains(second.stamp + " (obs 2)")) << err.message().toStdString();
+    }
+    EXPECT_EQ(snapshot(*target->conn), withBoth);
+    EXPECT_EQ(snapshot(*source->conn), sourceBefore);
+
     // a local document based on an imported one: the undo is refused whole
     target->conn->exec("insert into doc (data_doc, tip_doc, nr_doc, data_doc_baza, tip_doc_baza, nr_doc_baza) "
                        "values ('2025-01-18', 'FactCI', 'L1', '2025-01-17', 'COM', 'K8')");
     const QString withLocal = snapshot(*target->conn);
     try {
-        imp.AnulareImport(QDateTime::fromString(second.stamp, "yyyy-MM-dd hh:mm:ss"));
+        imp.AnulareImport(at(second));
         ADD_FAILURE() << "undone";
     } catch (const Error& err) {
         EXPECT_TRUE(err.message().contains("r_doc_doc__baza")) << err.message().toStdString();
@@ -422,12 +436,27 @@ TEST_F(Exchange, ManualUndoRemovesExactlyThatImport)
     EXPECT_EQ(snapshot(*target->conn), withLocal);
     target->conn->exec("delete from doc where nr_doc = 'L1'");
 
-    const UndoResult u = imp.AnulareImport(QDateTime::fromString(second.stamp, "yyyy-MM-dd hh:mm:ss"));
+    // a later import of another work point holds nothing up
+    target->conn->exec("insert into actiuni_baza_date (data_actiune, actiune, eu_punct_lucru, obs) "
+                       "values (cast(:t as timestamp) + interval '1 day', 'Import', 'ALT', '1')",
+                       {{"t", second.stamp}});
+    const UndoResult u = imp.AnulareImport(at(second));
+    target->conn->exec("delete from actiuni_baza_date where eu_punct_lucru = 'ALT'");
     EXPECT_EQ(snapshot(*target->conn), afterFirst);
     EXPECT_TRUE(u.summary().contains("doc: 1")) << u.summary().toStdString();
     EXPECT_TRUE(u.summary().contains("actiuni_baza_date: 1")) << u.summary().toStdString();
-    // the second export can come in again
+    // then the first, which is now the latest
+    imp.AnulareImport(at(first));
+    EXPECT_EQ(snapshot(*target->conn), beforeAll);
+    // both packages come in again, in their order
+    EXPECT_NO_THROW(importInto(*target, e1.folder));
     EXPECT_NO_THROW(importInto(*target, e2.folder));
+    EXPECT_EQ(count(*target->conn, "select count(*) from doc where nr_doc = 'K8'"), 1);
+    EXPECT_EQ(target->conn->scalar("select string_agg(obs, ',' order by data_actiune) from actiuni_baza_date "
+                                   "where actiune = 'Import' and eu_punct_lucru = 'SEDIU'")
+                  .toString(),
+              "1,2");
+    EXPECT_EQ(snapshot(*source->conn), sourceBefore);
 }
 
 class ImportInput : public Exchange {

@@ -116,7 +116,7 @@ TEST_F(SheetImportTest, ArticlesFromAnXlsSheetWithTheLengthRuleAndGata)
     EXPECT_EQ(q.value(4).toString(), "2.3500");
     EXPECT_EQ(q.value(5).toString(), "Pelikan");
     EXPECT_EQ(q.value(6).toString(), "KWR");
-    EXPECT_TRUE(q.isNull(7));  // empty stocabil stays null
+    EXPECT_TRUE(q.value(7).toBool());  // empty stocabil: the table's default
     EXPECT_TRUE(q.value(8).toBool());
     for (int i = 9; i <= 13; ++i)
         EXPECT_FALSE(q.isNull(i) || q.value(i).toBool()) << i;  // empty flags: false
@@ -160,6 +160,55 @@ TEST_F(SheetImportTest, PartnersFromXlsxWithoutGata)
     EXPECT_EQ(q.value(3).toString(), "1500.5");
     EXPECT_TRUE(q.isNull(4));  // no defaults for partners
     EXPECT_FALSE(q.next());
+}
+
+// An empty yes/no cell is not sent: the column's default applies (none:
+// null); the six article flags give false as before; a filled cell goes in
+// as typed.
+TEST_F(SheetImportTest, EmptyYesNoCellsTakeTheTablesDefault)
+{
+    struct Case {
+        bool article;
+        const char* sheetColumn;
+        Cell cell;
+        const char* column;
+        const char* stored;  // as text; "" for null
+    } cases[] = {
+        {false, "discontinued", Cell(), "discontinued", "false"},
+        {false, "discontinued", Cell(true), "discontinued", "true"},
+        {false, "da_nu_client", Cell(), "da_nu_client", ""},
+        {false, "da_nu_furnizor", Cell(false), "da_nu_furnizor", "false"},
+        {true, "stocabil", Cell(), "da_nu_stocabil", "true"},
+        {true, "stocabil", Cell(false), "da_nu_stocabil", "false"},
+        {true, "da_nu_avans", Cell(), "da_nu_avans", "false"},
+        {true, "da_nu_avans", Cell(true), "da_nu_avans", "true"},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        const QString name = QStringLiteral("Rand %1").arg(++n);
+        const SheetImportDef def = k.article ? articoleImportDef() : parteneriImportDef();
+        const QString key = k.article ? "articol" : "partener";
+        QStringList cols;
+        for (const auto& c : def.columns)
+            cols << c.sheetColumn;
+        QVector<Cell> row;
+        for (const QString& c : cols)
+            row << (c == key ? Cell(name) : c == QLatin1String(k.sheetColumn) ? k.cell : Cell());
+        const QString path = file(QStringLiteral("dn%1.xlsx").arg(n));
+        test::writeXlsx(path, Rows{header(cols), row});
+
+        SheetImport imp(def);
+        imp.open(path);
+        const QStringList log = imp.importRows(*conn, "KWR");
+        const QString what = name + " " + k.sheetColumn;
+        EXPECT_EQ(log, k.article ? QStringList{"Gata"} : QStringList{}) << what.toStdString();
+        EXPECT_EQ(conn->scalar(QStringLiteral("select coalesce(%1::text, '') from %2 where %3 = :k")
+                                   .arg(k.column, def.table, key),
+                               {{"k", name}})
+                      .toString(),
+                  k.stored)
+            << what.toStdString();
+    }
 }
 
 TEST_F(SheetImportTest, RefusedSheetsWriteNothing)
