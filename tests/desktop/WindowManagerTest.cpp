@@ -774,8 +774,10 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
     // one check after another, while the first holds
     auto then = [](ChainRun::Check first, ChainRun::Check next) {
         return [first, next](ChainRun& run) {
+            const testing::TestResult* result = testing::UnitTest::GetInstance()->current_test_info()->result();
+            const int failures = result->total_part_count();
             first(run);
-            if (!::testing::Test::HasFailure())
+            if (result->total_part_count() == failures)
                 next(run);
         };
     };
