@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace kwr {
@@ -97,6 +98,7 @@ public:
 
     // A window shown or hidden: a new round of raising may be due.
     void windowsChanged() { rounds_ = 0; }
+    void keepClientAt(QWindow* w, const QPoint& at) { kept_.insert(w, at); }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
@@ -126,13 +128,22 @@ private:
     // Qt with the frame it read before (a window placed from it lands off
     // by a title bar): a move to where it is has Qt read it again, once Qt
     // has taken the change.
-    static void frameChanged(xcb_window_t id)
+    // A window managed again with a place to keep is put back there, once.
+    void frameChanged(xcb_window_t id)
     {
         for (QWindow* w : QGuiApplication::topLevelWindows())
             if (w->handle() && xcb_window_t(w->winId()) == id) {
                 QPointer<QWindow> window(w);
-                QTimer::singleShot(0, qApp, [window] {
-                    if (window)
+                const auto kept = kept_.constFind(w);
+                const std::optional<QPoint> at =
+                    kept == kept_.constEnd() ? std::nullopt : std::optional<QPoint>(*kept);
+                kept_.remove(w);
+                QTimer::singleShot(0, qApp, [window, at] {
+                    if (!window)
+                        return;
+                    if (at && window->position() != *at)
+                        window->setPosition(*at);
+                    else
                         QCoreApplication::postEvent(window, new QMoveEvent(window->position(), window->position()));
                 });
             }
@@ -182,6 +193,7 @@ private:
     xcb_connection_t* c_;
     xcb_atom_t atom_;
     xcb_atom_t extents_;
+    QHash<QWindow*, QPoint> kept_;  // places to keep as windows are managed again
     bool queued_ = false;
     int rounds_ = 0;  // readings in a row that raised buried windows
 };
@@ -222,8 +234,9 @@ public:
             break;
         case QEvent::Hide:
             // the active window is no longer active as it hides; moving under
-            // another owner hides too, but never the active window
-            if (isOwnedWindow(w) && deactivated_ == w && !QApplication::activeWindow()) {
+            // another owner hides too, but never the active window; one
+            // minimised goes with its owner (the window system's hiding)
+            if (!e->spontaneous() && isOwnedWindow(w) && deactivated_ == w && !QApplication::activeWindow()) {
                 // once the hiding is through, or it takes the activation along;
                 // not over a window opened meanwhile
                 QTimer::singleShot(0, w->parentWidget()->window(), [this, owner = w->parentWidget()->window(),
@@ -268,6 +281,12 @@ void watchOwnedWindows()
         g_stacking = new X11Stacking(c);  // lives as long as the program
         qApp->installNativeEventFilter(g_stacking);
     }
+}
+
+void keepClientAt(QWidget* w, const QPoint& at)
+{
+    if (g_stacking && w->windowHandle())
+        g_stacking->keepClientAt(w->windowHandle(), at);
 }
 
 void tellOwner(QWidget* w)

@@ -1,5 +1,6 @@
 #pragma once
 
+class QPoint;
 class QWidget;
 
 namespace kwr {
@@ -24,5 +25,10 @@ bool isOwnedWindow(const QWidget* w);
 // mapped; a shown window whose owner changes or whose owner's native window
 // was made anew needs it written again.
 void tellOwner(QWidget* w);
+
+// A window shown again keeps its client area at `at` once the window manager
+// manages it again (one may hand back a window it let go where its frame
+// was, a title bar higher).
+void keepClientAt(QWidget* w, const QPoint& at);
 
 }  // namespace kwr

@@ -1,5 +1,6 @@
 #include "XDesktop.h"
 
+#include "admin/audit/TfrmAnalizaModificari.h"
 #include "admin/backup/TfrmBackupRestore.h"
 #include "admin/users/TfrmUtilizatori.h"
 #include "core/gridstyle/TfrmGridStyle.h"
@@ -664,6 +665,10 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
     const Step flightImport = byButton("flight import", "TfrmImportCurseAvioaneExcel", "btnImportCurseAvioane");
     const Step fileDialog{"file dialog", activeModal<QFileDialog>, [](QWidget& w) { clickButton(w, "cxButton1"); },
                           true};
+    const Step analysis{"analysis of changes", [] { return existing("Analiza Modificari in Baza de Date"); },
+                        [](QWidget&) { WindowRegistry::instance().show(QStringLiteral("Analiza Modificari in Baza de Date")); }};
+    const Step analysisLayouts{"grid layouts of the analysis", [] { return static_cast<QWidget*>(TfrmGridStyle::instance()); },
+                               [](QWidget& w) { static_cast<admin::TfrmAnalizaModificari&>(w).btnGridStyle->click(); }};
 
     // the bottom window clicked again and again
     auto clickBottom = [](ChainRun& run) {
@@ -720,6 +725,12 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
                 owned << more;
             }
             ASSERT_FALSE(owned.isEmpty());
+            // where each is on the screen as its owner closes
+            QHash<QWidget*, QRect> frames;
+            for (const QPointer<QWidget>& w : owned) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !g_desktop->frameExtents(xid(w)).isNull(); }, kDeadlineMs));
+                frames.insert(w, g_desktop->frame(xid(w)));
+            }
             QWidget* closing = run.live[middle].w;
             QWidget* asker = run.live[middle - 1].w;
             const XDesktop::Window gone = xid(closing);
@@ -747,6 +758,9 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
                     kDeadlineMs))
                     << what << " is not open, in sight and transient for " << hex(xid(asker)) << " above it\n"
                     << stack();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return g_desktop->frame(xid(w)) == frames.value(w); }, kDeadlineMs))
+                    << what << " moved from " << frameText(frames.value(w)) << "\n"
+                    << stack();
             }
             EXPECT_TRUE(QTest::qWaitFor([] { return g_desktop->orphans().isEmpty(); }, kDeadlineMs))
                 << "transient for a window that is gone or hidden: " << g_desktop->orphans().join(", ").toStdString()
@@ -756,6 +770,95 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
             if (pick && master(*asker).dataset()->isEditing())
                 master(*asker).dataset()->cancel();
         };
+    };
+    // one check after another, while the first holds
+    auto then = [](ChainRun::Check first, ChainRun::Check next) {
+        return [first, next](ChainRun& run) {
+            const testing::TestResult* result = testing::UnitTest::GetInstance()->current_test_info()->result();
+            const int failures = result->total_part_count();
+            first(run);
+            if (result->total_part_count() == failures)
+                next(run);
+        };
+    };
+    // the window at `k` minimised and restored twice: what it owns goes and
+    // comes back with it, transient for it, above it
+    auto minimiseTwice = [](int k) {
+        return [k](ChainRun& run) {
+            QWidget* owner = run.live[k].w;
+            QList<QPointer<QWidget>> owned;
+            for (QObject* o : owner->children())
+                if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && w->isVisible())
+                    owned << w;
+            ASSERT_FALSE(owned.isEmpty());
+            auto ownedBy = [&](bool shown) {
+                const QList<XDesktop::Window> s = g_desktop->stacking();
+                for (const QPointer<QWidget>& w : owned)
+                    if (!w || w->parentWidget() != owner || g_desktop->transientFor(xid(w)) != xid(owner)
+                        || g_desktop->iconic(xid(w)) == shown
+                        || (shown && (!g_desktop->viewable(xid(w)) || s.indexOf(xid(w)) < s.indexOf(xid(owner)))))
+                        return false;
+                return g_desktop->iconic(xid(owner)) != shown;
+            };
+            for (int round = 1; round <= 2; ++round) {
+                SCOPED_TRACE(round);
+                g_desktop->minimise(xid(owner));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return ownedBy(false); }, kDeadlineMs))
+                    << run.live[k].step->what << " minimised: what it owns is not minimised with it, transient for "
+                    << hex(xid(owner)) << "\n"
+                    << stack();
+                g_desktop->restore(xid(owner));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return ownedBy(true); }, kDeadlineMs))
+                    << run.live[k].step->what << " restored: what it owns is not back above it, transient for "
+                    << hex(xid(owner)) << "\n"
+                    << stack();
+            }
+        };
+    };
+    // the bottom window closed by its title bar: the windows it owns are
+    // ordinary windows of their own, under it once it is opened again and
+    // clicked, above it when clicked in turn
+    auto leftWithoutOwner = [this](ChainRun& run) {
+        QWidget* bottom = run.live.first().w;
+        QList<QPointer<QWidget>> owned;
+        for (QObject* o : bottom->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && w->isVisible())
+                owned << w;
+        ASSERT_FALSE(owned.isEmpty());
+        g_desktop->closeWindow(xid(bottom));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bottom->isVisible(); }, kDeadlineMs)) << stack();
+        run.live.removeFirst();
+        for (const QPointer<QWidget>& w : owned)
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return w && !w->parentWidget() && g_desktop->viewable(xid(w)) && !g_desktop->transientFor(xid(w))
+                           && g_desktop->windowTypes(xid(w)).value(0) == QLatin1String("_NET_WM_WINDOW_TYPE_NORMAL");
+                },
+                kDeadlineMs))
+                << (w ? w->windowTitle().toStdString() : std::string("a window")) << " is not an ordinary window\n"
+                << stack();
+        activateMenu();
+        ASSERT_EQ(WindowRegistry::instance().show(QStringLiteral("Utilizatori")), bottom);
+        ASSERT_TRUE(settled(bottom, false)) << stack();
+        auto above = [](QWidget* top, QWidget* under) {
+            return QTest::qWaitFor(
+                [&] {
+                    const QList<XDesktop::Window> s = g_desktop->stacking();
+                    return g_desktop->active() == xid(top) && s.indexOf(xid(top)) > s.indexOf(xid(under));
+                },
+                kDeadlineMs);
+        };
+        for (const QPointer<QWidget>& w : owned) {
+            QString why;
+            ASSERT_TRUE(g_desktop->clickTitleBar(xid(bottom), &why)) << why.toStdString() << "\n" << stack();
+            EXPECT_TRUE(above(bottom, w)) << "the window opened again is not above " << w->windowTitle().toStdString()
+                                          << " once clicked\n"
+                                          << stack();
+            if (!g_desktop->clickTitleBar(xid(w), &why))
+                continue;  // its title bar under the window clicked
+            EXPECT_TRUE(above(w, bottom)) << w->windowTitle().toStdString() << " is not above once clicked\n"
+                                          << stack();
+        }
     };
     auto importFrom = [](QWidget& w) -> QWidget* {
         clickButton(w, "btnImportCurseAvioane");
@@ -786,6 +889,15 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
         {"a picker of a picker picked from under a window of its own",
          {users, ownBanks, currencies, rates},
          closeMiddle(2, {}, true)},
+        // a minimise is no close; a window left by its owner is a window of its own
+        {"grid layouts over the analysis window minimised and restored twice", {analysis, analysisLayouts},
+         minimiseTwice(0)},
+        {"windows moved to the users window minimised and restored twice with it",
+         {users, orders, toDo},
+         then(closeMiddle(1, importFrom), minimiseTwice(0))},
+        {"windows left without an owner under the users window opened again and clicked",
+         {users, orders, toDo},
+         then(closeMiddle(1, importFrom), leftWithoutOwner)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -215,6 +215,32 @@ bool XDesktop::keptAbove(Window w)
     return cardinals(w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM).contains(atom("_NET_WM_STATE_ABOVE"));
 }
 
+void XDesktop::minimise(Window w)
+{
+    clientMessage(w, "WM_CHANGE_STATE", {3});  // IconicState
+}
+
+void XDesktop::restore(Window w)
+{
+    clientMessage(w, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});  // 2: from a user's tool
+}
+
+bool XDesktop::iconic(Window w)
+{
+    return cardinals(w, atom("WM_STATE"), atom("WM_STATE")).value(0) == 3;
+}
+
+QStringList XDesktop::windowTypes(Window w)
+{
+    QStringList out;
+    for (std::uint32_t a : cardinals(w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM)) {
+        auto r = owned(xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, a), nullptr));
+        if (r)
+            out << QString::fromLatin1(xcb_get_atom_name_name(r.get()), xcb_get_atom_name_name_length(r.get()));
+    }
+    return out;
+}
+
 QStringList XDesktop::orphans()
 {
     QStringList out;

@@ -57,6 +57,15 @@ public:
     // manager's window menu does.
     void keepAbove(Window w, bool on);
     bool keptAbove(Window w);
+    // Minimises the window as the window manager's button does
+    // (WM_CHANGE_STATE to iconic), and brings it back, raised and active, as
+    // a pager does (_NET_ACTIVE_WINDOW).
+    void minimise(Window w);
+    void restore(Window w);
+    // Minimised: its WM_STATE is iconic.
+    bool iconic(Window w);
+    // The names of the window's _NET_WM_WINDOW_TYPE atoms, most wanted first.
+    QStringList windowTypes(Window w);
     // The managed windows transient for a window that is not managed (gone,
     // or hidden), each as "0x.. for 0x..".
     QStringList orphans();

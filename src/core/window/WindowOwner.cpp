@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <QWindow>
 
@@ -17,7 +18,18 @@ namespace {
 
 const char* const kOwnType = "kwrOwnType";
 
-// Gives a window back to itself as its owner hides (see setOwner).
+// A window closes as the program hides it. A minimise hides it too, from the
+// window system (it takes the windows it owns along and brings them back),
+// and a window moving under another owner is hidden only to be shown again.
+bool closing(QObject* o, QEvent* e)
+{
+    return e->type() == QEvent::Hide && !e->spontaneous() && o->isWidgetType()
+           && !MovingToOwner::active(static_cast<QWidget*>(o));
+}
+
+void moveToOwner(QWidget* w, QWidget* owner, bool ownerKept, bool left);
+
+// Gives a window back to itself as its owner closes (see setOwner).
 class OwnerWatch : public QObject {
 public:
     OwnerWatch(QWidget* w, QWidget* owner) : QObject(w), w_(w), owner_(owner) { owner->installEventFilter(this); }
@@ -29,12 +41,12 @@ public:
     const QWidget* owner() const { return owner_; }
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o == owner_ && e->type() == QEvent::Hide) {
+        if (o == owner_ && closing(o, e)) {
             owner_->removeEventFilter(this);
             setParent(nullptr);  // done: a later owner gets a watch of its own
             deleteLater();
             if (w_ && w_->parentWidget() == owner_)
-                setOwner(w_, nullptr);
+                moveToOwner(w_, nullptr, true, true);
         }
         return false;
     }
@@ -78,12 +90,10 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        // a minimised window takes what it owns along; one that moves
-        // under another owner keeps it
-        if (e->type() != QEvent::Hide || e->spontaneous() || !o->isWidgetType())
+        if (!closing(o, e))
             return false;
         auto* w = static_cast<QWidget*>(o);
-        if (!w->isWindow() || w->isMinimized() || MovingToOwner::active(w))
+        if (!w->isWindow() || w->isMinimized())
             return false;
         QList<QPointer<QWidget>> owned;
         for (QObject* c : w->children())
@@ -99,7 +109,7 @@ public:
             // the window that gets it back
             const bool quiet = cw->testAttribute(Qt::WA_ShowWithoutActivating);
             cw->setAttribute(Qt::WA_ShowWithoutActivating, true);
-            setOwner(cw, asker, false);
+            moveToOwner(cw, asker, false, true);
             cw->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
             cw->raise();
         }
@@ -129,34 +139,55 @@ QWidget* askingWindow(const QWidget* w)
     return asker;
 }
 
+namespace {
+
 // A modal window blocks every window but its own children, so a window
 // opened from a picker must be one to take input. X11 takes WM_TRANSIENT_FOR
-// only from a dialog-type window, written as it is mapped.
-void setOwner(QWidget* w, QWidget* owner, bool ownerKept)
+// only from a dialog-type window, written as it is mapped. A window left
+// without an owner (`left`: its owner closed) is an ordinary window: as a
+// dialog of no window the window manager would keep it above every window
+// of the program.
+void moveToOwner(QWidget* w, QWidget* owner, bool ownerKept, bool left)
 {
     watchOwnedWindows();
     watchClosingOwners();
     watchOwner(w, owner, ownerKept);
     if (!w->property(kOwnType).isValid())
         w->setProperty(kOwnType, int(w->windowType()));
-    const auto type = owner ? Qt::Dialog : Qt::WindowType(w->property(kOwnType).toInt());
+    const auto type = owner ? Qt::Dialog : left ? Qt::Window : Qt::WindowType(w->property(kOwnType).toInt());
     if (w->parentWidget() != owner || w->windowType() != type) {
         const bool shown = w->isVisible();
         const bool placed = w->testAttribute(Qt::WA_Moved);
         const QPoint at = w->geometry().topLeft();
         MovingToOwner moving(w);
         w->setParent(owner, (w->windowFlags() & ~Qt::WindowType_Mask) | type);
-        if (placed)
-            moveClientTo(w, at);
         w->createWinId();
+        // it stays where it is: its client area where it was (a move would
+        // take the frame Qt last knew, which a native window made anew does
+        // not have), also once the window manager manages it again
+        if (placed) {
+            const bool resized = w->testAttribute(Qt::WA_Resized);
+            w->setGeometry(QRect(at, w->size()));
+            w->setAttribute(Qt::WA_Resized, resized);
+        }
         w->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
-        if (shown)
+        if (shown) {
             w->show();
+            if (placed)
+                keepClientAt(w, at);
+        }
         tellOwner(w);
     } else if (owner) {
         w->createWinId();
         w->windowHandle()->setTransientParent(owner->windowHandle());
     }
+}
+
+}  // namespace
+
+void setOwner(QWidget* w, QWidget* owner, bool ownerKept)
+{
+    moveToOwner(w, owner, ownerKept, false);
 }
 
 }  // namespace kwr

@@ -20,8 +20,10 @@ QWidget* askingWindow(const QWidget* w);
 // Makes `owner` the window's owner (nullptr: a window of its own). An owner
 // that may not outlive the window (ownerKept false: a dialog of a caller's
 // own, or any window for a window kept for the whole run) gives the window
-// back to itself as it hides, so the window is never deleted with it.
-// Moving an open window is no opening.
+// back to itself as it closes (not as it is minimised: what it owns goes
+// and comes back with it), so the window is never deleted with it. A window
+// left so without an owner is an ordinary window. Moving an open window is
+// no opening, and leaves it where it is on the screen.
 void setOwner(QWidget* w, QWidget* owner, bool ownerKept = true);
 
 }  // namespace kwr
