@@ -85,18 +85,29 @@ xcb_window_t transientFor(xcb_connection_t* c, xcb_window_t w)
 // Under X11: the window manager keeps each transient window above its owner
 // by its own rules. One rule of openbox's buries a modeless window under a
 // modal window of its chain as a window below both is raised; such a window
-// is raised again as the stacking is read. The raising is bounded: at most
-// kRounds readings in a row raise; a window manager that keeps refusing
-// (an owner kept above others in a layer of its own) is left alone until
-// the stacking shows none buried or one of our windows is shown or hidden.
+// is put back just above its owner as the stacking is read, never above a
+// modal window that waits over that owner. The correcting is bounded: at
+// most kRounds readings in a row correct; a window manager that keeps
+// refusing (an owner kept above others in a layer of its own) is left alone
+// until the stacking shows none buried or one of our windows is shown or
+// hidden.
 class X11Stacking : public QAbstractNativeEventFilter {
 public:
     explicit X11Stacking(xcb_connection_t* c)
-        : c_(c), atom_(internAtom(c, "_NET_CLIENT_LIST_STACKING")), extents_(internAtom(c, "_NET_FRAME_EXTENTS"))
+        : c_(c),
+          atom_(internAtom(c, "_NET_CLIENT_LIST_STACKING")),
+          extents_(internAtom(c, "_NET_FRAME_EXTENTS")),
+          state_(internAtom(c, "_NET_WM_STATE")),
+          hidden_(internAtom(c, "_NET_WM_STATE_HIDDEN")),
+          below_(internAtom(c, "_NET_WM_STATE_BELOW")),
+          above_(internAtom(c, "_NET_WM_STATE_ABOVE")),
+          type_(internAtom(c, "_NET_WM_WINDOW_TYPE")),
+          desktop_(internAtom(c, "_NET_WM_WINDOW_TYPE_DESKTOP")),
+          dock_(internAtom(c, "_NET_WM_WINDOW_TYPE_DOCK"))
     {
     }
 
-    // A window shown or hidden: a new round of raising may be due.
+    // A window shown or hidden: a new round of correcting may be due.
     void windowsChanged() { rounds_ = 0; }
     void keepClientAt(QWindow* w, const QPoint& at) { kept_.insert(w, at); }
 
@@ -149,6 +160,96 @@ private:
             }
     }
 
+    QList<xcb_atom_t> atoms(xcb_window_t w, xcb_atom_t property)
+    {
+        QList<xcb_atom_t> out;
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, property, XCB_ATOM_ATOM, 0, 64), nullptr);
+        if (r && r->format == 32) {
+            const auto* a = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            out = QList<xcb_atom_t>(a, a + xcb_get_property_value_length(r) / int(sizeof(xcb_atom_t)));
+        }
+        std::free(r);
+        return out;
+    }
+
+    // The window manager's layer of a window, as far as it matters here:
+    // desktop, kept below, normal, kept above.
+    int layer(xcb_window_t w)
+    {
+        if (atoms(w, type_).contains(desktop_))
+            return 0;
+        const QList<xcb_atom_t> state = atoms(w, state_);
+        return state.contains(below_) ? 1 : state.contains(above_) ? 3 : 2;
+    }
+
+    // A window of another program, shown and not a desktop, a panel or kept
+    // below, that a window of ours lowered in `ourLayer` would go under.
+    bool covers(xcb_window_t w, int ourLayer)
+    {
+        if (atoms(w, type_).contains(dock_) || atoms(w, state_).contains(hidden_))
+            return false;
+        return layer(w) >= ourLayer;
+    }
+
+    void restack(xcb_window_t w, uint32_t mode)
+    {
+        xcb_configure_window(c_, w, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+    }
+
+    // A modal window of ours that waits over `owner` (opened from it or from
+    // a window it opened), other than `w` and what `w` opened.
+    static bool modalOver(const QWidget* owner, const QWidget* w)
+    {
+        for (QWidget* m : QApplication::topLevelWidgets()) {
+            if (!m->isVisible() || !m->isModal() || !isOwnedWindow(m))
+                continue;
+            bool fromOwner = false, fromW = false;
+            for (const QWidget* p = m; p; p = p->parentWidget()) {
+                fromW = fromW || p == w;
+                fromOwner = fromOwner || p == owner;
+            }
+            if (fromOwner && !fromW && m != owner)
+                return true;
+        }
+        return false;
+    }
+
+    // Puts `w` just above its owner where raising cannot: openbox keeps the
+    // modal windows of a chain above its modeless ones, and raises a modal
+    // window's chain from its first modeless owner. A window lowered goes to
+    // the bottom with its owners right under it; the windows of ours that
+    // were under it go back under them, each lowered from the top down.
+    // Over a window of another program that would then cover the chain,
+    // nothing is done: the modal window stays on top. True when done.
+    bool placeAboveOwner(QWidget* w, const QList<xcb_window_t>& stacking, const QHash<xcb_window_t, QWidget*>& ours)
+    {
+        const xcb_window_t id = xcb_window_t(w->internalWinId());
+        QList<xcb_window_t> under;  // bottom to top
+        QList<xcb_window_t> lowered;
+        for (const QWidget* p = w; p; p = p->parentWidget() ? p->parentWidget()->window() : nullptr)
+            lowered << xcb_window_t(p->internalWinId());
+        int lowest = 3;
+        for (xcb_window_t l : lowered)
+            if (stacking.contains(l))
+                lowest = std::min(lowest, layer(l));
+        for (xcb_window_t s : stacking) {
+            if (s == id)
+                break;
+            if (lowered.contains(s))
+                continue;
+            if (!ours.contains(s) && covers(s, lowest))
+                return false;
+            if (ours.contains(s))
+                under << s;
+        }
+        restack(id, XCB_STACK_MODE_BELOW);
+        for (auto it = under.crbegin(); it != under.crend(); ++it)
+            restack(*it, XCB_STACK_MODE_BELOW);
+        xcb_flush(c_);
+        return true;
+    }
+
     void raiseSunk()
     {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
@@ -163,9 +264,13 @@ private:
         std::free(r);
         for (int i = 0; i < n; ++i)
             level.insert(stacking[i], i);
+        QHash<xcb_window_t, QWidget*> ours;
         std::vector<QWidget*> sunk;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || !isOwnedWindow(w) || !w->testAttribute(Qt::WA_WState_Created))
+            if (!w->isVisible() || !w->testAttribute(Qt::WA_WState_Created))
+                continue;
+            ours.insert(xcb_window_t(w->internalWinId()), w);
+            if (!isOwnedWindow(w))
                 continue;
             const xcb_window_t owner = ownerId(w);
             const auto mine = level.constFind(xcb_window_t(w->internalWinId())), theirs = level.constFind(owner);
@@ -186,16 +291,28 @@ private:
             // told first, so that it keeps it above from now on
             if (transientFor(c_, xcb_window_t(w->internalWinId())) != ownerId(w))
                 tellOwner(w);
-            w->raise();
+            // a modeless window raised goes to the top of the stack: above
+            // a modal window over its owner it covers the one window that
+            // takes input; a modal one raised takes its whole chain along,
+            // itself still under its owner
+            if (!w->isModal() && !modalOver(w->parentWidget()->window(), w)) {
+                w->raise();
+                continue;
+            }
+            // the next reading sees what this one did
+            if (placeAboveOwner(w, stacking, ours))
+                return;
         }
     }
 
     xcb_connection_t* c_;
     xcb_atom_t atom_;
     xcb_atom_t extents_;
+    xcb_atom_t state_, hidden_, below_, above_;
+    xcb_atom_t type_, desktop_, dock_;
     QHash<QWindow*, QPoint> kept_;  // places to keep as windows are managed again
     bool queued_ = false;
-    int rounds_ = 0;  // readings in a row that raised buried windows
+    int rounds_ = 0;  // readings in a row that corrected buried windows
 };
 
 X11Stacking* g_stacking = nullptr;

@@ -10,7 +10,8 @@ namespace kwr {
 // manager keeps them there itself (each is transient for its owner); where
 // its own rules bury one under a window of its chain (openbox puts every
 // modal window of a tree above the modeless ones on a click), the window is
-// raised again, a bounded number of times for one stacking. Elsewhere they
+// put back just above its owner, under a modal window that waits over the
+// owner, a bounded number of times for one stacking. Elsewhere they
 // are raised again as the owner is activated or clicked. An owned window
 // that closes while active gives its owner the activation back, and with it
 // the keyboard where it was.

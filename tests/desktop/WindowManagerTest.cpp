@@ -3,11 +3,13 @@
 #include "admin/audit/TfrmAnalizaModificari.h"
 #include "admin/backup/TfrmBackupRestore.h"
 #include "admin/users/TfrmUtilizatori.h"
+#include "core/export/Tfrm_Export_Grid.h"
 #include "core/gridstyle/TfrmGridStyle.h"
 #include "core/menu/TfrmMenuSystem.h"
 #include "core/menu/WindowRegistry.h"
 #include "core/window/WindowPlacement.h"
 #include "masterdata/MasterWindow.h"
+#include "masterdata/partner/TfrmPartenerForma.h"
 #include "platform/Application.h"
 #include "platform/Seams.h"
 #include "platform/grid/KwrGrid.h"
@@ -703,6 +705,110 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
             chainSettles(run, "always on top cleared", run.live.last().w);
         }
     };
+    // opens a modal picker by `open` and runs `inside` in its loop once the
+    // window manager shows it; what is left open is then closed
+    auto insideModal = [](const std::function<void()>& open, const char* what,
+                          const std::function<void(QWidget&)>& inside) {
+        QTimer poll;
+        poll.setInterval(20);
+        QElapsedTimer started;
+        started.start();
+        bool ran = false;
+        QObject::connect(&poll, &QTimer::timeout, qApp, [&] {
+            auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            const bool up = w && w->objectName() == QLatin1String(what) && g_desktop->stacking().contains(xid(w))
+                            && !g_desktop->frameExtents(xid(w)).isNull();
+            if (!up && started.elapsed() < kDeadlineMs)
+                return;
+            poll.stop();
+            if (up) {
+                ran = true;
+                inside(*w);
+            }
+            if (w && w->isVisible())
+                w->reject();
+        });
+        poll.start();
+        open();
+        EXPECT_TRUE(ran) << what << " never came up\n" << stack();
+    };
+    // Moneda opened from the picker on top, its rates window opened, Moneda
+    // closed by its title bar (the rates window goes to the picker), then
+    // Moneda opened again: above the rates window, also once clicked
+    auto pickerAgain = [insideModal](ChainRun& run) {
+        QWidget* users = run.live[0].w;
+        QWidget* owner = run.live.last().w;
+        if (!chainSettles(run, "opened", owner))
+            return;
+        auto openMoneda = [owner] { master(*owner).lookupButtonClick(QStringLiteral("moneda")); };
+        QPointer<QWidget> rates;
+        const auto closeRates = qScopeGuard([&] {
+            if (rates)
+                rates->close();
+        });
+        insideModal(openMoneda, "TfrmMoneda", [&](QWidget& moneda) {
+            ASSERT_TRUE(settled(&moneda)) << stack();
+            ASSERT_TRUE(master(moneda).dataset()->locate("moneda", "USD"));
+            clickButton(moneda, "cxButton2");
+            rates = existing("TfrmCurs");
+            ASSERT_TRUE(rates && settled(rates, false)) << stack();
+            g_desktop->closeWindow(xid(&moneda));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !moneda.isVisible(); }, kDeadlineMs)) << stack();
+        });
+        ASSERT_TRUE(rates);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return g_desktop->transientFor(xid(rates)) == xid(owner); }, kDeadlineMs))
+            << "the rates window did not go to " << hex(xid(owner)) << "\n"
+            << stack();
+        // the picker has the keyboard back, as for a click on its "..."
+        ASSERT_TRUE(settled(owner)) << stack();
+        insideModal(openMoneda, "TfrmMoneda", [&](QWidget& moneda) {
+            // bottom to top: users window, picker, rates window, Moneda active
+            auto inOrder = [&] {
+                const QList<XDesktop::Window> s = g_desktop->stacking();
+                const int u = s.indexOf(xid(users)), o = s.indexOf(xid(owner)), r = s.indexOf(xid(rates)),
+                          m = s.indexOf(xid(&moneda));
+                return g_desktop->active() == xid(&moneda) && u >= 0 && u < o && o < r && r < m
+                       && g_desktop->transientFor(xid(rates)) == xid(owner)
+                       && g_desktop->transientFor(xid(&moneda)) == xid(owner);
+            };
+            EXPECT_TRUE(QTest::qWaitFor(inOrder, kDeadlineMs))
+                << "opened again: Moneda " << hex(xid(&moneda)) << " is not active above the rates window "
+                << hex(xid(rates)) << " above its owner\n"
+                << stack();
+            const int writes = g_desktop->stackingWrites();
+            QString why;
+            ASSERT_TRUE(g_desktop->clickTitleBar(xid(&moneda), &why)) << why.toStdString() << "\n" << stack();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return g_desktop->stackingWrites() > writes; }, kDeadlineMs))
+                << "no restack after a click on Moneda";
+            EXPECT_TRUE(QTest::qWaitFor(inOrder, kDeadlineMs))
+                << "clicked: Moneda " << hex(xid(&moneda)) << " is not active above the rates window "
+                << hex(xid(rates)) << " above its owner\n"
+                << stack();
+        });
+        rates->close();
+        EXPECT_TRUE(settled(owner)) << "Moneda and the rates window closed: the picker is not active\n" << stack();
+    };
+    // the picker on top and its owner always on top, in either order: the
+    // chain keeps its order
+    auto pickerAndOwnerAbove = [](ChainRun& run) {
+        if (!chainSettles(run, "opened", run.live.last().w))
+            return;
+        QWidget* owner = run.live[1].w;
+        QWidget* picker = run.live[2].w;
+        for (const QList<QWidget*>& order : {QList<QWidget*>{picker, owner}, QList<QWidget*>{owner, picker}}) {
+            SCOPED_TRACE(order[0] == picker ? "the picker first" : "its owner first");
+            for (QWidget* w : order) {
+                g_desktop->keepAbove(xid(w), true);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return g_desktop->keptAbove(xid(w)); }, kDeadlineMs)) << stack();
+            }
+            chainSettles(run, "both always on top", run.live.last().w);
+            for (QWidget* w : order) {
+                g_desktop->keepAbove(xid(w), false);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !g_desktop->keptAbove(xid(w)); }, kDeadlineMs)) << stack();
+            }
+            chainSettles(run, "always on top cleared", run.live.last().w);
+        }
+    };
     // the window at `middle` closed by the window manager (or picked from:
     // Ok on its row), `opensMore` first opening another window of its own
     // from it
@@ -880,6 +986,13 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
         {"each owner under a refused sheet's box always on top",
          {users, orders, flightImport, fileDialog, boxAfter("import error box", refused)},
          ownerAbove},
+        {"a picker opened again over a window frmCasa holds, clicked",
+         {users, usersPicker("frmCasa", "TfrmCasa", "casa")},
+         pickerAgain},
+        {"a picker opened again over a window frmEu_Banca holds, clicked", {users, ownBanks}, pickerAgain},
+        {"a picker and its owner always on top",
+         {users, usersPicker("frmCasa", "TfrmCasa", "casa"), currencies, rates},
+         pickerAndOwnerAbove},
         {"a modal picker closed by the window manager under two windows of its own",
          {users, orders, toDo},
          closeMiddle(1, importFrom)},
@@ -1096,6 +1209,76 @@ TEST_F(WindowManagerTest, BoxesBelongToTheirWorkAndOpenedWindowsTakeTheKeyboard)
         EXPECT_EQ(check->scalar("select count(*) from emitent where emitent = 'ANA'").toInt(), 1);
     };
 
+    // the modal window the user meets once it is managed, `inside` run in
+    // its loop; let go at the deadline, so nothing hangs
+    auto whenShown = [](const char* what, const std::function<void(QDialog&)>& inside) {
+        auto* poll = new QTimer(qApp);
+        poll->setInterval(20);
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        QObject::connect(poll, &QTimer::timeout, qApp, [poll, started, what, inside] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (d && d->objectName() == QLatin1String(what) && g_desktop->stacking().contains(xid(d))
+                && !g_desktop->frameExtents(xid(d)).isNull()) {
+                poll->deleteLater();
+                poll->stop();
+                inside(*d);
+            } else if (started->elapsed() > kDeadlineMs) {
+                poll->deleteLater();
+                poll->stop();
+                ADD_FAILURE() << what << " never came up\n" << stack();
+                if (d)
+                    d->reject();
+            }
+        });
+        poll->start();
+    };
+
+    auto exportBox = [&] {
+        QTemporaryDir dir;
+        RecordingFileDialogs dialogs;
+        setFileDialogs(&dialogs);
+        dialogs.answers << dir.filePath(QStringLiteral("actiuni.xlsx"));
+        const auto cleanUp = qScopeGuard([&] {
+            closeWindow(QStringLiteral("Actiuni"));
+            setFileDialogs(nullptr);
+        });
+        activateMenu();
+        QWidget* actions = WindowRegistry::instance().show(QStringLiteral("Actiuni"));
+        ASSERT_TRUE(actions);
+        ASSERT_TRUE(settled(actions, false)) << stack();
+        auto* grid = actions->findChild<KwrGrid*>();
+        ASSERT_TRUE(grid);
+        BoxWatch boxes;
+        whenShown("frm_Export_Grid", [](QDialog& d) { static_cast<Tfrm_Export_Grid&>(d).cxButton1->click(); });
+        emit grid->exportRequested();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.seen.isEmpty(); }, kDeadlineMs)) << stack();
+        EXPECT_TRUE(boxes.seen[0].text.startsWith(" Export reusit in ")) << boxes.seen[0].text.toStdString();
+        EXPECT_EQ(hex(boxes.seen[0].owner), hex(xid(actions))) << "the box is not the exported window's\n" << stack();
+    };
+
+    auto partnerCard = [&] {
+        activateMenu();
+        QWidget* list = WindowRegistry::instance().show(QStringLiteral("TfrmPartener"));
+        ASSERT_TRUE(list);
+        const auto cleanUp = qScopeGuard([&] { closeWindow(QStringLiteral("TfrmPartener")); });
+        ASSERT_TRUE(settled(list)) << stack();
+        bool ran = false;
+        whenShown("TfrmPartenerForma", [&](QDialog& card) {
+            ran = true;
+            EXPECT_EQ(hex(g_desktop->transientFor(xid(&card))), hex(xid(list)))
+                << "the card is not the partner list's\n"
+                << stack();
+            EXPECT_TRUE(g_desktop->modal(xid(&card)));
+            auto& c = static_cast<masterdata::TfrmPartenerForma&>(card);
+            if (c.dsPartener->isEditing())
+                c.dsPartener->cancel();
+            c.reject();
+        });
+        clickButton(*list, "cxButton3");
+        EXPECT_TRUE(ran);
+    };
+
     enum class How { Click, DoubleClick, Return };
     auto openFromMenu = [&](How how) {
         closeWindow(personalizare);
@@ -1177,6 +1360,8 @@ TEST_F(WindowManagerTest, BoxesBelongToTheirWorkAndOpenedWindowsTakeTheKeyboard)
     } cases[] = {
         {"a backup's box with the menu clicked while pg_dump runs", backupBox},
         {"a user's delete boxes with the menu clicked", usersDelete},
+        {"the box of an export from a window that is not modal", exportBox},
+        {"the partner card opened from the partner list", partnerCard},
         {"a click on a menu entry", [&] { openFromMenu(How::Click); }},
         {"a double-click on a menu entry", [&] { openFromMenu(How::DoubleClick); }},
         {"Return on a menu entry", [&] { openFromMenu(How::Return); }},

@@ -328,6 +328,9 @@ QString Tfrm_Export_Grid::ExportGrid(QWidget* parent, ExportProvider& provider, 
     setOwner(d, owner && owner != d && owner->isVisible() ? owner : nullptr, false);
     d->ExpGrid = &provider;
     d->sDefaultName = defaultName;
+    // what it reports once it has closed ("Export reusit in ...") is the
+    // work of the grid's window, modal or not
+    const MessagesFrom reporting(owner);
     const int r = d->exec();
     d->ExpGrid = nullptr;
     return r == QDialog::Accepted ? d->sFileName : QString();

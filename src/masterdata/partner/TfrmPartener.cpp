@@ -4,6 +4,7 @@
 
 #include "core/menu/WindowRegistry.h"
 #include "core/report/GridReport.h"
+#include "core/window/WindowOwner.h"
 #include "masterdata/MasterData.h"
 #include "masterdata/ShownMasterRow.h"
 #include "data/Error.h"
@@ -285,6 +286,9 @@ void TfrmPartener::cxButton3Click()
         data_->postPending();
         partener = shownPartner_->value(QStringLiteral("partener"));
     }
+    // kept for the whole run, it belongs while shown to the list it was
+    // opened from, above it
+    setOwner(c, this, false);
     c->showPartner(partener);
 }
 
