@@ -1,6 +1,8 @@
 #include "PickerSuite.h"
 
+#include "admin/users/TfrmUtilizatori.h"
 #include "admin/users/UserMembers.h"
+#include "core/export/Tfrm_Export_Grid.h"
 #include "core/menu/WindowRegistry.h"
 #include "masterdata/MasterWindow.h"
 #include "platform/grid/KwrGrid.h"
@@ -8,6 +10,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -254,41 +257,101 @@ TEST_F(PersonalizareTest, ARoleInUseIsNotDeleted)
     w->close();
 }
 
-// Return on a grid row presses only the button the window makes its
-// default: in the personalisation window, none (its two buttons are plain),
-// so no copy begins and the window stays; in the roles list, "OK".
-TEST_F(PersonalizareTest, ReturnOnAGridRowPressesOnlyTheDefaultButton)
+// Return (or the keypad's Enter) on a focused button, push or tool button,
+// presses that button in any window, as Space does; elsewhere it presses the
+// window's default button, where it has one, and nothing where it has none:
+// a grid row of the personalisation window (two plain buttons) stays as it
+// is, one of the roles list takes "OK", one of a picker takes its row.
+TEST_F(PersonalizareTest, ReturnPressesTheFocusedButtonElseTheDefault)
 {
+    enum class Focus { Row, Navigator, Button };
     const struct {
         const char* code;
-        QStringList pressed;  // the texts of the buttons Return pressed
+        bool picker;         // opened by a caller to choose a row
+        Focus focus;
+        const char* target;  // the navigator button's name or the push button's text
+        Qt::Key key;
+        const char* effect;  // the window open or closed, its current row, what else began
     } cases[] = {
-        {"Personalizare Preluare Documente", {}},
-        {"Tfrmrol_win", {"OK"}},
+        {"TfrmEu_Banca", true, Focus::Navigator, "Next", Qt::Key_Return, "open, row 1"},
+        {"TfrmEu_Banca", true, Focus::Navigator, "Last", Qt::Key_Enter, "open, row 2"},
+        {"TfrmEu_Banca", true, Focus::Navigator, "Next", Qt::Key_Space, "open, row 1"},
+        {"TfrmEu_Banca", true, Focus::Button, "ExportGrid", Qt::Key_Return, "open, row 0, export"},
+        {"TfrmEu_Banca", true, Focus::Button, "ExportGrid", Qt::Key_Space, "open, row 0, export"},
+        {"TfrmEu_Banca", true, Focus::Row, nullptr, Qt::Key_Return, "closed, row 0, picked"},
+        {"Personalizare Preluare Documente", false, Focus::Button, "Duplicare Inregistrare", Qt::Key_Return,
+         "open, row 0, new row"},
+        {"Personalizare Preluare Documente", false, Focus::Row, nullptr, Qt::Key_Return, "open, row 0"},
+        {"Tfrmrol_win", false, Focus::Navigator, "Next", Qt::Key_Return, "open, row 1"},
+        {"Tfrmrol_win", false, Focus::Row, nullptr, Qt::Key_Return, "closed, row 0"},
+        {"Utilizatori", false, Focus::Navigator, "Next", Qt::Key_Return, "open, row 1"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        auto* w = qobject_cast<MasterWindow*>(WindowRegistry::instance().show(c.code));
-        ASSERT_NE(w, nullptr);
-        Dataset& d = *w->dataset();
-        const int rowsBefore = d.recordCount();
-        ASSERT_GT(rowsBefore, 0);
-        QStringList pressed;
-        QList<QMetaObject::Connection> watching;
-        for (QPushButton* b : w->findChildren<QPushButton*>())
-            watching << QObject::connect(b, &QPushButton::clicked, w, [&pressed, b] { pressed << b->text(); });
-        QTreeView* view = w->cxGrid1->view();
-        view->setCurrentIndex(view->model()->index(0, 0));
-        view->setFocus();
-        QTest::keyClick(view, Qt::Key_Return);
-        EXPECT_EQ(pressed.join(", ").toStdString(), c.pressed.join(", ").toStdString());
-        EXPECT_EQ(d.state(), Dataset::State::Browse);
-        EXPECT_EQ(d.recordCount(), rowsBefore);
-        EXPECT_EQ(w->isVisible(), c.pressed.isEmpty());
-        for (const QMetaObject::Connection& watch : std::as_const(watching))
-            QObject::disconnect(watch);
-        if (d.isEditing())
-            d.cancel();
-        w->close();
+        SCOPED_TRACE(QString("%1, %2, %3").arg(c.code, c.target ? c.target : "a row").arg(int(c.key)).toStdString());
+        QString effect;
+        QSqlRecord current;
+        auto run = [&](QWidget* w) {
+            KwrGrid* grid = nullptr;
+            if (auto* m = qobject_cast<MasterWindow*>(w))
+                grid = m->cxGrid1;
+            else if (auto* u = qobject_cast<TfrmUtilizatori*>(w))
+                grid = u->cxGrid1;
+            ASSERT_NE(grid, nullptr);
+            Dataset& d = *grid->dataset();
+            ASSERT_GE(d.recordCount(), 3);
+            d.first();
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            QWidget* target = nullptr;
+            if (c.focus == Focus::Row) {
+                target = grid->view();
+                grid->view()->setCurrentIndex(grid->view()->model()->index(0, 0));
+            } else if (c.focus == Focus::Navigator) {
+                target = grid->findChild<QToolButton*>(c.target);
+            } else {
+                for (QPushButton* b : w->findChildren<QPushButton*>())
+                    if (b->text() == c.target)
+                        target = b;
+            }
+            ASSERT_NE(target, nullptr);
+            target->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), target);
+            // the export window, when one opens, is noted and closed
+            bool exported = false;
+            QTimer exportWatch;
+            exportWatch.setInterval(10);
+            QObject::connect(&exportWatch, &QTimer::timeout, qApp, [&] {
+                if (auto* e = qobject_cast<Tfrm_Export_Grid*>(QApplication::activeModalWidget())) {
+                    exported = true;
+                    e->reject();
+                }
+            });
+            exportWatch.start();
+            QTest::keyClick(target, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            exportWatch.stop();
+            QStringList seen{w->isVisible() ? "open" : "closed", QString("row %1").arg(d.recNo())};
+            if (exported)
+                seen << "export";
+            if (d.state() == Dataset::State::Insert)
+                seen << "new row";
+            effect = seen.join(", ");
+            current = d.record();
+            if (d.isEditing())
+                d.cancel();
+        };
+        if (c.picker) {
+            test::whenPickerShows({}, [&](QDialog& w, Dataset&) { run(&w); });
+            const std::optional<QSqlRecord> picked = WindowRegistry::instance().pick(c.code);
+            if (picked) {
+                effect += ", picked";
+                EXPECT_TRUE(*picked == current);
+            }
+        } else {
+            QWidget* w = WindowRegistry::instance().show(c.code);
+            ASSERT_NE(w, nullptr);
+            run(w);
+            w->close();
+        }
+        EXPECT_EQ(effect.toStdString(), c.effect);
     }
 }

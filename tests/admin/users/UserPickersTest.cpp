@@ -1073,6 +1073,54 @@ TEST_F(UserPickersTest, AnUntouchedNewRowIsDroppedOnTheWayOut)
     check->exec("delete from eu_punct_lucru_perioade_covid where data_incep_covid = '2031-01-01'");
 }
 
+// "Ok" over a new row nothing was typed into chooses nothing, the picker
+// stays open: one with a close guard says its text over the row; one
+// without drops the row, the row current before it current again, and the
+// next "Ok" picks that row knowingly. Nothing is written.
+TEST_F(UserPickersTest, OkOverAnUntouchedNewRowPicksNothing)
+{
+    const struct {
+        const char* picker;
+        const char* table;
+        const char* key;
+        const char* current;  // the row current before "+"
+        const char* said;     // by the first "Ok"
+    } pickers[] = {
+        {"Tfrmrol_win", "rol_win", "rol_win", "DEPOZIT", ""},
+        {"TfrmEu_Banca", "eu_banca", "cont_banca", "RO09BCYP0000001234567890", "Apasati Commit sau RollBack.."},
+        {"TfrmGr_Partener", "gr_partener", "gr_partener", "Retail", "Apasati Commit sau RollBack.."},
+    };
+    for (const auto& p : pickers) {
+        SCOPED_TRACE(p.picker);
+        const int rows = check->scalar(QString("select count(*) from %1").arg(p.table)).toInt();
+        test::whenPickerShows({}, [&](QDialog& w, Dataset& d) {
+            auto& m = static_cast<masterdata::MasterWindow&>(w);
+            w.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            ASSERT_TRUE(d.locate(p.key, p.current));
+            m.cxGrid1->navigate(KwrGrid::NavButton::Insert);
+            ASSERT_TRUE(d.isUntouchedNewRow());
+            sink.texts.clear();
+            QTest::mouseClick(m.okButton, Qt::LeftButton);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(sink.texts.join('\n').toStdString(), p.said);
+            EXPECT_EQ(d.isUntouchedNewRow(), *p.said != 0);
+            // a guarded picker's row is left by the user
+            if (d.isEditing())
+                d.cancel();
+            EXPECT_EQ(d.text(p.key).toStdString(), p.current);
+            sink.texts.clear();
+            QTest::mouseClick(m.okButton, Qt::LeftButton);
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_TRUE(sink.texts.isEmpty()) << qPrintable(sink.texts.join('\n'));
+        });
+        const std::optional<QSqlRecord> picked = WindowRegistry::instance().pick(p.picker);
+        ASSERT_TRUE(picked);
+        EXPECT_EQ(picked->value(p.key).toString().toStdString(), p.current);
+        EXPECT_EQ(check->scalar(QString("select count(*) from %1").arg(p.table)).toInt(), rows);
+    }
+}
+
 // A number or a date refused as a real mouse click or a shortcut takes the
 // focus from its open cell stops what was clicked: a button that posts or
 // closes, another row of the master grid, the navigator's move, Alt+X. The
