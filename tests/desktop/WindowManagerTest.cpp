@@ -897,14 +897,15 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
                 if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && w->isVisible())
                     owned << w;
             ASSERT_FALSE(owned.isEmpty());
+            // as the window manager and Qt have it
             auto ownedBy = [&](bool shown) {
                 const QList<XDesktop::Window> s = g_desktop->stacking();
                 for (const QPointer<QWidget>& w : owned)
                     if (!w || w->parentWidget() != owner || g_desktop->transientFor(xid(w)) != xid(owner)
-                        || g_desktop->iconic(xid(w)) == shown
+                        || g_desktop->iconic(xid(w)) == shown || w->isMinimized() == shown
                         || (shown && (!g_desktop->viewable(xid(w)) || s.indexOf(xid(w)) < s.indexOf(xid(owner)))))
                         return false;
-                return g_desktop->iconic(xid(owner)) != shown;
+                return g_desktop->iconic(xid(owner)) != shown && owner->isMinimized() != shown;
             };
             for (int round = 1; round <= 2; ++round) {
                 SCOPED_TRACE(round);
