@@ -48,8 +48,9 @@ QString serverText(const QSqlQuery& q, int column)
 
 // Runs a write by key (an update, a delete) in a transaction of its own, or
 // under a savepoint of the one open, and keeps it only when it touched
-// exactly one row: none or several are rolled back, nothing written.
-void touchOneRow(Connection& conn, const QString& table, const std::function<int()>& write)
+// exactly one row: none or several are rolled back, nothing written. Where
+// the key names a choice, several rows of it are one write.
+void touchOneRow(Connection& conn, const QString& table, const std::function<int()>& write, bool many = false)
 {
     const bool nested = conn.inTransaction();
     if (nested)
@@ -74,7 +75,7 @@ void touchOneRow(Connection& conn, const QString& table, const std::function<int
         undo();
         throw;
     }
-    if (n != 1) {
+    if (n == 0 || (n > 1 && !many)) {
         undo();
         if (n == 0)
             throw DbError(QStringLiteral("Randul nu a fost gasit in %1: a fost modificat sau sters "
@@ -669,7 +670,7 @@ void Dataset::postRow()
                 if (!q.exec())
                     throw conn_->error(q.lastError());
                 return q.numRowsAffected();
-            });
+            }, keyNamesChoice_);
             changed = true;
         }
     }
@@ -742,7 +743,7 @@ void Dataset::removeRow()
     resolveKeys();
     QVariantMap params;
     const QString sql = QStringLiteral("delete from %1 where %2").arg(quoteQualifiedName(table_), keyCondition(params));
-    touchOneRow(*conn_, table_, [&] { return conn_->execAffected(sql, params); });
+    touchOneRow(*conn_, table_, [&] { return conn_->execAffected(sql, params); }, keyNamesChoice_);
     const int removed = cur_;
     rows_.removeAt(removed);
     emit rowRemoved(removed);

@@ -89,6 +89,9 @@ public:
     QString updateTable() const { return table_; }
     void setKeyFields(const QStringList& keys) { keys_ = keys; }
     QStringList keyFields() const { return keys_; }
+    // A key that names a choice rather than a row (a scratch list whose
+    // source may repeat it): a write by it reaches every row of that choice.
+    void setKeyNamesAChoice(bool on) { keyNamesChoice_ = on; }
     // A read-only dataset refuses edit, append and delete; with its message
     // when one is given, else a general one.
     void setReadOnly(bool ro, const QString& message = {})
@@ -159,6 +162,7 @@ private:
     State state_ = State::Inactive;
     QString table_;
     QStringList keys_;
+    bool keyNamesChoice_ = false;
     bool readOnly_ = false;
     QString readOnlyMessage_;
     bool postInTransaction_ = false;

@@ -125,6 +125,8 @@ MultiSelectList::MultiSelectList(PickerKind kind, Connection* connection, QObjec
     list_->setObjectName(QStringLiteral("dsListare"));
     // CREATE TABLE AS makes no primary key
     list_->setKeyFields({setup_.key});
+    // a caller's source may repeat a key: ticking it ticks that choice
+    list_->setKeyNamesAChoice(true);
 }
 
 MultiSelectList::~MultiSelectList()
