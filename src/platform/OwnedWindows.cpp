@@ -68,7 +68,7 @@ xcb_window_t ownerId(const QWidget* w)
     if (!isOwnedWindow(w))
         return XCB_WINDOW_NONE;
     const QWidget* owner = w->parentWidget()->window();
-    return owner->testAttribute(Qt::WA_WState_Created) ? xcb_window_t(owner->internalWinId()) : XCB_WINDOW_NONE;
+    return owner->testAttribute(Qt::WA_WState_Created) ? xcb_window_t(owner->internalWinId()) : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 xcb_window_t transientFor(xcb_connection_t* c, xcb_window_t w)
@@ -109,7 +109,19 @@ public:
 
     // A window shown or hidden: a new round of correcting may be due.
     void windowsChanged() { rounds_ = 0; }
-    void keepClientAt(QWindow* w, const QPoint& at) { kept_.insert(w, at); }
+    void keepClientAt(QWindow* w, const QPoint& at)
+    {
+        // one gone before it was managed leaves no place to a later window
+        // made at its address
+        if (!kept_.contains(w))
+            QObject::connect(w, &QObject::destroyed, qApp, [this, w] { kept_.remove(w); });
+        kept_.insert(w, Kept{at, ++keptCount_});
+    }
+    std::optional<QPoint> kept(QWindow* w) const
+    {
+        const auto it = kept_.constFind(w);
+        return it == kept_.constEnd() ? std::nullopt : std::optional<QPoint>(it->at);
+    }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
@@ -139,23 +151,31 @@ private:
     // Qt with the frame it read before (a window placed from it lands off
     // by a title bar): a move to where it is has Qt read it again, once Qt
     // has taken the change.
-    // A window managed again with a place to keep is put back there, once.
+    // A window managed again with a place to keep is put back there, once;
+    // until then the place is the window's, whatever Qt reads meanwhile.
     void frameChanged(xcb_window_t id)
     {
         for (QWindow* w : QGuiApplication::topLevelWindows())
             if (w->handle() && xcb_window_t(w->winId()) == id) {
                 QPointer<QWindow> window(w);
-                const auto kept = kept_.constFind(w);
-                const std::optional<QPoint> at =
-                    kept == kept_.constEnd() ? std::nullopt : std::optional<QPoint>(*kept);
-                kept_.remove(w);
-                QTimer::singleShot(0, qApp, [window, at] {
-                    if (!window)
+                const auto found = kept_.constFind(w);
+                const std::optional<Kept> kept =
+                    found == kept_.constEnd() ? std::nullopt : std::optional<Kept>(*found);
+                QTimer::singleShot(0, qApp, [this, window, kept] {
+                    // none left, or one kept since: that one's managing puts it
+                    if (!window || (kept && kept_.value(window).count != kept->count))
                         return;
-                    if (at && window->position() != *at)
-                        window->setPosition(*at);
-                    else
-                        QCoreApplication::postEvent(window, new QMoveEvent(window->position(), window->position()));
+                    if (kept && window->position() != kept->at)
+                        window->setPosition(kept->at);
+                    // the widget takes the window's place from it: Qt tells
+                    // it only as the window manager answers, which it need
+                    // not for a place the frame already has
+                    QMoveEvent moved(window->position(), window->position());
+                    QCoreApplication::sendEvent(window, &moved);
+                    // the place is kept until Qt has it: Qt may read the
+                    // window's place wrong while it is being managed
+                    if (kept)
+                        kept_.remove(window);
                 });
             }
     }
@@ -310,7 +330,12 @@ private:
     xcb_atom_t extents_;
     xcb_atom_t state_, hidden_, below_, above_;
     xcb_atom_t type_, desktop_, dock_;
-    QHash<QWindow*, QPoint> kept_;  // places to keep as windows are managed again
+    struct Kept {
+        QPoint at;
+        quint64 count = 0;  // which keeping of the window it is
+    };
+    QHash<QWindow*, Kept> kept_;  // places to keep as windows are managed again
+    quint64 keptCount_ = 0;
     bool queued_ = false;
     int rounds_ = 0;  // readings in a row that corrected buried windows
 };
@@ -404,6 +429,15 @@ void keepClientAt(QWidget* w, const QPoint& at)
 {
     if (g_stacking && w->windowHandle())
         g_stacking->keepClientAt(w->windowHandle(), at);
+}
+
+QPoint clientPlace(const QWidget* w)
+{
+    QWindow* window = w->windowHandle();
+    if (window && g_stacking)
+        if (const std::optional<QPoint> at = g_stacking->kept(window))
+            return *at;
+    return window && window->handle() ? window->position() : w->geometry().topLeft();
 }
 
 void tellOwner(QWidget* w)

@@ -32,4 +32,10 @@ void tellOwner(QWidget* w);
 // was, a title bar higher).
 void keepClientAt(QWidget* w, const QPoint& at);
 
+// Where the client area of window `w` is, as last asked or told: a place
+// still to keep comes first, then its native window's. The widget's own
+// geometry can lag: a move asked of a window where the window manager
+// already has it may never be answered.
+QPoint clientPlace(const QWidget* w);
+
 }  // namespace kwr

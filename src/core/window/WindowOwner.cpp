@@ -158,7 +158,7 @@ void moveToOwner(QWidget* w, QWidget* owner, bool ownerKept, bool left)
     if (w->parentWidget() != owner || w->windowType() != type) {
         const bool shown = w->isVisible();
         const bool placed = w->testAttribute(Qt::WA_Moved);
-        const QPoint at = w->geometry().topLeft();
+        const QPoint at = clientPlace(w);
         MovingToOwner moving(w);
         w->setParent(owner, (w->windowFlags() & ~Qt::WindowType_Mask) | type);
         w->createWinId();
