@@ -221,26 +221,65 @@ private:
     // a window it opened), other than `w` and what `w` opened.
     static bool modalOver(const QWidget* owner, const QWidget* w)
     {
-        for (QWidget* m : QApplication::topLevelWidgets()) {
-            if (!m->isVisible() || !m->isModal() || !isOwnedWindow(m))
-                continue;
-            bool fromOwner = false, fromW = false;
-            for (const QWidget* p = m; p; p = p->parentWidget()) {
-                fromW = fromW || p == w;
-                fromOwner = fromOwner || p == owner;
-            }
-            if (fromOwner && !fromW && m != owner)
+        for (QWidget* m : QApplication::topLevelWidgets())
+            if (m->isVisible() && m->isModal() && isOwnedWindow(m) && m != owner && waitsOver(m, owner, w))
                 return true;
-        }
         return false;
+    }
+
+    // Whether modal window `m` waits over `owner` (was opened from it or
+    // from a window it opened) and was not opened from `w`.
+    static bool waitsOver(const QWidget* m, const QWidget* owner, const QWidget* w)
+    {
+        bool fromOwner = false, fromW = false;
+        for (const QWidget* p = m->parentWidget(); p; p = p->parentWidget()) {
+            fromW = fromW || p == w;
+            fromOwner = fromOwner || p == owner;
+        }
+        return fromOwner && !fromW;
+    }
+
+    // Whether `x` is, or was opened from, a modal window that waits over the
+    // owner of `w`.
+    static bool fromModalOver(const QWidget* x, const QWidget* w)
+    {
+        const QWidget* owner = w->parentWidget()->window();
+        for (const QWidget* p = x; p; p = p->parentWidget() ? p->parentWidget()->window() : nullptr)
+            if (p->isModal() && waitsOver(p, owner, w))
+                return true;
+        return false;
+    }
+
+    // A modeless window of ours above a modal window that waits over its
+    // owner: it covers the one window that takes input. Openbox leaves one
+    // there as the owner is kept on top with its windows.
+    static QWidget* covering(const QHash<xcb_window_t, int>& level)
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        auto levelOf = [&](const QWidget* w) {
+            return w->isVisible() && w->testAttribute(Qt::WA_WState_Created)
+                       ? level.value(xcb_window_t(w->internalWinId()), -1)
+                       : -1;
+        };
+        for (QWidget* m : windows) {
+            const int mine = levelOf(m);
+            if (mine < 0 || !m->isModal() || !isOwnedWindow(m))
+                continue;
+            for (QWidget* w : windows)
+                if (w != m && !w->isModal() && isOwnedWindow(w) && levelOf(w) > mine
+                    && waitsOver(m, w->parentWidget()->window(), w))
+                    return w;
+        }
+        return nullptr;
     }
 
     // Puts `w` just above its owner where raising cannot: openbox keeps the
     // modal windows of a chain above its modeless ones, and raises a modal
     // window's chain from its first modeless owner. A window lowered goes to
     // the bottom with its owners right under it; the windows of ours that
-    // were under it go back under them, each lowered from the top down.
-    // Over a window of another program that would then cover the chain,
+    // were under it go back under them, each lowered from the top down,
+    // but for a modal window that waits over its owner (and what that
+    // opened), which stays above it. Over a window of another program that would then cover the chain,
     // nothing is done: the modal window stays on top. True when done.
     bool placeAboveOwner(QWidget* w, const QList<xcb_window_t>& stacking, const QHash<xcb_window_t, QWidget*>& ours)
     {
@@ -260,7 +299,7 @@ private:
                 continue;
             if (!ours.contains(s) && covers(s, lowest))
                 return false;
-            if (ours.contains(s))
+            if (ours.contains(s) && !fromModalOver(ours.value(s), w))
                 under << s;
         }
         restack(id, XCB_STACK_MODE_BELOW);
@@ -297,12 +336,18 @@ private:
             if (mine != level.constEnd() && theirs != level.constEnd() && *mine < *theirs)
                 sunk.push_back(w);
         }
-        if (sunk.empty()) {
+        QWidget* above = sunk.empty() ? covering(level) : nullptr;
+        if (sunk.empty() && !above) {
             rounds_ = 0;
             return;
         }
         if (++rounds_ > kRounds)
             return;
+        // lowered as a buried one is: the modal window stays above it
+        if (above) {
+            placeAboveOwner(above, stacking, ours);
+            return;
+        }
         // owners first: each raise brings what the window owns along
         std::stable_sort(sunk.begin(), sunk.end(),
                          [](const QWidget* a, const QWidget* b) { return ownerDepth(a) < ownerDepth(b); });

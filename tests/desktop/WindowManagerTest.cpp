@@ -784,6 +784,24 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
                 << "clicked: Moneda " << hex(xid(&moneda)) << " is not active above the rates window "
                 << hex(xid(rates)) << " above its owner\n"
                 << stack();
+            // Moneda and the picker always on top, in either order: the
+            // rates window, the picker's, never covers Moneda
+            for (const QList<QWidget*>& order : {QList<QWidget*>{&moneda, owner}, QList<QWidget*>{owner, &moneda}}) {
+                SCOPED_TRACE(order[0] == &moneda ? "Moneda first" : "the picker first");
+                for (QWidget* w : order) {
+                    g_desktop->keepAbove(xid(w), true);
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return g_desktop->keptAbove(xid(w)); }, kDeadlineMs))
+                        << stack();
+                }
+                EXPECT_TRUE(QTest::qWaitFor(inOrder, kDeadlineMs)) << "always on top: out of order\n" << stack();
+                for (QWidget* w : order) {
+                    g_desktop->keepAbove(xid(w), false);
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !g_desktop->keptAbove(xid(w)); }, kDeadlineMs))
+                        << stack();
+                }
+                EXPECT_TRUE(QTest::qWaitFor(inOrder, kDeadlineMs)) << "always on top cleared: out of order\n"
+                                                                  << stack();
+            }
         });
         rates->close();
         EXPECT_TRUE(settled(owner)) << "Moneda and the rates window closed: the picker is not active\n" << stack();
@@ -987,10 +1005,12 @@ TEST_F(WindowManagerTest, OwnedWindowsFollowTheirChainWhateverCloses)
         {"each owner under a refused sheet's box always on top",
          {users, orders, flightImport, fileDialog, boxAfter("import error box", refused)},
          ownerAbove},
-        {"a picker opened again over a window frmCasa holds, clicked",
+        {"a picker opened again over a window frmCasa holds, clicked and always on top",
          {users, usersPicker("frmCasa", "TfrmCasa", "casa")},
          pickerAgain},
-        {"a picker opened again over a window frmEu_Banca holds, clicked", {users, ownBanks}, pickerAgain},
+        {"a picker opened again over a window frmEu_Banca holds, clicked and always on top",
+         {users, ownBanks},
+         pickerAgain},
         {"a picker and its owner always on top",
          {users, usersPicker("frmCasa", "TfrmCasa", "casa"), currencies, rates},
          pickerAndOwnerAbove},
