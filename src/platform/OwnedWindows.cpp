@@ -222,7 +222,7 @@ private:
     static bool modalOver(const QWidget* owner, const QWidget* w)
     {
         for (QWidget* m : QApplication::topLevelWidgets())
-            if (m->isVisible() && m->isModal() && isOwnedWindow(m) && m != owner && waitsOver(m, owner, w))
+            if (m->isVisible() && m->isModal() && isOwnedWindow(m) && waitsOver(m, owner, w))
                 return true;
         return false;
     }
@@ -279,8 +279,9 @@ private:
     // the bottom with its owners right under it; the windows of ours that
     // were under it go back under them, each lowered from the top down,
     // but for a modal window that waits over its owner (and what that
-    // opened), which stays above it. Over a window of another program that would then cover the chain,
-    // nothing is done: the modal window stays on top. True when done.
+    // opened), which stays above it. Over a window of another program that
+    // would then cover the chain, nothing is done: the modal window stays
+    // on top. True when done.
     bool placeAboveOwner(QWidget* w, const QList<xcb_window_t>& stacking, const QHash<xcb_window_t, QWidget*>& ours)
     {
         const xcb_window_t id = xcb_window_t(w->internalWinId());
